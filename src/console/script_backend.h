@@ -1,0 +1,51 @@
+// A backend for tests: key codes and idle pauses come from a script, time is
+// a virtual clock, and the cells are read back from con::screen().
+#pragma once
+
+#include <deque>
+#include <string>
+
+#include "console/console.h"
+
+namespace con {
+
+class ScriptBackend : public Backend {
+ public:
+  // Thrown when a screen waits for a key after the script has run out.
+  struct ScriptEnd {};
+
+  ScriptBackend();
+
+  void key(int code);                 // one key code
+  void keys(const std::string& s);    // each byte one key code
+  void ext(int scan);                 // an extended key: 0, then its scan code
+  void pause(long polls);             // idle polls before the next key
+
+  void set_clock(Date d, Time t);     // the virtual clock's start
+  long long micros() const { return micros_; }  // virtual time passed
+  int presents() const { return presents_; }
+  size_t pending() const { return script_.size(); }
+  long polls() const { return polls_; }    // idle polls granted so far
+  std::string beeps() const;               // one '*' per bell
+
+  void present(const Screen& s) override;
+  bool key_waiting() override;
+  int read_key() override;
+  long idle(long polls) override;
+  void sleep_ms(int ms) override;
+  Date date() override;
+  Time time() override;
+  void bell() override { ++bells_; }
+
+ private:
+  struct Item { bool is_pause; long value; };
+  std::deque<Item> script_;
+  long long micros_ = 0;
+  long polls_ = 0;
+  int presents_ = 0;
+  int bells_ = 0;
+  long long start_secs_ = 0;  // seconds since midnight at micros_ == 0
+  Date start_date_{22, 12, 2026};
+};
+
+}  // namespace con

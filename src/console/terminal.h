@@ -1,0 +1,24 @@
+// The terminal backend: the console shown through ncurses in a real
+// terminal, keys read from the terminal's bytes. The only user of curses.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "console/console.h"
+
+namespace con {
+
+// Raised from a wait when SIGINT, SIGTERM or SIGHUP arrived; the program
+// unwinds, the terminal is restored, and it exits with 128 + signo.
+struct Interrupted {
+  int signo;
+};
+
+// Sets up the terminal (UTF-8 locale expected, cbreak, no echo, keypad) and
+// returns the backend; its destruction restores the terminal. Returns null
+// with a one-line reason when the terminal cannot address the cursor or
+// TERM is unset.
+std::unique_ptr<Backend> OpenTerminal(std::string& why);
+
+}  // namespace con

@@ -1,0 +1,36 @@
+// Finding the game file and the player table inside it.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+// An open C stream that closes itself.
+struct FileCloser {
+  void operator()(std::FILE* f) const { if (f) std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+constexpr int32_t kEditionOffset = 441237;
+
+// The offset of the first stored player record. The first call searches
+// the game file for the anchor text (showing "PLEASE WAIT [FILE READ]");
+// later calls return the cached offset. Raises the read-phase DiskError when
+// no game file opens, no anchor is found, or the table would not lie inside
+// the file.
+int32_t FindEXE();
+
+// Opens the game file by the search path (the current directory first, the
+// file name matched without regard to case), in the given fopen mode. Null
+// when no candidate opens.
+File OpenGame(const char* mode);
+// The path OpenGame would open first for reading; empty when none exists.
+std::string GamePath();
+
+// The pure search: the offset for a file's bytes, or -1 when the anchor is
+// missing or the table would not fit. Same result as the byte-by-byte search.
+int32_t LocateTable(const uint8_t* data, size_t size);
+
+// Forgets the cached offset (for tests that make new game files).
+void ResetLocator();

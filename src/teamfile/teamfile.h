@@ -1,0 +1,26 @@
+// Team files (.OVS): the six-bit code, the summary and raw lines, and the
+// save and load dialogs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "gamedata/records.h"
+
+// Six-bit code: value 0..63 -> one of A-Z a-z 0-9 { }, and back.
+char dc(int value);
+int ec(char c);  // -1 for a character outside the code
+
+// The 30-character coded word of a player's 22 attribute bytes.
+std::string EncodeWord(const p_type& p);
+// Decodes a coded word into byte1..byte22 of p; false (p unchanged) when the
+// word is not exactly 30 characters of the code.
+bool DecodeWord(const std::string& word, p_type& p);
+
+// One summary line and one raw line, without the line end.
+std::string SummaryLine(const p_type& p);
+std::string RawLine(const p_type& p);
+
+// The dialogs of the browser's File menu: 0 done, 1 not done.
+int SaveTeam();
+int LoadTeam();

@@ -1,0 +1,31 @@
+// A temporary directory made the current directory for one test, holding a
+// game file from the generator. The directory and the locator's cached
+// offset are reset when it goes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gamegen.h"
+
+class GameDir {
+ public:
+  explicit GameDir(const GameSpec& spec = {}, const std::string& file = "ovalstr.exe");
+  ~GameDir();
+  GameDir(const GameDir&) = delete;
+  GameDir& operator=(const GameDir&) = delete;
+
+  const std::string& dir() const { return dir_; }
+  std::string game() const { return dir_ + "/" + file_; }   // the game file's path
+  std::vector<uint8_t> bytes() const;                        // the game file now
+  const std::vector<uint8_t>& original() const { return original_; }
+  int32_t table() const { return spec_.table; }
+
+ private:
+  std::string dir_, file_, old_cwd_;
+  GameSpec spec_;
+  std::vector<uint8_t> original_;
+};
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
