@@ -1,0 +1,3 @@
+#include "screens/screens.h"
+// Placeholder until the player editor lands.
+void EditPlayer() {}

@@ -1,0 +1,3 @@
+#include "screens/screens.h"
+// Placeholder until the team comparison lands.
+void FileStatistics() {}

@@ -1,0 +1,55 @@
+// Runs the built editor in a pseudo-terminal of 80 x 25 and reads its
+// screen back through libvterm, as a real terminal would show it.
+#pragma once
+
+#include <vterm.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+class Pty {
+ public:
+  // Starts `program` (default: the built ovsedit) in directory `dir` with
+  // TERM=xterm-256color, LC_ALL=C.UTF-8 and a short ESCDELAY, plus `env`.
+  explicit Pty(const std::string& dir, std::vector<std::string> env = {},
+               const std::string& program = OVSEDIT_BIN);
+  ~Pty();  // kills the child if still running
+  Pty(const Pty&) = delete;
+  Pty& operator=(const Pty&) = delete;
+
+  // Pumps the child's output into the emulator until cond() holds or the
+  // timeout passes; returns whether it held.
+  bool wait_for(const std::function<bool()>& cond, int timeout_ms = 20000);
+  // Waits until `utf8` appears on row y (1..25), or anywhere when y == 0.
+  bool wait_text(const std::string& utf8, int y = 0, int timeout_ms = 20000);
+
+  std::string row(int y) const;   // row y as UTF-8, trailing blanks kept
+  std::string screen() const;     // all 25 rows, for failure messages
+  int fg(int x, int y) const;     // PC colour number 0..15 (-1 default)
+  int bg(int x, int y) const;
+
+  void send(const std::string& bytes);                 // raw bytes to the program
+  void key(VTermKey k, VTermModifier m = VTERM_MOD_NONE);  // as the terminal encodes it
+  void chr(uint32_t c, VTermModifier m = VTERM_MOD_NONE);
+  void text(const std::string& ascii);                 // each char via chr()
+
+  // Waits for the child to end; its exit status, or -1 on timeout.
+  int wait_exit(int timeout_ms = 20000);
+  // Everything the program wrote, raw (for byte counts).
+  const std::string& output() const { return out_; }
+  int pid() const { return pid_; }
+
+ private:
+  bool pump(int timeout_ms);
+  int fd_ = -1;
+  int pid_ = -1;
+  int status_ = -1;
+  VTerm* vt_ = nullptr;
+  VTermScreen* vs_ = nullptr;
+  std::string out_;
+};
+
+// A fresh directory holding a game file made by the generator (mkgame).
+std::string MakeGameDir(const std::string& name_hint = "e2e");
