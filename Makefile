@@ -24,5 +24,12 @@ test: deps
 install: all
 	@cmake --install $(BUILD)
 
+# Fuzzing (clang + libFuzzer) and benchmarks (Google Benchmark).
+fuzz: deps
+	@tools/fuzz.sh $(FUZZ_SECONDS)
+
+bench: deps
+	@tools/bench.sh
+
 clean:
-	@rm -rf $(BUILD) $(TESTBUILD)
+	@rm -rf $(BUILD) $(TESTBUILD) build-fuzz build-bench
