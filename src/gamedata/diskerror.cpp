@@ -1,0 +1,23 @@
+// The disk error reports, word for word as the users of the game know them.
+#include "gamedata/diskerror.h"
+
+void DiskFail(DiskPhase phase) { throw DiskError{phase}; }
+
+const char* DiskReport(DiskPhase phase) {
+  static const char* const read_report =
+      "\n\n"
+      "An error has occured during disk access - read phase.\n"
+      "This could occur because:\n\n"
+      "(1)  This editor is not located in the QUENDRIX 'OVALSTAR' root directory.\n"
+      "(2)  There is a problem in reading files from your hard disk.\n"
+      "\n\n";
+  static const char* const write_report =
+      "\n\n"
+      "An error has occured during disk access - write phase.\n"
+      "This could occur because:\n\n"
+      "(1)  This editor is not located in the QUENDRIX 'OVALSTAR' root directory.\n"
+      "(2)  There is a problem in writing files to your hard disk\n"
+      "(3)  Your hard disk is full ( This editor requires 800K of hard disk space ).\n"
+      "\n\n";
+  return phase == DiskPhase::Read ? read_report : write_report;
+}

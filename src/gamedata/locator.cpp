@@ -1,0 +1,138 @@
+// Finding the game file on the search path and the player table inside it.
+#include "gamedata/locator.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <strings.h>
+#include <vector>
+
+#include "console/console.h"
+#include "gamedata/diskerror.h"
+#include "gamedata/gamefile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int32_t base = 0;
+
+constexpr char kAnchor[] = "Very fast";
+constexpr size_t kAnchorSize = 9;
+constexpr size_t kChunk = 64 * 1024;
+constexpr char kGameName[] = "ovalstr.exe";
+
+// The current directory, then c:\games\cricket\ and c:\cricket\; the DOS
+// forms without a drive letter name the same two places here.
+const char* const kSearchDirs[] = {"", "/games/cricket/", "/cricket/"};
+
+// The game file in one directory, matched without regard to case; empty
+// when there is none.
+std::string FindInDir(const char* dir) {
+  std::error_code ec;
+  fs::directory_iterator it(*dir ? fs::path(dir) : fs::path("."), ec);
+  if (ec) return {};
+  std::vector<std::string> matches;
+  for (const auto& entry : it) {
+    std::string name = entry.path().filename().string();
+    if (strcasecmp(name.c_str(), kGameName) != 0) continue;
+    if (entry.is_directory(ec)) continue;
+    matches.push_back(name);
+  }
+  if (matches.empty()) return {};
+  std::sort(matches.begin(), matches.end());
+  auto exact = std::find(matches.begin(), matches.end(), kGameName);
+  return std::string(dir) + (exact != matches.end() ? *exact : matches.front());
+}
+
+// The table for an anchor starting at offset k, or -1 when the name block
+// or the player table would lie outside a file of `size` bytes.
+int32_t TableFor(long long k, long long size) {
+  long long table = k + kAnchorSize + 1;
+  if (table - 406 < 0 || table + 128LL * 42 > size || table > INT32_MAX) return -1;
+  return int32_t(table);
+}
+
+// The offset of the first anchor that starts at offset 1 or later, or -1.
+// Reads in chunks that overlap by the anchor's length less one.
+long long SearchStream(std::FILE* f) {
+  std::vector<uint8_t> buf(kChunk + kAnchorSize);
+  size_t have = 0;
+  long long start = 0;  // file offset of buf[0]
+  for (;;) {
+    size_t n = std::fread(buf.data() + have, 1, kChunk, f);
+    if (std::ferror(f)) DiskFail(DiskPhase::Read);
+    have += n;
+    size_t from = start == 0 ? 1 : 0;  // the window at offset 0 is never compared
+    if (have > from) {
+      const void* p = memmem(buf.data() + from, have - from, kAnchor, kAnchorSize);
+      if (p) return start + (static_cast<const uint8_t*>(p) - buf.data());
+    }
+    if (n == 0) return -1;
+    size_t keep = std::min(have, kAnchorSize - 1);
+    std::memmove(buf.data(), buf.data() + have - keep, keep);
+    start += static_cast<long long>(have - keep);
+    have = keep;
+  }
+}
+
+void ShowBanner() {
+  con::clrscr();
+  con::textcolor(0);
+  con::textbackground(15);
+  con::setcursor(0);
+  con::gotoxy(1, 1);
+  con::cputs("PLEASE WAIT [FILE READ]");
+}
+
+}  // namespace
+
+std::vector<std::string> GameCandidates() {
+  std::vector<std::string> found;
+  for (const char* dir : kSearchDirs) {
+    std::string path = FindInDir(dir);
+    if (!path.empty()) found.push_back(path);
+  }
+  return found;
+}
+
+File OpenGame(const char* mode) {
+  for (const std::string& path : GameCandidates()) {
+    if (File f{std::fopen(path.c_str(), mode)}) return f;
+  }
+  return nullptr;
+}
+
+std::string GamePath() {
+  std::vector<std::string> found = GameCandidates();
+  return found.empty() ? std::string() : found.front();
+}
+
+int32_t LocateTable(const uint8_t* data, size_t size) {
+  if (size <= kAnchorSize) return -1;
+  const void* p = memmem(data + 1, size - 1, kAnchor, kAnchorSize);
+  if (!p) return -1;
+  return TableFor(static_cast<const uint8_t*>(p) - data, (long long)size);
+}
+
+int32_t FindEXE() {
+  if (base > 0) return base;
+  ShowBanner();
+  File f = OpenGame("rb");
+  if (!f) DiskFail(DiskPhase::Read);
+  struct stat st {};
+  if (fstat(fileno(f.get()), &st) != 0) DiskFail(DiskPhase::Read);
+  long long k = SearchStream(f.get());
+  int32_t table = k < 0 ? -1 : TableFor(k, st.st_size);
+  if (table < 0) DiskFail(DiskPhase::Read);
+  base = table;
+  return base;
+}
+
+void ResetLocator() {
+  base = 0;
+  ForgetSafetyCopies();
+}

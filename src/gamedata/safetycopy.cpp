@@ -1,0 +1,95 @@
+// The copy of the game file kept beside it as ovalstr.bak. The editor
+// rewrites the only copy of the game's data in place, so the file as it was
+// before this editor first changed it is kept once and never overwritten.
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "gamedata/gamefile.h"
+#include "gamedata/locator.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Game files seen to have their copy in this run.
+std::set<std::string> copied;
+
+// OVALSTR.EXE gives OVALSTR.BAK: the stem as it is, each letter of "bak"
+// in the case of the extension's letter at the same place.
+std::string CopyName(const std::string& game) {
+  size_t dot = game.rfind('.');
+  std::string stem = dot == std::string::npos ? game : game.substr(0, dot);
+  std::string ext = dot == std::string::npos ? "" : game.substr(dot + 1);
+  std::string bak = "bak";
+  for (size_t i = 0; i < bak.size() && i < ext.size(); ++i) {
+    if (std::isupper(static_cast<unsigned char>(ext[i]))) {
+      bak[i] = char(std::toupper(static_cast<unsigned char>(bak[i])));
+    }
+  }
+  return stem + "." + bak;
+}
+
+bool ExistsAnyCase(const fs::path& dir, const std::string& name) {
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (strcasecmp(it->path().filename().c_str(), name.c_str()) == 0) return true;
+  }
+  return false;
+}
+
+bool CopyBytes(std::FILE* in, std::FILE* out) {
+  std::vector<char> buf(64 * 1024);
+  size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), in)) > 0) {
+    if (std::fwrite(buf.data(), 1, n, out) != n) return false;
+  }
+  return !std::ferror(in);
+}
+
+// Writes the copy under a temporary name and renames it, so a copy cut
+// short never stands as the safety copy.
+bool CopyFile(const fs::path& from, const fs::path& to) {
+  File in{std::fopen(from.c_str(), "rb")};
+  struct stat st {};
+  if (!in || fstat(fileno(in.get()), &st) != 0) return false;
+  std::string tmp = to.string() + ".XXXXXX";
+  int fd = mkstemp(tmp.data());
+  if (fd < 0) return false;
+  File out{fdopen(fd, "wb")};
+  if (!out) {
+    close(fd);
+    unlink(tmp.c_str());
+    return false;
+  }
+  bool ok = fchmod(fd, st.st_mode & 0777) == 0 && CopyBytes(in.get(), out.get()) &&
+            std::fflush(out.get()) == 0 && fsync(fd) == 0;
+  ok = std::fclose(out.release()) == 0 && ok;
+  ok = ok && std::rename(tmp.c_str(), to.c_str()) == 0;
+  if (!ok) unlink(tmp.c_str());
+  return ok;
+}
+
+}  // namespace
+
+bool EnsureSafetyCopy(const std::string& path) {
+  std::error_code ec;
+  fs::path game = fs::absolute(path, ec).lexically_normal();
+  if (ec) return false;
+  if (copied.count(game.string())) return true;
+  fs::path dir = game.parent_path();
+  std::string name = CopyName(game.filename().string());
+  if (!ExistsAnyCase(dir, name) && !CopyFile(game, dir / name)) return false;
+  copied.insert(game.string());
+  return true;
+}
+
+void ForgetSafetyCopies() { copied.clear(); }
