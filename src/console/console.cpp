@@ -1,0 +1,208 @@
+// The in-memory console: cells, cursor, colours and the DOS conio output
+// rules, with the key reads passed on to the attached backend.
+#include "console/console.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+#include <stdexcept>
+#include <vector>
+
+namespace con {
+
+namespace {
+
+Screen g_screen;
+Backend* g_backend = nullptr;
+// Set by every change that shows; kbhit in a tight loop must not redraw.
+bool g_dirty = true;
+
+Backend& Need(const char* what) {
+  if (!g_backend) throw std::logic_error(std::string(what) + ": no console backend attached");
+  return *g_backend;
+}
+
+void PresentIfDirty() {
+  if (g_backend && g_dirty) {
+    g_dirty = false;
+    g_backend->present(g_screen);
+  }
+}
+
+Cell Blank() {
+  return Cell{' ', static_cast<uint8_t>(g_screen.fg), static_cast<uint8_t>(g_screen.bg)};
+}
+
+void ScrollUp() {
+  for (int r = 0; r + 1 < kRows; ++r)
+    for (int c = 0; c < kCols; ++c) g_screen.cells[r][c] = g_screen.cells[r + 1][c];
+  for (int c = 0; c < kCols; ++c) g_screen.cells[kRows - 1][c] = Blank();
+}
+
+void LineDown() {
+  if (++g_screen.y > kRows) {
+    ScrollUp();
+    g_screen.y = kRows;
+  }
+}
+
+}  // namespace
+
+void attach(Backend* b) {
+  g_backend = b;
+  g_dirty = true;
+}
+
+Backend* backend() { return g_backend; }
+
+Screen& screen() {
+  // Callers may change cells directly; the next wait shows them.
+  g_dirty = true;
+  return g_screen;
+}
+
+// --- output -------------------------------------------------------------
+
+void clrscr() {
+  for (auto& row : g_screen.cells)
+    for (auto& cell : row) cell = Blank();
+  g_screen.x = g_screen.y = 1;
+  g_dirty = true;
+}
+
+void gotoxy(int x, int y) {
+  if (x < 1 || x > kCols || y < 1 || y > kRows) return;  // conio ignores it too
+  g_screen.x = x;
+  g_screen.y = y;
+  g_dirty = true;
+}
+
+void textcolor(int c) { g_screen.fg = c & 15; }
+void textbackground(int c) { g_screen.bg = c & 7; }
+int wherex() { return g_screen.x; }
+int wherey() { return g_screen.y; }
+
+void putch(int c) {
+  g_dirty = true;
+  switch (c) {
+    case 7:
+      if (g_backend) g_backend->bell();
+      return;
+    case 8:
+      if (g_screen.x > 1) --g_screen.x;
+      return;
+    case 10:
+      LineDown();
+      return;
+    case 13:
+      g_screen.x = 1;
+      return;
+    default:
+      break;
+  }
+  Cell& cell = g_screen.cells[g_screen.y - 1][g_screen.x - 1];
+  cell = Blank();
+  cell.ch = static_cast<uint8_t>(c);
+  if (++g_screen.x > kCols) {
+    g_screen.x = 1;
+    LineDown();
+  }
+}
+
+int cprintf(const char* fmt, ...) {
+  va_list ap, again;
+  va_start(ap, fmt);
+  va_copy(again, ap);
+  int n = std::vsnprintf(nullptr, 0, fmt, ap);
+  va_end(ap);
+  if (n < 0) {
+    va_end(again);
+    return 0;
+  }
+  std::vector<char> buf(static_cast<size_t>(n) + 1);
+  std::vsnprintf(buf.data(), buf.size(), fmt, again);
+  va_end(again);
+  // Count, not the terminating zero, so "%c" with 0 writes its byte.
+  for (int i = 0; i < n; ++i) putch(static_cast<unsigned char>(buf[i]));
+  return n;
+}
+
+void cputs(const std::string& s) {
+  for (unsigned char c : s) putch(c);
+}
+
+void setcursor(int shape) {
+  g_screen.cursor_shape = shape;
+  g_dirty = true;
+}
+
+// --- input --------------------------------------------------------------
+
+bool kbhit() {
+  if (!g_backend) return false;
+  PresentIfDirty();
+  return g_backend->key_waiting();
+}
+
+int getkey() {
+  Backend& b = Need("getkey");
+  PresentIfDirty();
+  return b.read_key();
+}
+
+long idle(long polls) {
+  Backend& b = Need("idle");
+  PresentIfDirty();
+  return b.idle(polls);
+}
+
+std::string lineinput(int max) {
+  std::string typed;
+  auto erase = [&typed] {
+    if (typed.empty()) return;
+    cputs("\b \b");
+    typed.pop_back();
+  };
+  for (;;) {
+    int c = getkey();
+    if (c == key::Enter) return typed;
+    if (c == 0) {
+      // An extended key: only Left edits, the rest are dropped with it.
+      if (getkey() == key::Left) erase();
+    } else if (c == key::Backspace) {
+      erase();
+    } else if (static_cast<int>(typed.size()) < max) {
+      typed.push_back(static_cast<char>(c));
+      putch(c);
+    }
+  }
+}
+
+// --- time ---------------------------------------------------------------
+
+void delay(int ms) {
+  if (!g_backend || ms <= 0) return;
+  PresentIfDirty();
+  g_backend->sleep_ms(ms);
+}
+
+static std::tm LocalNow() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return tm;
+}
+
+Date today() {
+  if (g_backend) return g_backend->date();
+  std::tm tm = LocalNow();
+  return Date{tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900};
+}
+
+Time now() {
+  if (g_backend) return g_backend->time();
+  std::tm tm = LocalNow();
+  return Time{tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+}  // namespace con
