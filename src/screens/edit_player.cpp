@@ -1,3 +1,470 @@
+// The player editor: one player with every attribute the editor knows,
+// changed one key at a time. Every change goes to the game file at once;
+// there is no save and no undo.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "console/console.h"
+#include "gamedata/locator.h"
+#include "gamedata/records.h"
+#include "gamedata/storage.h"
 #include "screens/screens.h"
-// Placeholder until the player editor lands.
-void EditPlayer() {}
+#include "shell/shell.h"
+
+namespace {
+
+enum Colour {
+  kBlack = 0, kBlue = 1, kGreen = 2, kCyan = 3, kRed = 4, kMagenta = 5,
+  kBrown = 6, kLightGrey = 7, kDarkGrey = 8, kLightBlue = 9, kLightGreen = 10,
+  kLightCyan = 11, kLightRed = 12, kYellow = 14, kWhite = 15
+};
+
+const char cursor[5] = "|\\-/";
+constexpr int kAboxWidth = 18;
+
+// Poll counts of the idle effects of the key wait.
+constexpr long kAuthorStep = 1000, kSpinStep = 1500, kClockStep = 2000;
+constexpr long kPollWrap = 32000;
+
+// Where the idle effects leave the cursor, out of the way of the fields.
+void Park() { con::gotoxy(79, 25); }
+
+void Put(int x, int y, int fg, const char* s) {
+  con::gotoxy(x, y);
+  con::textcolor(fg);
+  con::cputs(s);
+}
+
+void Say(int fg, const char* s) {
+  con::textcolor(fg);
+  con::cputs(s);
+}
+
+// The about box lines: 18 columns, the text centred; a longer text whole.
+void Centred(int y, const std::string& text) {
+  int len = int(text.size());
+  int before = len < kAboxWidth ? (kAboxWidth - len) / 2 : 0;
+  int after = len < kAboxWidth ? kAboxWidth - len - before : 0;
+  con::gotoxy(63, y);
+  con::cprintf("%*s%s%*s", before, "", text.c_str(), after, "");
+}
+
+int TeamOf(int n) { return (n - 1) / 16 + 1; }
+
+// The characters the other seven names leave in the 78-byte name block.
+// A block that is already overfull leaves none.
+int Room() {
+  int used = 0;
+  for (int t = 1; t <= 8; ++t)
+    if (t != team) used += int(strnlen(Team[t].name, sizeof Team[t].name));
+  return used < kMaxTeamNames ? kMaxTeamNames - used : 0;
+}
+
+// ---- the screen ----------------------------------------------------------
+
+void DrawTitles() {
+  Put(1, 1, kMagenta, "Team name");
+  Put(11, 1, kWhite, "[T] ");
+  con::gotoxy(1, 2);
+  con::textbackground(kBlue);
+  con::cprintf("%-*s", Room(), Team[team].name);
+  con::textbackground(kBlack);
+  Put(58, 1, kMagenta, "Team abbreviation");
+  Put(76, 1, kWhite, "[R]");
+  con::gotoxy(76, 2);
+  con::textbackground(kBlue);
+  // At most the four stored bytes, even when the NUL is missing.
+  con::cprintf("%-3.4s", Team[team].abbr);
+  con::textbackground(kBlack);
+  Put(12, 3, kCyan, "Player name ");
+  Put(24, 3, kWhite, "[P] ");
+  con::textbackground(kBlue);
+  con::cprintf("%-20s", Player.name);
+  con::textbackground(kBlack);
+  Put(53, 4, kRed, "Team ");
+  Say(kWhite, "[ ]");
+  Say(kRed, " Randomiser");
+}
+
+// A label ending in column 22, then the field's selector in column 24.
+void Field(int x, int y, int fg, const char* label, const char* sel) {
+  Put(x, y, fg, label);
+  Put(24, y, kWhite, sel);
+}
+
+const char* BowlerType(int bits) {
+  static const char* const names[3] = {"Spin bowler", "Medium bowler",
+                                       "Fast bowler"};
+  return names[bits];
+}
+
+void DrawRoles() {
+  int flags = Player.byte22;
+  Field(16, 5, kYellow, "General", "[A] ");
+  Say(kYellow, flags & 8 ? "Left" : "Right");
+  con::cputs(" handed");
+  Field(12, 6, kYellow, "Description", "[B] ");
+  // A photo number without a row shows no description.
+  int row = Player.byte19;
+  Say(kYellow, row >= 0 && row < 72 ? photo[row] : "");
+  Field(1, 8, kYellow, "All rounder/Specialist", "[C] ");
+  Say(kYellow, flags & 2 ? "All rounder" : "Specialist");
+  Field(9, 9, kYellow, "Batsman/Bowler", "[D] ");
+  Say(kYellow, flags & 4 ? "Batsman" : "Bowler");
+  Field(6, 10, kYellow, "Keeper/Non-Keeper", "[E] ");
+  Say(kYellow, flags & 1 ? "Keeper" : "Non-Keeper");
+  Field(9, 12, kBrown, "Type of bowler", "[F] ");
+  int type = Player.byte21 & 3;
+  if (type == 3)
+    Say(kRed, "?Unknown type of bowler");
+  else
+    Say(kBrown, BowlerType(type));
+}
+
+void ShowSkill(Skill s, const char* top) {
+  con::textcolor(kLightGrey);
+  con::cprintf("%2d.%d ", s.whole, s.tenth);
+  Say(kDarkGrey, top);
+}
+
+// The average as the game's single-precision arithmetic forms it.
+float Average(int low, int high) { return high * 25.6f + low / 10.0f; }
+
+// The skill an average suggests, when it differs from the shown one.
+void ShowHint(float s, Skill shown) {
+  if (s < 1) s = 1;
+  if (s > 14.9f) s = 14.9f;
+  int w = int(s);
+  int t = int((s - w) * 10);
+  if (w == shown.whole && t == shown.tenth) return;
+  con::textcolor(kLightGrey);
+  con::cputs("  ");
+  con::textcolor(kWhite);
+  con::textbackground(kRed);
+  con::cprintf("%3.1f", s);
+  con::textbackground(kBlack);
+}
+
+void ShowAverage(float a) {
+  con::textcolor(kLightGrey);
+  con::cprintf("%3.1f", a);
+}
+
+void DrawBatBowl() {
+  Skill bat = BatShown(Player.byte3);
+  Field(16, 14, kLightRed, "Batting", "[G] ");
+  Say(kLightRed, "Batting skill   : ");
+  ShowSkill(bat, "/ 14.9");
+  Put(24, 15, kWhite, "[H] ");
+  Say(kLightRed, "Batting average : ");
+  float a = Average(Player.byte5, Player.byte6);
+  ShowAverage(a);
+  ShowHint(a / 3.5f, bat);
+
+  Skill bowl = BowlShown(Player.byte7);
+  Field(16, 17, kLightBlue, "Bowling", "[I] ");
+  Say(kLightBlue, "Bowling skill   : ");
+  ShowSkill(bowl, "/ 14.9");
+  Put(24, 18, kWhite, "[J] ");
+  Say(kLightBlue, "Bowling average : ");
+  a = Average(Player.byte9, Player.byte10);
+  ShowAverage(a);
+  ShowHint((100 - a) / 7.0f, bowl);
+}
+
+void DrawFieldRun() {
+  Field(15, 20, kLightGreen, "Fielding", "[K] ");
+  Say(kLightGreen, "Fielding position : ");
+  if (const char* pos = FieldPositionName(Player.byte13)) {
+    Say(kLightGrey, pos);
+  } else {
+    con::textcolor(kRed);
+    con::cprintf("?Unknown position - %d", Player.byte13);
+  }
+  Put(24, 21, kWhite, "[L] ");
+  Say(kLightGreen, "Fielding skill    : ");
+  ShowSkill(FieldShown(Player.byte11), "/ 14.5");
+
+  Field(16, 23, kLightCyan, "Running", "[M] ");
+  Say(kLightCyan, "Running speed : ");
+  ShowSkill(RunShown(Player.byte15), "/ 14.8");
+  Put(24, 24, kWhite, "[N] ");
+  Say(kLightCyan, "Running speed : ");
+  if (const char* speed = SpeedName(Player.byte17)) {
+    Say(kLightGrey, speed);
+  } else {
+    con::textcolor(kRed);
+    con::cprintf("?Unknown speed: %d", Player.byte17);
+  }
+}
+
+void DrawBadge() {
+  con::textbackground(kLightGrey);
+  Put(54, 8, kGreen, " \xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+      "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB ");
+  Put(54, 9, kGreen, " \xBA ");
+  con::textcolor(kYellow);
+  con::cprintf("Team #%02d, Player #%02d", team, (player - 1) % 16 + 1);
+  Say(kGreen, " \xBA ");
+  Put(54, 10, kGreen, " \xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+      "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC ");
+  con::textbackground(kBlack);
+}
+
+void DrawClock() {
+  con::Time t = con::now();
+  con::gotoxy(63, 15);
+  con::textcolor(kWhite);
+  con::textbackground(kLightBlue);
+  con::cprintf("     %02d:%02d:%02d     ", t.hour, t.minute, t.second);
+}
+
+// The author's credit line, which the key wait repaints in changing colours.
+void DrawAuthorLine(int colour) {
+  con::textcolor(colour);
+  con::textbackground(kCyan);
+  Centred(19, "");
+}
+
+void DrawAbout() {
+  con::Date d = con::today();
+  con::gotoxy(63, 14);
+  con::textcolor(kWhite);
+  con::textbackground(kLightBlue);
+  con::cprintf("    %02d/%02d/%04d    ", d.day, d.month, d.year);
+  DrawClock();
+  con::textbackground(kLightCyan);
+  Centred(17, FindEXE() == kEditionOffset ? "Ovalstar" : "Hallorin's Cricket");
+  Centred(18, "EDITOR");
+  Centred(20, "08/04/96");
+  Centred(21, "Version 4.20");
+  std::string mail = kAuthorMail;
+  size_t at = mail.find('@');
+  Centred(22, mail.substr(0, at));
+  Centred(23, at == std::string::npos ? "" : mail.substr(at));
+  con::textbackground(kBlack);
+}
+
+void DrawScreen() {
+  ClearScreen();
+  DrawTitles();
+  DrawRoles();
+  DrawBatBowl();
+  DrawFieldRun();
+  DrawBadge();
+  DrawAbout();
+}
+
+void DrawPrompt() {
+  con::gotoxy(1, 25);
+  con::textcolor(kBlack);
+  con::textbackground(kWhite);
+  con::cputs("  Enter selection  (F1 - Help Screen)  : ");
+  con::textcolor(kYellow);
+  con::textbackground(kBlack);
+  con::putch(cursor[0]);
+  con::textcolor(kLightGrey);
+  con::textbackground(kBlack);
+}
+
+// ---- the key wait ----------------------------------------------------------
+
+long NextMultiple(long n, long step) { return (n / step + 1) * step; }
+
+// The poll count of the next idle effect after `select`.
+long NextEffect(long select) {
+  long next = kPollWrap;
+  for (long step : {kAuthorStep, kSpinStep, kClockStep})
+    if (long m = NextMultiple(select, step); m < next) next = m;
+  return next;
+}
+
+// Runs the effects due at poll count `select`, in their fixed order.
+void IdleEffects(long& select, int& num, int& d) {
+  if (select % kAuthorStep == 0) {
+    num = num >= 15 ? 0 : num + 1;
+    DrawAuthorLine(num);
+    con::textcolor(kBlack);
+    con::textbackground(kBlack);
+    Park();
+  }
+  if (select % kSpinStep == 0) {
+    con::gotoxy(42, 25);
+    con::textcolor(kYellow);
+    con::textbackground(kBlack);
+    con::putch(cursor[d]);
+    d = d >= 3 ? 0 : d + 1;
+    con::textcolor(kBlack);
+    Park();
+  }
+  if (select % kClockStep == 0) {
+    DrawClock();
+    con::textcolor(kBlack);
+    con::textbackground(kBlack);
+  }
+  if (select == kPollWrap) select = 0;
+}
+
+// Waits for a key with the idle effects. The console sleeps through the
+// polls between two effects instead of spinning.
+void WaitKey() {
+  long select = 0;
+  int num = 15, d = 0;
+  while (!con::kbhit()) {
+    long next = NextEffect(select);
+    long passed = con::idle(next - select);
+    select += passed;
+    if (select == next) IdleEffects(select, num, d);
+  }
+}
+
+// ---- keys ----------------------------------------------------------------
+
+// Scan codes of the arrows become the keys they stand for. A typed capital
+// with the same code is not told apart, so capital H, K, M and P act as
+// arrows.
+char Translate(int code) {
+  switch (code) {
+    case con::key::Right: return '.';
+    case con::key::Left: return ',';
+    case con::key::Up: return ']';
+    case con::key::Down: return '[';
+    case con::key::Esc: return 'Q';
+  }
+  char ch = char(code);
+  return ch >= 'a' && ch <= 'z' ? char(ch - 'a' + 'A') : ch;
+}
+
+// The navigation keys. Returns false for any other key; sets flag when a
+// step stops at its limit.
+bool StepKey(char ch, int& flag) {
+  int t = TeamOf(player);
+  switch (ch) {
+    case '.':
+      if (player < t * 16) ++player; else flag = 1;
+      return true;
+    case ',':
+      if (player > (t - 1) * 16 + 1) --player; else flag = 1;
+      return true;
+    case '>': player = player >= 128 ? 1 : player + 1; return true;
+    case '<': player = player <= 1 ? 128 : player - 1; return true;
+    case ']':
+      if (t < 8) team = t + 1; else flag = 1;
+      break;
+    case '[':
+      if (t > 1) team = t - 1; else flag = 1;
+      break;
+    case '}': team = t >= 8 ? 1 : t + 1; break;
+    case '{': team = t <= 1 ? 8 : t - 1; break;
+    default: return false;
+  }
+  if (flag == 0) player = (team - 1) * 16 + 1;
+  return true;
+}
+
+void Toggle(int bit) {
+  Player.byte22 = int16_t(Player.byte22 ^ bit);
+  PutPlayer(player);
+}
+
+// Steps a value through 0..last; any value past the last gives 0.
+void Cycle(int16_t& v, int last) {
+  v = int16_t(v + 1 > last ? 0 : v + 1);
+  PutPlayer(player);
+}
+
+void CycleBowler() {
+  int k = (Player.byte21 & 3) + 1;
+  if (k >= 3) k = 0;
+  Player.byte21 = int16_t((Player.byte21 & ~3) | k);
+  PutPlayer(player);
+}
+
+// A line entry in white on blue over a field; empty means keep the old text.
+std::string EntryAt(int x, int y, int max) {
+  con::gotoxy(x, y);
+  con::textcolor(kWhite);
+  con::textbackground(kBlue);
+  std::string s = con::lineinput(max);
+  con::textbackground(kBlack);
+  return s;
+}
+
+// Bytes after the name's NUL are zeroed, so a shorter name leaves no
+// trace of the longer one in the game file.
+void EnterName() {
+  std::string s = EntryAt(28, 3, 20);
+  if (s.empty()) return;
+  std::memset(Player.name, 0, sizeof Player.name);
+  s.copy(Player.name, 20);
+  PutPlayer(player);
+}
+
+void EnterTeamName() {
+  std::string s = EntryAt(1, 2, Room());
+  if (s.empty()) return;
+  std::memset(Team[team].name, 0, sizeof Team[team].name);
+  s.copy(Team[team].name, kMaxTeamNames);
+  PutPlayer(player);
+}
+
+// The game keeps exactly three characters; a shorter one is filled out.
+void EnterAbbr() {
+  std::string s = EntryAt(76, 2, 3);
+  if (s.empty()) return;
+  s.resize(3, ' ');
+  std::memset(Team[team].abbr, 0, sizeof Team[team].abbr);
+  s.copy(Team[team].abbr, 3);
+  PutPlayer(player);
+}
+
+// Carries out one translated key. Returns false for a key it ignores.
+bool FieldKey(char ch) {
+  switch (ch) {
+    case 'A': Toggle(8); break;
+    case 'B': PickPhoto(); break;
+    case 'C': Toggle(2); break;
+    case 'D': Toggle(4); break;
+    case 'E': Toggle(1); break;
+    case 'F': CycleBowler(); break;
+    case 'G': EnterSkill(SkillKind::Bat); break;
+    case 'H': EnterAverage(AverageKind::Bat); break;
+    case 'I': EnterSkill(SkillKind::Bowl); break;
+    case 'J': EnterAverage(AverageKind::Bowl); break;
+    case 'K': Cycle(Player.byte13, 12); break;
+    case 'L': EnterSkill(SkillKind::Field); break;
+    case 'M': EnterSkill(SkillKind::Run); break;
+    case 'N': Cycle(Player.byte17, 4); break;
+    case 'P': EnterName(); break;
+    case 'R': EnterAbbr(); break;
+    case 'T': EnterTeamName(); break;
+    case ' ': RandomiseTeam(); break;
+    case ';': ShowHelp(); break;
+    default: return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void EditPlayer() {
+  int flag = 0;
+  char ch = 0;
+  do {
+    con::setcursor(0);
+    if (flag == 0) {
+      GetPlayer(player);
+      team = TeamOf(player);
+      DrawScreen();
+    }
+    DrawPrompt();
+    WaitKey();
+    con::textcolor(kLightGrey);
+    con::textbackground(kBlack);
+    con::setcursor(2);
+    ch = Translate(con::getkey());
+    flag = 0;
+    if (!StepKey(ch, flag) && !FieldKey(ch)) flag = 1;
+  } while (ch != 'Q');
+}

@@ -1,0 +1,116 @@
+// The help screen of the player editor: its navigation keys, a pulsing
+// title and a spinner until any key.
+#include <algorithm>
+
+#include "console/console.h"
+#include "screens/screens.h"
+#include "shell/shell.h"
+
+namespace {
+
+enum Colour {
+  kBlack = 0, kMagenta = 5, kBrown = 6, kLightGrey = 7, kDarkGrey = 8,
+  kLightBlue = 9, kLightGreen = 10, kLightRed = 12, kYellow = 14, kWhite = 15
+};
+
+const char cursor[5] = "|\\-/";
+
+constexpr long kTitleStep = 1000, kSpinStep = 1500, kPollWrap = 30000;
+
+struct Entry {
+  const char* key;
+  int key_colour;
+  const char* what;
+  int what_colour;
+};
+
+const Entry kEntries[] = {
+    {"Left Arrow     ", kYellow, "     Go back one player in current team", kLightBlue},
+    {"Right Arrow    ", kYellow, "     Advance one player in current team", kLightBlue},
+    {"<              ", kYellow, "     Go back one player in current team", kLightBlue},
+    {">              ", kYellow, "     Advance one player in current team", kLightBlue},
+    {"Shift + <      ", kYellow, "     Go back one player", kLightBlue},
+    {"Shift + >      ", kYellow, "     Advance one player", kLightBlue},
+    {"Up Arrow       ", kYellow, "     Advance one team, stopping at team 8", kLightBlue},
+    {"Down Arrow     ", kYellow, "     Go back one team, stopping at team 1", kLightBlue},
+    {"]              ", kYellow, "     Advance one team, stopping at team 8", kLightBlue},
+    {"[              ", kYellow, "     Go back one team, stopping at team 1", kLightBlue},
+    {"shift + ]      ", kYellow, "     Advance one team, cycling back to team 1", kLightBlue},
+    {"shift + [      ", kYellow, "     Go back one team, cycling back to team 8", kLightBlue},
+    {"SPACE          ", kBrown, "     Team Randomiser", kMagenta},
+    {"Q              ", kLightGreen, "     Back to Main Menu", kLightRed},
+    {"Esc            ", kLightGreen, "     Back to Main Menu", kLightRed},
+    {"F1             ", kBrown, "     This help screen", kMagenta},
+};
+
+// The title's colour at each brightness step: it fades in and out.
+const int kStepColour[5] = {kBlack, kDarkGrey, kLightGrey, kLightGrey, kWhite};
+
+void DrawEntries() {
+  con::gotoxy(1, 4);
+  for (const Entry& e : kEntries) {
+    con::textcolor(e.key_colour);
+    con::cputs(e.key);
+    con::textcolor(kWhite);
+    con::cputs("-");
+    con::textcolor(e.what_colour);
+    con::cputs(e.what);
+    con::cputs("\r\n");
+  }
+  con::gotoxy(1, 24);
+  con::textcolor(kBlack);
+  con::textbackground(kWhite);
+  con::cputs("  Press any key to return to the editor : ");
+  con::textcolor(kLightGrey);
+  con::textbackground(kBlack);
+}
+
+long NextMultiple(long n, long step) { return (n / step + 1) * step; }
+
+// The poll count of the next title step, spinner step or restart.
+long NextEffect(long select) {
+  long next = std::min(NextMultiple(select, kTitleStep),
+                       NextMultiple(select, kSpinStep));
+  return next < kPollWrap ? next : kPollWrap;
+}
+
+void IdleEffects(long& select, int& num, int& d, const char* string) {
+  if (select % kTitleStep == 0) {
+    con::gotoxy(20, 2);
+    con::textcolor(kStepColour[num]);
+    con::textbackground(kBlack);
+    con::cputs(string);
+    con::gotoxy(43, 24);
+    num += d;
+    if (num == 5) { d = -1; num = 4; }
+    if (num == -1) { d = 1; num = 0; }
+  }
+  if (select % kSpinStep == 0) {
+    con::gotoxy(43, 24);
+    con::textcolor(kYellow);
+    con::textbackground(kBlack);
+    con::putch(cursor[(select / kSpinStep) % 4]);
+    con::textcolor(kBlack);
+    con::gotoxy(79, 25);
+  }
+  if (select == kPollWrap) select = 0;
+}
+
+}  // namespace
+
+void ShowHelp() {
+  con::setcursor(0);
+  ClearScreen();
+  DrawEntries();
+  const char* string = "HELP SCREEN";
+  int num = 0, d = 1;
+  long select = 1;
+  // The console sleeps through the polls between two effects.
+  while (!con::kbhit()) {
+    long next = NextEffect(select);
+    select += con::idle(next - select);
+    if (select == next) IdleEffects(select, num, d, string);
+  }
+  con::getkey();
+  con::textcolor(kLightGrey);
+}
