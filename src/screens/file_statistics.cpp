@@ -1,3 +1,92 @@
+// File/Statistics: the eight teams ranked by their mean skills.
+#include <cstdint>
+#include <utility>
+
+#include "console/console.h"
+#include "gamedata/records.h"
+#include "gamedata/storage.h"
 #include "screens/screens.h"
-// Placeholder until the team comparison lands.
-void FileStatistics() {}
+#include "shell/shell.h"
+
+namespace {
+
+// One skill's team means (rating values), indexed by team 1..8.
+using Means = int16_t[9];
+
+struct SkillList {
+  const char* title;
+  int x, y;    // where the title stands; rank r is on row y + r
+  int colour;
+  int16_t* mean;
+};
+
+// Reads all 128 players, filling one cell of the bar before each team.
+void GatherMeans(Means bat, Means bwl, Means fld, Means run) {
+  ClearScreen();
+  con::textcolor(7);
+  con::cputs("Gathering statistics [\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1]\r");
+  con::cputs("Gathering statistics [");
+  for (int tm = 1; tm <= 8; ++tm) {
+    con::textcolor(9);
+    con::putch(0xB2);
+    bat[tm] = bwl[tm] = fld[tm] = run[tm] = 0;
+    for (int p = 1; p <= 16; ++p) {
+      GetPlayer((tm - 1) * 16 + p);
+      bat[tm] += Rating(BatShown(Player.byte3));
+      bwl[tm] += Rating(BowlShown(Player.byte7));
+      fld[tm] += Rating(FieldShown(Player.byte11));
+      run[tm] += Rating(RunShown(Player.byte15));
+    }
+    bat[tm] /= 16;
+    bwl[tm] /= 16;
+    fld[tm] /= 16;
+    run[tm] /= 16;
+  }
+}
+
+// Lists the teams from the best mean to the worst. Each team printed has
+// its mean raised by 1, so the next rank of an equal value finds the next
+// team: ties come out in team order.
+void ShowRanking(const SkillList& list) {
+  int16_t pos[9];
+  for (int tm = 1; tm <= 8; ++tm) pos[tm] = list.mean[tm];
+  for (int sweep = 0; sweep < 7; ++sweep)
+    for (int i = 1; i < 8; ++i)
+      if (pos[i] < pos[i + 1]) std::swap(pos[i], pos[i + 1]);
+  con::gotoxy(list.x, list.y);
+  con::textcolor(15);
+  con::cputs(list.title);
+  con::textcolor(list.colour);
+  for (int r = 1; r <= 8; ++r) {
+    int tm = 1;
+    while (tm < 8 && list.mean[tm] != pos[r]) ++tm;
+    con::gotoxy(list.x, list.y + r);
+    con::cprintf("%-30s %2.1f", Team[tm].name, list.mean[tm] / 10.0);
+    ++list.mean[tm];
+  }
+}
+
+}  // namespace
+
+void FileStatistics() {
+  Means bat, bwl, fld, run;
+  GatherMeans(bat, bwl, fld, run);
+  ClearScreen();
+  con::textcolor(15);
+  con::gotoxy(1, 1);
+  con::cputs("Team comparisons");
+  const SkillList lists[] = {
+      {"Batting:\r\n\n", 1, 3, 12, bat},
+      {"Bowling:\r\n\n", 41, 3, 9, bwl},
+      {"Fielding:\r\n\n", 1, 13, 10, fld},
+      {"Running:\r\n\n", 41, 13, 11, run},
+  };
+  for (const SkillList& list : lists) ShowRanking(list);
+  con::gotoxy(1, 24);
+  con::textcolor(0);
+  con::textbackground(7);
+  con::cputs(" Press any key to return to main menu: ");
+  con::getkey();
+  con::textbackground(0);
+  con::textcolor(15);
+}

@@ -1,3 +1,156 @@
+// File/Save...: the current team, as stored in the game file, written to a
+// team file.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "console/console.h"
+#include "gamedata/locator.h"
+#include "gamedata/storage.h"
+#include "teamfile/dialog.h"
+#include "teamfile/filename.h"
 #include "teamfile/teamfile.h"
-// Placeholder until team files land.
-int SaveTeam() { return 1; }
+
+namespace {
+
+// A file written beside its final name and moved over it only when whole,
+// so a save that fails half-way never costs the old file.
+class ReplacementFile {
+ public:
+  explicit ReplacementFile(std::string target) : target_(std::move(target)) {
+    struct stat old;
+    bool exists = stat(target_.c_str(), &old) == 0;
+    // Replacing by rename would also get past a file the user made read-only.
+    if (exists && access(target_.c_str(), W_OK) != 0) return;
+    std::string tmpl = target_ + ".XXXXXX";
+    int fd = mkstemp(tmpl.data());
+    if (fd < 0) return;
+    temp_ = tmpl;
+    fchmod(fd, exists ? (old.st_mode & 07777) : NewFileMode());
+    file_.reset(fdopen(fd, "wb"));
+    if (!file_) close(fd);
+  }
+  ~ReplacementFile() {
+    file_.reset();
+    if (!temp_.empty() && !committed_) std::remove(temp_.c_str());
+  }
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  bool is_open() const { return file_ != nullptr; }
+
+  void Line(const std::string& s) {
+    // Team files are DOS text on every host.
+    if (std::fwrite(s.data(), 1, s.size(), file_.get()) != s.size() ||
+        std::fwrite("\r\n", 1, 2, file_.get()) != 2)
+      failed_ = true;
+  }
+
+  // Flushes, syncs and closes the file, then puts it in place; false when
+  // any of that fails (a full disk, a quota, a file size limit).
+  bool Commit() {
+    std::FILE* f = file_.release();
+    bool ok = !failed_ && std::fflush(f) == 0 && !std::ferror(f) && fsync(fileno(f)) == 0;
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok || std::rename(temp_.c_str(), target_.c_str()) != 0) return false;
+    committed_ = true;
+    return true;
+  }
+
+ private:
+  static mode_t NewFileMode() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+  }
+
+  std::string target_, temp_;
+  File file_;
+  bool failed_ = false, committed_ = false;
+};
+
+void DrawSaveBox() {
+  con::textbackground(7);
+  con::textcolor(0);
+  DrawBoxLine(12, box::TopLeft, box::Horizontal, box::TopRight);
+  con::gotoxy(2, 13);
+  con::cputs(" \xB3 Old filename: ");
+  con::textcolor(4);
+  con::cprintf("%-8.8s", Team[team].name);
+  con::textcolor(0);
+  con::cputs("         \xB3 ");
+  DrawBoxLine(14, box::TeeLeft, box::Horizontal, box::TeeRight);
+  con::gotoxy(2, 15);
+  con::cputs(" \xB3 New filename: ");
+  con::textcolor(15);
+  con::textbackground(0);
+  con::cputs("        ");
+  con::textcolor(0);
+  con::textbackground(7);
+  con::cputs("         \xB3 ");
+  DrawBoxLine(16, box::TeeLeft, box::Horizontal, box::TeeRight);
+  DrawBoxLine(17, box::Vertical, ' ', box::Vertical);
+  DrawBoxLine(18, box::BottomLeft, box::Horizontal, box::BottomRight);
+}
+
+std::string Bounded(const char* s, size_t size) { return std::string(s, strnlen(s, size)); }
+
+// Lines 1..49 of the team file; the players are read from the game file
+// twice, once per section, as the file shows them.
+void WriteTeamFile(ReplacementFile& out) {
+  const std::string name = Bounded(Team[team].name, sizeof Team[team].name);
+  const std::string abbr = Bounded(Team[team].abbr, sizeof Team[team].abbr);
+  out.Line("File_Summary V4.20:");
+  out.Line(std::string(19, '='));
+  out.Line("");
+  out.Line("Team_number:       " + std::to_string(team));
+  out.Line("Team_name:         " + name);
+  out.Line("Team_abbreviation: " + abbr);
+  out.Line("");
+  out.Line("-=-=-=-=-=-=-=-=-=-=-=-=-=-");
+  out.Line("");
+  out.Line("");
+  for (int p = 1; p <= 16; ++p) {
+    GetPlayer((team - 1) * 16 + p);
+    out.Line(SummaryLine(Player));
+  }
+  for (const char* s : {"", "", "Do NOT change the following data..", "", "", "RAW_Data:", ""})
+    out.Line(s);
+  for (int p = 1; p <= 16; ++p) {
+    GetPlayer((team - 1) * 16 + p);
+    out.Line(RawLine(Player));
+  }
+}
+
+}  // namespace
+
+int SaveTeam() {
+  DrawSaveBox();
+  std::string stem = ReadStem(15);
+  if (stem.empty()) return 1;
+  const std::string file = stem.substr(0, 8) + ".OVS";
+  con::textbackground(7);
+  con::gotoxy(5, 17);
+  con::textcolor(0);
+  con::cputs("Saving ");
+  con::textcolor(4);
+  con::cprintf("%s...", file.c_str());
+
+  ReplacementFile out(TeamFilePath(stem.substr(0, 8)));
+  if (!out.is_open()) {
+    MessageAndKey(17, 4, "Error during save. Press a key");
+    return 1;
+  }
+  WriteTeamFile(out);
+  if (!out.Commit()) {
+    MessageAndKey(17, 4, "Error during save. Press a key");
+    return 1;
+  }
+  MessageAndKey(17, 1, "Success. Press a key");
+  return 0;
+}

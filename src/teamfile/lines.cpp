@@ -1,0 +1,65 @@
+// The two lines a player gets in a team file: the readable summary and the
+// raw line that loading reads back.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "teamfile/teamfile.h"
+
+namespace {
+
+// The player's name up to its NUL, never past the record's buffer.
+std::string NameOf(const p_type& p) {
+  return std::string(p.name, strnlen(p.name, sizeof p.name));
+}
+
+std::string Format(const char* fmt, auto... args) {
+  char buf[128];
+  int n = std::snprintf(buf, sizeof buf, fmt, args...);
+  return std::string(buf, n < 0 ? 0 : std::min<size_t>(n, sizeof buf - 1));
+}
+
+std::string SkillText(Skill s) { return Format("%2d.%d ", s.whole, s.tenth); }
+
+std::string AverageText(int low, int high) {
+  return Format("%3.1f ", AverageTenths(low, high) / 10.0);
+}
+
+std::string FlagsText(const p_type& p) {
+  std::string s;
+  s += (p.byte22 & 8) ? "L " : "R ";
+  s += (p.byte22 & 2) ? "A/R  " : "Spec ";
+  s += (p.byte22 & 4) ? "Bat  " : "Bowl ";
+  s += (p.byte22 & 1) ? "K " : "  ";
+  if (p.byte21 & 2)
+    s += "Fast ";
+  else if (p.byte21 & 1)
+    s += "Med  ";
+  else
+    s += "Spin ";
+  return s;
+}
+
+}  // namespace
+
+std::string SummaryLine(const p_type& p) {
+  std::string name = NameOf(p);
+  if (name.size() < 25) name.resize(25, ' ');
+  std::string s = name + " " + FlagsText(p);
+  s += SkillText(BatShown(p.byte3));
+  s += SkillText(BowlShown(p.byte7));
+  s += SkillText(FieldShown(p.byte11));
+  s += SkillText(RunShown(p.byte15));
+  s += AverageText(p.byte5, p.byte6);
+  s += AverageText(p.byte9, p.byte10);
+  if (const char* pos = FieldPositionShort(p.byte13)) s += pos;
+  s += ' ';
+  if (const char* speed = SpeedName(p.byte17)) s += speed;
+  return s;
+}
+
+std::string RawLine(const p_type& p) {
+  std::string name = NameOf(p);
+  if (name.size() < 40) name.resize(40, ' ');
+  return name + " " + EncodeWord(p);
+}
