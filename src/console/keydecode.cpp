@@ -1,0 +1,235 @@
+#include "console/keydecode.h"
+
+#include <cstring>
+
+#include "console/console.h"
+#include "console/cp437.h"
+
+namespace con {
+
+namespace {
+
+constexpr uint8_t kEsc = 0x1b;
+// A sequence longer than this is no key; it is dropped to its final byte.
+constexpr size_t kMaxSequence = 32;
+
+void Ext(std::vector<int>& out, int scan) {
+  out.push_back(0);
+  out.push_back(scan);
+}
+
+// PC scan codes of Alt+letter, by letter.
+int AltScan(uint8_t letter) {
+  static const char* rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+  static const int first[] = {16, 30, 44};
+  char up = static_cast<char>(letter >= 'a' && letter <= 'z' ? letter - 32 : letter);
+  for (int r = 0; r < 3; ++r)
+    if (const char* p = std::strchr(rows[r], up); p && up) return first[r] + static_cast<int>(p - rows[r]);
+  return -1;
+}
+
+bool IsLetter(uint8_t b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'); }
+
+// Final letters shared by the CSI and SS3 forms (arrows, Home, End, F1..F4).
+int LetterScan(uint8_t final) {
+  switch (final) {
+    case 'A': return key::Up;
+    case 'B': return key::Down;
+    case 'C': return key::Right;
+    case 'D': return key::Left;
+    case 'H': return key::Home;
+    case 'F': return key::End;
+    case 'P': return key::F1;
+    case 'Q': return key::F1 + 1;
+    case 'R': return key::F1 + 2;
+    case 'S': return key::F1 + 3;
+    default: return -1;
+  }
+}
+
+// The number in `ESC [ n ~` (xterm, Linux console, rxvt, PuTTY forms).
+int TildeScan(int n) {
+  switch (n) {
+    case 1: case 7: return key::Home;
+    case 4: case 8: return key::End;
+    case 2: return key::Ins;
+    case 3: return key::Del;
+    case 5: return key::PgUp;
+    case 6: return key::PgDn;
+    case 11: case 12: case 13: case 14: case 15: return key::F1 + (n - 11);
+    case 17: case 18: case 19: case 20: case 21: return key::F1 + 5 + (n - 17);
+    default: return -1;
+  }
+}
+
+// The keypad in application mode: Enter and the characters on its keys.
+int KeypadChar(uint8_t final) {
+  if (final == 'M') return key::Enter;
+  if (final >= 'p' && final <= 'y') return '0' + (final - 'p');
+  static const char from[] = "jklmnoX", to[] = "*+,-./=";
+  if (const char* p = std::strchr(from, final); p && final) return to[p - from];
+  return -1;
+}
+
+}  // namespace
+
+std::vector<int> KeyDecoder::feed(std::string_view bytes) {
+  std::vector<int> out;
+  for (char c : bytes) {
+    uint8_t b = static_cast<uint8_t>(c);
+    if (skipping_) {
+      if (b >= 0x20 && b < 0x7F) {
+        skipping_ = b < 0x40;  // the final byte ends the dropped sequence
+        continue;
+      }
+      skipping_ = false;  // a control byte aborts it and counts itself
+    }
+    buf_.push_back(static_cast<char>(b));
+    while (!buf_.empty()) {
+      size_t used = 0;
+      Step s = Parse(out, used);
+      if (s == Step::kNeedMore) break;
+      if (s == Step::kOverflow) {
+        buf_.clear();
+        skipping_ = true;
+        break;
+      }
+      buf_.erase(0, used);
+    }
+  }
+  return out;
+}
+
+std::vector<int> KeyDecoder::timeout() {
+  std::vector<int> out;
+  if (buf_ == "\x1b") out.push_back(key::Esc);
+  if (buf_ == "\x1bO") Ext(out, AltScan('O'));
+  buf_.clear();
+  skipping_ = false;
+  return out;
+}
+
+// One step over the front of buf_: a whole key (or dropped bytes) taken
+// off the front (`used` bytes), or more bytes needed.
+KeyDecoder::Step KeyDecoder::Parse(std::vector<int>& out, size_t& used) {
+  uint8_t b = static_cast<uint8_t>(buf_[0]);
+  bool cr = after_cr_;
+  after_cr_ = false;
+  if (b == kEsc) return ParseEscape(out, used);
+  if (b >= 0x80) return ParseUtf8(out, used);
+  used = 1;
+  if (b == '\r') after_cr_ = true;
+  if (!(b == '\n' && cr)) Plain(b, out);
+  return Step::kDone;
+}
+
+void KeyDecoder::Plain(uint8_t b, std::vector<int>& out) {
+  if (b == 0) return;  // a lone 0 would pair with the next key as a scan code
+  if (b == 127 || b == 8) out.push_back(key::Backspace);
+  else if (b == '\r' || b == '\n') out.push_back(key::Enter);
+  else out.push_back(b);
+}
+
+KeyDecoder::Step KeyDecoder::ParseEscape(std::vector<int>& out, size_t& used) {
+  if (buf_.size() < 2) return Step::kNeedMore;
+  uint8_t b = static_cast<uint8_t>(buf_[1]);
+  if (b == '[') return ParseCsi(out, used);
+  if (b == 'O') return ParseSs3(out, used);
+  used = IsLetter(b) ? 2 : 1;
+  if (IsLetter(b)) Ext(out, AltScan(b));
+  else out.push_back(key::Esc);  // the next byte is read as a key of its own
+  return Step::kDone;
+}
+
+namespace {
+
+// The first parameter of a CSI or SS3 body ("1;5" gives 1), 0 when none.
+int FirstParam(std::string_view params) {
+  int n = 0;
+  for (char c : params) {
+    if (c < '0' || c > '9') break;
+    n = n * 10 + (c - '0');
+    if (n > 9999) return -1;
+  }
+  return n;
+}
+
+}  // namespace
+
+KeyDecoder::Step KeyDecoder::ParseCsi(std::vector<int>& out, size_t& used) {
+  if (buf_.size() < 3) return Step::kNeedMore;
+  if (buf_[2] == '[') {  // Linux console F1..F5: ESC [ [ A..E
+    if (buf_.size() < 4) return Step::kNeedMore;
+    uint8_t f = static_cast<uint8_t>(buf_[3]);
+    if (f >= 'A' && f <= 'E') Ext(out, key::F1 + (f - 'A'));
+    used = 4;
+    return Step::kDone;
+  }
+  for (size_t i = 2; i < buf_.size(); ++i) {
+    uint8_t b = static_cast<uint8_t>(buf_[i]);
+    if (b < 0x20 || b >= 0x7F) {  // not part of a sequence: drop what came before
+      used = i;
+      return Step::kDone;
+    }
+    // rxvt ends its shifted keys with '$' where other terminals have '~'.
+    bool rxvt_shift = b == '$' && FirstParam(std::string_view(buf_).substr(2)) > 0;
+    if (b < 0x40 && !rxvt_shift) continue;
+    used = i + 1;
+    std::string_view params = std::string_view(buf_).substr(2, i - 2);
+    bool private_form = !params.empty() && params[0] >= '<' && params[0] <= '?';
+    if (private_form) return Step::kDone;
+    int scan = (b == '~' || b == '$' || b == '^' || b == '@') ? TildeScan(FirstParam(params)) : LetterScan(b);
+    if (scan > 0) Ext(out, scan);
+    return Step::kDone;
+  }
+  return buf_.size() >= kMaxSequence ? Step::kOverflow : Step::kNeedMore;
+}
+
+KeyDecoder::Step KeyDecoder::ParseSs3(std::vector<int>& out, size_t& used) {
+  for (size_t i = 2; i < buf_.size(); ++i) {
+    uint8_t b = static_cast<uint8_t>(buf_[i]);
+    if ((b >= '0' && b <= '9') || b == ';') continue;  // modifiers, as in ESC O 5 A
+    used = i + 1;
+    if (b < 0x20 || b >= 0x7F) {
+      used = i;
+      return Step::kDone;
+    }
+    if (int scan = LetterScan(b); scan > 0) Ext(out, scan);
+    else if (int c = KeypadChar(b); c > 0) out.push_back(c);
+    return Step::kDone;
+  }
+  return buf_.size() >= kMaxSequence ? Step::kOverflow : Step::kNeedMore;
+}
+
+KeyDecoder::Step KeyDecoder::ParseUtf8(std::vector<int>& out, size_t& used) {
+  uint8_t lead = static_cast<uint8_t>(buf_[0]);
+  used = 1;
+  if (!utf8_) {
+    if (int c = UnicodeToCp437(lead); c >= 0) out.push_back(c);  // Latin-1
+    return Step::kDone;
+  }
+  size_t len = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+             : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+  if (len == 0) return Step::kDone;  // a stray continuation or invalid lead
+  char32_t u = lead & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
+  for (size_t i = 1; i < len; ++i) {
+    if (i >= buf_.size()) return Step::kNeedMore;
+    uint8_t b = static_cast<uint8_t>(buf_[i]);
+    // The second byte's range also rules out overlong forms and surrogates.
+    uint8_t lo = 0x80, hi = 0xBF;
+    if (i == 1 && lead == 0xE0) lo = 0xA0;
+    if (i == 1 && lead == 0xED) hi = 0x9F;
+    if (i == 1 && lead == 0xF0) lo = 0x90;
+    if (i == 1 && lead == 0xF4) hi = 0x8F;
+    if (b < lo || b > hi) {
+      used = i;  // drop the broken start; the byte is read afresh
+      return Step::kDone;
+    }
+    u = (u << 6) | (b & 0x3F);
+  }
+  used = len;
+  if (int c = UnicodeToCp437(u); c > 0) out.push_back(c);
+  return Step::kDone;
+}
+
+}  // namespace con

@@ -1,0 +1,180 @@
+// The key decoder: terminal byte strings and the PC key codes they give,
+// unfinished sequences with the Escape wait, and code page 437.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/cp437.h"
+#include "console/keydecode.h"
+
+using con::KeyDecoder;
+using Codes = std::vector<int>;
+namespace key = con::key;
+
+namespace {
+
+Codes Ext(int scan) { return {0, scan}; }
+
+Codes Decode(const std::string& bytes) {
+  KeyDecoder d;
+  Codes out = d.feed(bytes);
+  Codes rest = d.timeout();
+  out.insert(out.end(), rest.begin(), rest.end());
+  return out;
+}
+
+struct Case {
+  std::string bytes;
+  Codes codes;
+};
+
+TEST(KeyDecoder, Table) {
+  const Case cases[] = {
+      // xterm CSI and application forms, Linux console, rxvt, screen/tmux
+      {"\x1b[A", Ext(key::Up)},       {"\x1b[B", Ext(key::Down)},
+      {"\x1b[C", Ext(key::Right)},    {"\x1b[D", Ext(key::Left)},
+      {"\x1bOA", Ext(key::Up)},       {"\x1bOB", Ext(key::Down)},
+      {"\x1bOC", Ext(key::Right)},    {"\x1bOD", Ext(key::Left)},
+      {"\x1b[H", Ext(key::Home)},     {"\x1b[F", Ext(key::End)},
+      {"\x1bOH", Ext(key::Home)},     {"\x1bOF", Ext(key::End)},
+      {"\x1b[1~", Ext(key::Home)},    {"\x1b[4~", Ext(key::End)},
+      {"\x1b[7~", Ext(key::Home)},    {"\x1b[8~", Ext(key::End)},
+      {"\x1b[2~", Ext(key::Ins)},     {"\x1b[3~", Ext(key::Del)},
+      {"\x1b[5~", Ext(key::PgUp)},    {"\x1b[6~", Ext(key::PgDn)},
+      {"\x1bOP", Ext(59)},  {"\x1bOQ", Ext(60)},  {"\x1bOR", Ext(61)},  {"\x1bOS", Ext(62)},
+      {"\x1b[[A", Ext(59)}, {"\x1b[[B", Ext(60)}, {"\x1b[[C", Ext(61)}, {"\x1b[[D", Ext(62)},
+      {"\x1b[[E", Ext(63)},
+      {"\x1b[11~", Ext(59)}, {"\x1b[12~", Ext(60)}, {"\x1b[13~", Ext(61)}, {"\x1b[14~", Ext(62)},
+      {"\x1b[15~", Ext(63)}, {"\x1b[17~", Ext(64)}, {"\x1b[18~", Ext(65)}, {"\x1b[19~", Ext(66)},
+      {"\x1b[20~", Ext(67)}, {"\x1b[21~", Ext(68)},
+      // modified keys read as the plain key
+      {"\x1b[1;5A", Ext(key::Up)}, {"\x1b[1;2D", Ext(key::Left)}, {"\x1bO5C", Ext(key::Right)},
+      {"\x1b[1;3H", Ext(key::Home)}, {"\x1b[5;5~", Ext(key::PgUp)}, {"\x1b[1;2P", Ext(59)},
+      {"\x1b[7$", Ext(key::Home)}, {"\x1b[3^", Ext(key::Del)},
+      // Alt+letter, both cases
+      {"\x1b" "f", Ext(key::AltF)}, {"\x1b" "F", Ext(key::AltF)}, {"\x1bh", Ext(key::AltH)},
+      {"\x1bq", Ext(16)}, {"\x1bp", Ext(25)}, {"\x1b" "a", Ext(30)}, {"\x1bl", Ext(38)},
+      {"\x1bz", Ext(44)}, {"\x1bm", Ext(50)}, {"\x1bO", Ext(24)},
+      // Escape alone, doubled, and before a non-letter
+      {"\x1b", {27}}, {"\x1b\x1b", {27, 27}}, {"\x1b\x1b[A", {27, 0, key::Up}},
+      {"\x1b" "1", {27, '1'}}, {"\x1b\r", {27, 13}},
+      // control keys
+      {"\x7f", {8}}, {"\b", {8}}, {"\r", {13}}, {"\n", {13}}, {"\r\n", {13}},
+      {"\r\r", {13, 13}}, {"\n\n", {13, 13}}, {"\r\n\r\n", {13, 13}}, {"\rx\n", {13, 'x', 13}},
+      {"\t", {9}}, {"\x01\x1a", {1, 26}}, {std::string("\0a", 2), {'a'}},
+      // printable ASCII and UTF-8 mapped to code page 437
+      {"Az ~", {'A', 'z', ' ', '~'}}, {"\xc3\xa9", {0x82}}, {"\xc3\x87", {0x80}},
+      {"\xe2\x96\x88", {0xDB}}, {"\xe2\x94\x80", {0xC4}}, {"\xc2\xa0", {0xFF}},
+      {"\xe2\x98\xba", {0x01}}, {"\xe2\x8c\x82", {0x7F}},
+      {"\xe2\x82\xac", {}},             // the euro sign has no byte
+      {"\xf0\x9f\x98\x80x", {'x'}},      // nor has an emoji
+      // invalid UTF-8 is dropped, the byte after it is read afresh
+      {"\x80x", {'x'}}, {"\xc3x", {'x'}}, {"\xc0\xafx", {'x'}}, {"\xe0\x80\xafx", {'x'}},
+      {"\xed\xa0\x80x", {'x'}}, {"\xf5x", {'x'}}, {"\xff", {}}, {"\xe2\x96", {}},
+      {"\xc3\x1b[A", Ext(key::Up)},
+      // unknown sequences go whole
+      {"\x1b[99~x", {'x'}}, {"\x1b[?1;2cx", {'x'}}, {"\x1b[200~ab", {'a', 'b'}}, {"\x1b[Zx", {'x'}},
+      {"\x1bOZx", {'x'}}, {"\x1b[[Zx", {'x'}}, {"\x1b[1;2\x1b[B", Ext(key::Down)},
+      {"\x1b[12", {}}, {"\x1b[", {}},
+      // keypad in application mode
+      {"\x1bOM", {13}}, {"\x1bOp\x1bOy", {'0', '9'}}, {"\x1bOk\x1bOm", {'+', '-'}},
+      // several keys at once
+      {"ab\x1b[Ac", {'a', 'b', 0, key::Up, 'c'}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Decode(c.bytes), c.codes) << testing::PrintToString(c.bytes);
+  }
+}
+
+TEST(KeyDecoder, EscapeWaitsForMoreBytes) {
+  KeyDecoder d;
+  EXPECT_TRUE(d.feed("\x1b").empty());
+  EXPECT_TRUE(d.escape_pending());
+  EXPECT_TRUE(d.feed("[").empty());
+  EXPECT_TRUE(d.feed("1").empty());
+  EXPECT_TRUE(d.feed(";5").empty());
+  EXPECT_EQ(d.feed("A"), Ext(key::Up));
+  EXPECT_FALSE(d.pending());
+
+  EXPECT_TRUE(d.feed("\x1b").empty());
+  EXPECT_EQ(d.timeout(), Codes{27});
+  EXPECT_EQ(d.feed("f"), Codes{'f'});  // after the wait, a letter is just a letter
+
+  EXPECT_TRUE(d.feed("\xe2").empty());
+  EXPECT_TRUE(d.pending());
+  EXPECT_FALSE(d.escape_pending());
+  EXPECT_TRUE(d.feed("\x96").empty());
+  EXPECT_EQ(d.feed("\x91"), Codes{0xB0});
+  EXPECT_TRUE(d.timeout().empty());
+}
+
+TEST(KeyDecoder, CrThenLfAcrossFeeds) {
+  KeyDecoder d;
+  EXPECT_EQ(d.feed("\r"), Codes{13});
+  EXPECT_TRUE(d.feed("\n").empty());
+  EXPECT_EQ(d.feed("\n"), Codes{13});
+}
+
+TEST(KeyDecoder, OverlongSequenceDroppedToItsEnd) {
+  KeyDecoder d;
+  std::string junk = "\x1b[" + std::string(500, '1');
+  EXPECT_TRUE(d.feed(junk).empty());
+  EXPECT_EQ(d.feed("~x"), Codes{'x'});
+  EXPECT_FALSE(d.pending());
+  EXPECT_TRUE(d.feed("\x1b[" + std::string(100, ';')).empty());
+  EXPECT_EQ(d.feed("\r"), Codes{13});  // a control byte breaks it off
+}
+
+TEST(KeyDecoder, Latin1WhenNotUtf8) {
+  KeyDecoder d(false);
+  EXPECT_EQ(d.feed("\xe9\xa7z"), (Codes{0x82, 0x15, 'z'}));  // e acute, section sign
+}
+
+TEST(KeyDecoder, RandomBytesStayBounded) {
+  std::mt19937 rng(7);
+  const std::string alphabet = std::string("\x1b[O;~1259AZaz\r\n\x7f\xc3\xa9\xe2\x94\xf0\x80\xff\0", 24);
+  for (int round = 0; round < 2000; ++round) {
+    KeyDecoder d(round % 2 == 0);
+    std::string bytes;
+    for (int i = 0; i < 64; ++i) {
+      bytes.push_back(round % 3 ? alphabet[rng() % alphabet.size()] : static_cast<char>(rng()));
+    }
+    Codes out = d.feed(bytes);
+    Codes rest = d.timeout();
+    out.insert(out.end(), rest.begin(), rest.end());
+    EXPECT_FALSE(d.pending());
+    EXPECT_LE(out.size(), 2 * bytes.size());
+    for (size_t i = 0; i < out.size(); ++i) {
+      ASSERT_GE(out[i], 0);
+      ASSERT_LE(out[i], 255);
+      if (out[i] == 0) {  // every 0 is followed by a scan code
+        ASSERT_LT(i + 1, out.size());
+        ++i;
+      }
+    }
+  }
+}
+
+TEST(Cp437, BothWays) {
+  EXPECT_EQ(con::Cp437ToUnicode(0x00), U' ');
+  EXPECT_EQ(con::Cp437ToUnicode(0xFF), U' ');
+  EXPECT_EQ(con::Cp437ToUnicode('A'), U'A');
+  EXPECT_EQ(con::Cp437ToUnicode(0x01), U'\u263A');
+  EXPECT_EQ(con::Cp437ToUnicode(0x1F), U'\u25BC');
+  EXPECT_EQ(con::Cp437ToUnicode(0x7F), U'\u2302');
+  EXPECT_EQ(con::Cp437ToUnicode(0xB0), U'\u2591');
+  EXPECT_EQ(con::Cp437ToUnicode(0xC9), U'\u2554');
+  EXPECT_EQ(con::Cp437ToUnicode(0xE1), U'\u00DF');
+  EXPECT_EQ(con::Cp437ToUnicode(0xFE), U'\u25A0');
+  for (int b = 1; b < 256; ++b) {
+    char32_t u = b == 0xFF ? U'\u00A0' : con::Cp437ToUnicode(static_cast<uint8_t>(b));
+    EXPECT_EQ(con::UnicodeToCp437(u), b) << b;
+  }
+  EXPECT_EQ(con::UnicodeToCp437(U'\u20AC'), -1);
+  EXPECT_EQ(con::UnicodeToCp437(U'\u00C0'), -1);
+}
+
+}  // namespace
