@@ -1,0 +1,86 @@
+// The summary line and the raw line of one player.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "teamfile/teamfile.h"
+
+namespace {
+
+p_type Make(const char* name) {
+  p_type p{};
+  std::strncpy(p.name, name, sizeof p.name - 1);
+  p.byte3 = 48;    // batting 14.9
+  p.byte7 = 31;    // bowling 1.0
+  p.byte11 = 100;  // fielding 14.5
+  p.byte15 = 195;  // running 14.8
+  return p;
+}
+
+TEST(SummaryLine, FieldsInTheirColumns) {
+  p_type p = Make("Abcdefghijklmnopqrst");  // 20 characters
+  p.byte22 = 8 | 2 | 4 | 1;
+  p.byte21 = 2;
+  p.byte5 = 196;  // 45.2
+  p.byte6 = 1;
+  p.byte13 = 12;
+  p.byte17 = 4;
+  EXPECT_EQ(SummaryLine(p),
+            "Abcdefghijklmnopqrst      L A/R  Bat  K Fast 14.9  1.0 14.5 14.8 45.2 0.0 "
+            "Third man Very Fast");
+}
+
+TEST(SummaryLine, OtherFlagsAndExtremeAverages) {
+  p_type p = Make("Smith");
+  p.byte3 = 242;   // 1.0
+  p.byte7 = 189;   // 14.9
+  p.byte11 = 70;   // 1.0
+  p.byte15 = 70;   // 1.0
+  p.byte21 = 1 | 252;
+  p.byte5 = p.byte6 = 255;  // 6553.5
+  p.byte10 = 1;             // 25.6
+  p.byte17 = 0;
+  EXPECT_EQ(SummaryLine(p),
+            "Smith                     R Spec Bowl   Med   1.0 14.9  1.0  1.0 6553.5 25.6 "
+            "Keeper    Very Slow");
+}
+
+TEST(SummaryLine, BowlerTypesByTheirBits) {
+  struct Case {
+    int byte21;
+    const char* text;
+  } cases[] = {{0, "Spin "}, {1, "Med  "}, {2, "Fast "}, {3, "Fast "}, {4, "Spin "}};
+  for (const Case& c : cases) {
+    p_type p = Make("X");
+    p.byte21 = static_cast<int16_t>(c.byte21);
+    EXPECT_EQ(SummaryLine(p).substr(40, 5), c.text) << c.byte21;
+  }
+}
+
+// Values without a text leave only the separating blanks.
+TEST(SummaryLine, UnnamedPositionAndSpeed) {
+  p_type p = Make("X");
+  p.byte13 = 13;
+  p.byte17 = 5;
+  EXPECT_EQ(SummaryLine(p).substr(45), "14.9  1.0 14.5 14.8 0.0 0.0  ");
+  p.byte17 = 2;
+  EXPECT_EQ(SummaryLine(p).substr(45), "14.9  1.0 14.5 14.8 0.0 0.0  Medium");
+}
+
+TEST(RawLine, NameFieldBlankAndWord) {
+  p_type p = Make("Abcdefghijklmnopqrst");
+  std::string line = RawLine(p);
+  ASSERT_EQ(line.size(), 71u);
+  EXPECT_EQ(line.substr(0, 41), "Abcdefghijklmnopqrst" + std::string(21, ' '));
+  EXPECT_EQ(line.substr(41), EncodeWord(p));
+}
+
+// Names are code page 437 bytes, written as they are.
+TEST(RawLine, NameBytesUnchanged) {
+  p_type p = Make("H. M\x81ller");
+  EXPECT_EQ(RawLine(p).substr(0, 10), "H. M\x81ller ");
+  EXPECT_EQ(SummaryLine(p).substr(0, 10), "H. M\x81ller ");
+}
+
+}  // namespace
