@@ -7,12 +7,15 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Pty {
  public:
   // Starts `program` (default: the built ovsedit) in directory `dir` with
   // TERM=xterm-256color, LC_ALL=C.UTF-8 and a short ESCDELAY, plus `env`.
+  // An `env` entry replaces the variable of its name; a bare "NAME" (no
+  // "=") removes it.
   explicit Pty(const std::string& dir, std::vector<std::string> env = {},
                const std::string& program = OVSEDIT_BIN);
   ~Pty();  // kills the child if still running
@@ -29,6 +32,10 @@ class Pty {
   std::string screen() const;     // all 25 rows, for failure messages
   int fg(int x, int y) const;     // PC colour number 0..15 (-1 default)
   int bg(int x, int y) const;
+  VTermScreenCell cell(int x, int y) const;  // the emulator's cell, as it is
+  VTermPos cursor() const;        // 1-based: row, col
+  bool cursor_visible() const { return cursor_visible_; }
+  bool alt_screen() const { return alt_screen_; }  // false: the normal screen
 
   void send(const std::string& bytes);                 // raw bytes to the program
   void key(VTermKey k, VTermModifier m = VTERM_MOD_NONE);  // as the terminal encodes it
@@ -49,7 +56,22 @@ class Pty {
   VTerm* vt_ = nullptr;
   VTermScreen* vs_ = nullptr;
   std::string out_;
+  bool closed_ = false;          // the child's side of the pty has gone
+  bool cursor_visible_ = true;
+  bool alt_screen_ = false;
+  friend struct PtyEvents;
 };
 
 // A fresh directory holding a game file made by the generator (mkgame).
 std::string MakeGameDir(const std::string& name_hint = "e2e");
+// A fresh empty directory.
+std::string MakeEmptyDir(const std::string& name_hint = "e2e");
+
+// Removes a directory made by the two above, with all it holds.
+struct ScopedDir {
+  std::string path;
+  explicit ScopedDir(std::string p) : path(std::move(p)) {}
+  ~ScopedDir();
+  ScopedDir(const ScopedDir&) = delete;
+  ScopedDir& operator=(const ScopedDir&) = delete;
+};

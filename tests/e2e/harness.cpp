@@ -1,0 +1,305 @@
+// The editor in a pseudo-terminal, its output read back through libvterm.
+#include "e2e/harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kRows = 25, kCols = 80;
+
+using Clock = std::chrono::steady_clock;
+
+std::string EnvName(const std::string& entry) { return entry.substr(0, entry.find('=')); }
+
+// The child's environment: a known terminal and locale, a short Escape wait,
+// what the sanitizers and the shell need, then the test's own entries. An
+// entry without "=" removes that variable.
+std::vector<std::string> ChildEnv(const std::vector<std::string>& extra) {
+  std::vector<std::string> env = {"TERM=xterm-256color", "LC_ALL=C.UTF-8", "ESCDELAY=25"};
+  for (const char* name : {"HOME", "PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+    if (const char* v = std::getenv(name)) env.push_back(std::string(name) + "=" + v);
+  }
+  for (const std::string& e : extra) {
+    std::string name = EnvName(e);
+    std::erase_if(env, [&](const std::string& have) { return EnvName(have) == name; });
+    if (e.find('=') != std::string::npos) env.push_back(e);
+  }
+  return env;
+}
+
+void AppendUtf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xC0 | (c >> 6));
+    out += char(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += char(0xE0 | (c >> 12));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  } else {
+    out += char(0xF0 | (c >> 18));
+    out += char(0x80 | ((c >> 12) & 0x3F));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  }
+}
+
+// ANSI numbering to the PC's: swap the red and blue bits, keep brightness.
+int PcColour(int ansi) {
+  if (ansi < 0 || ansi > 15) return ansi;
+  return (ansi & 0xA) | ((ansi & 1) << 2) | ((ansi & 4) >> 2);
+}
+
+int PaletteIndex(const VTermColor& c) {
+  if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
+  return -2;  // RGB: the program never sends it
+}
+
+int MsLeft(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return left.count() > 0 ? int(left.count()) : 0;
+}
+
+}  // namespace
+
+struct PtyEvents {
+  // libvterm's screen passes terminal properties on after acting on them.
+  static int SetTermProp(VTermProp prop, VTermValue* val, void* user) {
+    auto* p = static_cast<Pty*>(user);
+    if (prop == VTERM_PROP_CURSORVISIBLE) p->cursor_visible_ = val->boolean;
+    if (prop == VTERM_PROP_ALTSCREEN) p->alt_screen_ = val->boolean;
+    return 1;
+  }
+  // The emulator's answers and our key encodings go back to the program.
+  static void Output(const char* s, size_t len, void* user) {
+    auto* p = static_cast<Pty*>(user);
+    while (len > 0 && p->fd_ >= 0) {
+      ssize_t n = write(p->fd_, s, len);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      s += n;
+      len -= size_t(n);
+    }
+  }
+};
+
+namespace {
+const VTermScreenCallbacks kScreenCallbacks = {
+    nullptr, nullptr, nullptr, PtyEvents::SetTermProp, nullptr, nullptr, nullptr, nullptr};
+}
+
+Pty::Pty(const std::string& dir, std::vector<std::string> env, const std::string& program) {
+  std::vector<std::string> envs = ChildEnv(env);
+  // Everything the child needs is built before the fork.
+  std::vector<char*> envp;
+  for (std::string& e : envs) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string prog = program;
+  char* argv[] = {prog.data(), nullptr};
+
+  struct winsize ws {};
+  ws.ws_row = kRows;
+  ws.ws_col = kCols;
+  pid_ = forkpty(&fd_, nullptr, nullptr, &ws);
+  if (pid_ < 0) throw std::runtime_error("forkpty failed");
+  if (pid_ == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    execve(prog.c_str(), argv, envp.data());
+    _exit(127);
+  }
+  fcntl(fd_, F_SETFD, FD_CLOEXEC);
+
+  vt_ = vterm_new(kRows, kCols);
+  vterm_set_utf8(vt_, 1);
+  vterm_output_set_callback(vt_, PtyEvents::Output, this);
+  vs_ = vterm_obtain_screen(vt_);
+  vterm_screen_set_callbacks(vs_, &kScreenCallbacks, this);
+  vterm_screen_enable_altscreen(vs_, 1);
+  vterm_screen_reset(vs_, 1);
+}
+
+Pty::~Pty() {
+  if (status_ < 0 && pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  if (vt_) vterm_free(vt_);
+}
+
+bool Pty::pump(int timeout_ms) {
+  if (fd_ < 0 || closed_) return false;
+  pollfd p{fd_, POLLIN, 0};
+  int r = poll(&p, 1, timeout_ms);
+  if (r <= 0) return false;
+  char buf[8192];
+  ssize_t n = read(fd_, buf, sizeof buf);
+  if (n < 0 && errno == EINTR) return true;
+  if (n <= 0) {
+    // EIO: every holder of the terminal's other side has closed it.
+    closed_ = true;
+    return false;
+  }
+  out_.append(buf, size_t(n));
+  vterm_input_write(vt_, buf, size_t(n));
+  return true;
+}
+
+bool Pty::wait_for(const std::function<bool()>& cond, int timeout_ms) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    if (cond()) return true;
+    int left = MsLeft(deadline);
+    if (left == 0) return false;
+    if (!pump(std::min(left, 50)) && closed_) {
+      // Nothing more will come; the screen is as final as it gets.
+      return cond();
+    }
+  }
+}
+
+bool Pty::wait_text(const std::string& utf8, int y, int timeout_ms) {
+  return wait_for(
+      [&] {
+        if (y > 0) return row(y).find(utf8) != std::string::npos;
+        return screen().find(utf8) != std::string::npos;
+      },
+      timeout_ms);
+}
+
+VTermScreenCell Pty::cell(int x, int y) const {
+  VTermScreenCell c{};
+  vterm_screen_get_cell(vs_, VTermPos{y - 1, x - 1}, &c);
+  return c;
+}
+
+std::string Pty::row(int y) const {
+  std::string out;
+  for (int x = 1; x <= kCols; ++x) {
+    VTermScreenCell c = cell(x, y);
+    if (c.chars[0] == 0) {
+      out += ' ';
+      continue;
+    }
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i) AppendUtf8(out, c.chars[i]);
+    if (c.width > 1) x += c.width - 1;
+  }
+  return out;
+}
+
+std::string Pty::screen() const {
+  std::string out;
+  for (int y = 1; y <= kRows; ++y) out += row(y) + "\n";
+  return out;
+}
+
+// Bold with a base colour is how a bright foreground looks on a terminal
+// of eight colours, so it reads as the bright colour.
+int Pty::fg(int x, int y) const {
+  VTermScreenCell c = cell(x, y);
+  const VTermColor& col = c.attrs.reverse ? c.bg : c.fg;
+  if (c.attrs.reverse ? VTERM_COLOR_IS_DEFAULT_BG(&col) : VTERM_COLOR_IS_DEFAULT_FG(&col))
+    return -1;
+  int idx = PaletteIndex(col);
+  if (idx >= 0 && idx < 8 && c.attrs.bold) idx += 8;
+  return PcColour(idx);
+}
+
+int Pty::bg(int x, int y) const {
+  VTermScreenCell c = cell(x, y);
+  const VTermColor& col = c.attrs.reverse ? c.fg : c.bg;
+  if (c.attrs.reverse ? VTERM_COLOR_IS_DEFAULT_FG(&col) : VTERM_COLOR_IS_DEFAULT_BG(&col))
+    return -1;
+  return PcColour(PaletteIndex(col));
+}
+
+VTermPos Pty::cursor() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return VTermPos{pos.row + 1, pos.col + 1};
+}
+
+void Pty::send(const std::string& bytes) { PtyEvents::Output(bytes.data(), bytes.size(), this); }
+
+void Pty::key(VTermKey k, VTermModifier m) { vterm_keyboard_key(vt_, k, m); }
+
+void Pty::chr(uint32_t c, VTermModifier m) { vterm_keyboard_unichar(vt_, c, m); }
+
+void Pty::text(const std::string& ascii) {
+  for (unsigned char c : ascii) chr(c);
+}
+
+int Pty::wait_exit(int timeout_ms) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (status_ < 0) {
+    int st = 0;
+    pid_t r = waitpid(pid_, &st, WNOHANG);
+    if (r == pid_) {
+      status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+      break;
+    }
+    int left = MsLeft(deadline);
+    if (left == 0) return -1;
+    // Keep reading, so a child still writing is never blocked by a full pty.
+    pump(std::min(left, 20));
+  }
+  // What the child wrote last is still waiting in the pty.
+  while (pump(50)) {
+  }
+  return status_;
+}
+
+namespace {
+
+std::string TempDir(const std::string& hint) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/ovsedit-" + hint + "-XXXXXX";
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed: " + tmpl);
+  return tmpl;
+}
+
+// Runs the generator tool itself, so the file under test is the one a user
+// of the demo gets.
+bool RunMkgame(const std::string& path) {
+  std::string prog = MKGAME_BIN;
+  std::string target = path;
+  char* argv[] = {prog.data(), target.data(), nullptr};
+  pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    execv(prog.c_str(), argv);
+    _exit(127);
+  }
+  int st = 0;
+  while (waitpid(pid, &st, 0) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return WIFEXITED(st) && WEXITSTATUS(st) == 0;
+}
+
+}  // namespace
+
+std::string MakeGameDir(const std::string& name_hint) {
+  std::string dir = TempDir(name_hint);
+  if (!RunMkgame(dir + "/ovalstr.exe")) throw std::runtime_error("mkgame failed in " + dir);
+  return dir;
+}
+
+std::string MakeEmptyDir(const std::string& name_hint) { return TempDir(name_hint); }
+
+ScopedDir::~ScopedDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
+}

@@ -1,0 +1,53 @@
+// The harness itself, against a small shell script: colours come back in PC
+// numbering, the environment is the one promised, keys reach the program.
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "e2e/harness.h"
+
+namespace {
+
+std::string Script(const std::string& dir, const std::string& body) {
+  std::string path = dir + "/prog.sh";
+  std::ofstream(path) << "#!/bin/sh\n" << body;
+  chmod(path.c_str(), 0755);
+  return path;
+}
+
+TEST(Harness, ColoursReadBackInPcNumbering) {
+  ScopedDir d(MakeEmptyDir("harness"));
+  // Red on blue; bold brown (a bright yellow on eight colours); bright blue
+  // as SGR 94; cyan from the 256-colour palette; then the defaults.
+  Pty t(d.path, {},
+        Script(d.path,
+               "printf '\\033[31;44mAB\\033[0m\\033[1;33mC\\033[0m\\033[94mD\\033[0m"
+               "\\033[38;5;6mE\\033[0mF\\n'; read x\n"));
+  ASSERT_TRUE(t.wait_text("ABCDEF", 1)) << t.screen();
+  EXPECT_EQ(t.fg(1, 1), 4);
+  EXPECT_EQ(t.bg(1, 1), 1);
+  EXPECT_EQ(t.fg(3, 1), 14);
+  EXPECT_EQ(t.fg(4, 1), 9);
+  EXPECT_EQ(t.fg(5, 1), 3);
+  EXPECT_EQ(t.fg(6, 1), -1);
+  EXPECT_EQ(t.bg(6, 1), -1);
+}
+
+TEST(Harness, EnvironmentKeysAndExitStatus) {
+  ScopedDir d(MakeEmptyDir("harness"));
+  Pty t(d.path, {"ESCDELAY", "EXTRA=1"},
+        Script(d.path,
+               "echo \"T=$TERM L=$LC_ALL E=${ESCDELAY-unset} X=$EXTRA\"; pwd; stty size;"
+               " read x; echo got:$x; exit 3\n"));
+  ASSERT_TRUE(t.wait_text("25 80")) << t.screen();
+  EXPECT_EQ(t.row(1).rfind("T=xterm-256color L=C.UTF-8 E=unset X=1", 0), 0u) << t.screen();
+  EXPECT_NE(t.row(2).find("ovsedit-harness-"), std::string::npos) << t.screen();
+  t.text("hi");
+  t.key(VTERM_KEY_ENTER);
+  ASSERT_TRUE(t.wait_text("got:hi")) << t.screen();
+  EXPECT_EQ(t.wait_exit(), 3);
+}
+
+}  // namespace
