@@ -38,10 +38,14 @@ std::string CopyName(const std::string& game) {
   return stem + "." + bak;
 }
 
-bool ExistsAnyCase(const fs::path& dir, const std::string& name) {
+// A directory of that name is no copy; it also keeps one from being made.
+bool CopyStands(const fs::path& dir, const std::string& name) {
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (strcasecmp(it->path().filename().c_str(), name.c_str()) == 0) return true;
+    if (strcasecmp(it->path().filename().c_str(), name.c_str()) == 0 &&
+        !it->is_directory(ec)) {
+      return true;
+    }
   }
   return false;
 }
@@ -87,7 +91,7 @@ bool EnsureSafetyCopy(const std::string& path) {
   if (copied.count(game.string())) return true;
   fs::path dir = game.parent_path();
   std::string name = CopyName(game.filename().string());
-  if (!ExistsAnyCase(dir, name) && !CopyFile(game, dir / name)) return false;
+  if (!CopyStands(dir, name) && !CopyFile(game, dir / name)) return false;
   copied.insert(game.string());
   return true;
 }

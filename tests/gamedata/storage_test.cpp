@@ -1,0 +1,352 @@
+// Players, team titles and team blocks in the game file, the safety copy
+// made before the first change, and the team block operations.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "gamedata/diskerror.h"
+#include "gamedata/locator.h"
+#include "gamedata/storage.h"
+#include "support/gamedir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+GameSpec Small() {
+  GameSpec s;
+  s.table = 1000;
+  s.size = 7000;
+  return s;
+}
+const GameSpec kSmall = Small();
+constexpr int kNames = 1000 - 406, kAbbrs = 1000 - 328, kTable = 1000;
+
+std::vector<uint8_t> Range(const std::vector<uint8_t>& d, size_t from, size_t n) {
+  return {d.begin() + long(from), d.begin() + long(from + n)};
+}
+
+// Every byte that differs lies in the name block, the abbreviation table or
+// the player table.
+void ExpectOnlyTablesChanged(const std::vector<uint8_t>& before, const std::vector<uint8_t>& now) {
+  ASSERT_EQ(before.size(), now.size());
+  for (size_t i = 0; i < now.size(); ++i) {
+    bool allowed = (i >= size_t(kNames) && i < size_t(kAbbrs + 32)) ||
+                   (i >= size_t(kTable) && i < size_t(kTable + 128 * 42));
+    if (!allowed) {
+      ASSERT_EQ(before[i], now[i]) << "byte " << i << " changed";
+    }
+  }
+}
+
+std::vector<uint8_t> Packed(std::initializer_list<std::string> names) {
+  std::vector<uint8_t> out;
+  for (const std::string& n : names) {
+    out.insert(out.end(), n.begin(), n.end());
+    out.push_back(0);
+  }
+  return out;
+}
+
+void SetName(int t, const std::string& name) {
+  std::memset(Team[t].name, 0, sizeof Team[t].name);
+  std::memcpy(Team[t].name, name.data(), name.size());
+}
+
+p_type Stored(const std::vector<uint8_t>& file, int n) {
+  p_type p{};
+  UnpackRecord(file.data() + kTable + (n - 1) * 42, p);
+  return p;
+}
+
+bool Same(const p_type& a, const p_type& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+std::optional<DiskPhase> Failure(const std::function<void()>& op) {
+  try {
+    op();
+  } catch (const DiskError& e) {
+    return e.phase;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> Listing(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(Storage, GetTeamReadsAllTitlesAndItsBlock) {
+  GameDir g(kSmall);
+  auto block = GetTeam(3);
+  const char* names[9] = {"", "Wombat Downs", "Amberland", "Fenmark", "Quoll Bay",
+                          "Tarnvale", "Lowmoor", "Saltreach", "Korrin"};
+  const char* abbrs[9] = {"", "WDN", "AMB", "FEN", "QBY", "TRN", "LOW", "SAL", "KOR"};
+  for (int t = 1; t <= 8; ++t) {
+    EXPECT_STREQ(Team[t].name, names[t]);
+    EXPECT_STREQ(Team[t].abbr, abbrs[t]);
+  }
+  EXPECT_EQ(std::vector<uint8_t>(block->begin(), block->end()),
+            Range(g.original(), kTable + 32 * 42, 672)) << "players 33..48";
+}
+
+TEST(Storage, GetPlayerReadsWholeRecords) {
+  GameDir g(kSmall);
+  for (int n : {1, 5, 100, 128}) {
+    std::memset(&Player, 0x55, sizeof Player);
+    GetPlayer(n);
+    EXPECT_TRUE(Same(Player, Stored(g.original(), n))) << "player " << n;
+  }
+  GetPlayer(5);
+  EXPECT_STREQ(Player.name, "Bartholomew Quintrel") << "20 characters, stored without a NUL";
+  EXPECT_EQ(g.original()[kTable + 4 * 42 + 41], 'l');
+}
+
+TEST(Storage, PutPlayerWritesTheRecordAndAllTitles) {
+  GameDir g(kSmall);
+  GetPlayer(17);
+  Player.byte3 = 200;
+  Player.byte22 = 0x1F3;  // only the low 8 bits are stored
+  std::memcpy(Player.name, "Ferdinand Wolstenham", 20);
+  std::memcpy(Team[2].abbr, "AMX", 4);
+  PutPlayer(17);
+  std::vector<uint8_t> now = g.bytes();
+  ExpectOnlyTablesChanged(g.original(), now);
+  EXPECT_EQ(now[kTable + 16 * 42 + 2], 200);
+  EXPECT_EQ(now[kTable + 16 * 42 + 21], 0xF3);
+  EXPECT_EQ(Range(now, kTable + 16 * 42 + 22, 20), Range(Packed({"Ferdinand Wolstenham"}), 0, 20));
+  EXPECT_EQ(Range(now, kAbbrs + 4, 4), Packed({"AMX"}));
+  for (int n = 1; n <= 128; ++n) {
+    if (n == 17) continue;
+    EXPECT_EQ(Range(now, kTable + (n - 1) * 42, 42), Range(g.original(), kTable + (n - 1) * 42, 42))
+        << "player " << n;
+  }
+  std::memset(&Player, 0, sizeof Player);
+  GetPlayer(17);
+  EXPECT_EQ(Player.byte3, 200);
+  EXPECT_STREQ(Player.name, "Ferdinand Wolstenham");
+  EXPECT_STREQ(Team[2].abbr, "AMX");
+}
+
+// Names are packed one after another; what follows the last NUL stays.
+TEST(Storage, NameBlockFollowsNamesThatGrowAndShrink) {
+  GameDir g(kSmall);
+  GetPlayer(1);
+  SetName(3, "Fenmarkxyz");  // 7 -> 10: later names move 3 bytes; 70 in all
+  PutPlayer(1);
+  std::vector<uint8_t> grown = g.bytes();
+  std::vector<uint8_t> full = Packed({"Wombat Downs", "Amberland", "Fenmarkxyz", "Quoll Bay",
+                                      "Tarnvale", "Lowmoor", "Saltreach", "Korrin"});
+  ASSERT_EQ(full.size(), 78u);
+  EXPECT_EQ(Range(grown, kNames, 78), full) << "70 characters fill the block to its last byte";
+  EXPECT_EQ(Range(grown, kAbbrs, 32), Range(g.original(), kAbbrs, 32));
+
+  SetName(3, "Fen");  // 7 characters shorter: the old last bytes stay
+  PutPlayer(1);
+  std::vector<uint8_t> shrunk = g.bytes();
+  std::vector<uint8_t> packed = Packed({"Wombat Downs", "Amberland", "Fen", "Quoll Bay",
+                                        "Tarnvale", "Lowmoor", "Saltreach", "Korrin"});
+  EXPECT_EQ(Range(shrunk, kNames, packed.size()), packed);
+  EXPECT_EQ(Range(shrunk, kNames + packed.size(), 78 - packed.size()),
+            Range(grown, kNames + packed.size(), 78 - packed.size()));
+  GetPlayer(1);
+  EXPECT_STREQ(Team[3].name, "Fen");
+  EXPECT_STREQ(Team[8].name, "Korrin");
+}
+
+// Names too long for the block are cut so that each ends with a NUL inside
+// it; nothing reaches the abbreviation table.
+TEST(Storage, OverlongNamesNeverSpill) {
+  GameDir g(kSmall);
+  GetPlayer(1);
+  SetName(1, std::string(74, 'A'));
+  PutPlayer(1);
+  std::vector<uint8_t> now = g.bytes();
+  ExpectOnlyTablesChanged(g.original(), now);
+  std::vector<uint8_t> want(74, 'A');
+  want.push_back(0);
+  for (uint8_t c : {'A', 'm', '\0'}) want.push_back(c);
+  EXPECT_EQ(Range(now, kNames, 78), want);
+  EXPECT_EQ(Range(now, kAbbrs, 32), Range(g.original(), kAbbrs, 32));
+  GetPlayer(1);
+  EXPECT_EQ(std::string(Team[1].name), std::string(74, 'A'));
+  EXPECT_STREQ(Team[2].name, "Am");
+  for (int t = 3; t <= 8; ++t) EXPECT_STREQ(Team[t].name, "") << "team " << t;
+}
+
+// A block without NULs: the first name ends with the block, cut to the
+// field, and the others are empty.
+TEST(Storage, NameBlockWithoutTerminators) {
+  GameDir g(kSmall);
+  std::vector<uint8_t> d = g.bytes();
+  std::fill(d.begin() + kNames, d.begin() + kNames + 78, 'C');
+  std::FILE* f = std::fopen(g.game().c_str(), "wb");
+  ASSERT_TRUE(f && std::fwrite(d.data(), 1, d.size(), f) == d.size() && std::fclose(f) == 0);
+  GetPlayer(1);
+  EXPECT_EQ(std::string(Team[1].name), std::string(74, 'C'));
+  for (int t = 2; t <= 8; ++t) EXPECT_STREQ(Team[t].name, "") << "team " << t;
+}
+
+TEST(Storage, PutTeamWritesOnlyItsBlock) {
+  GameDir g(kSmall);
+  auto block = GetTeam(2);
+  MemSwapPlayers(1, 16, *block);
+  SetName(2, "Somewhere Else");
+  std::memcpy(Team[5].abbr, "ZZZ", 4);
+  PutTeam(2, *block);
+  std::vector<uint8_t> now = g.bytes();
+  ExpectOnlyTablesChanged(g.original(), now);
+  EXPECT_EQ(Range(now, kNames, 78 + 32 + 296), Range(g.original(), kNames, 78 + 32 + 296));
+  EXPECT_EQ(Range(now, kTable + 672, 672), std::vector<uint8_t>(block->begin(), block->end()));
+  EXPECT_EQ(Range(now, kTable + 672, 42), Range(g.original(), kTable + 672 + 15 * 42, 42));
+}
+
+TEST(SafetyCopy, MadeOnceBeforeTheFirstWriteAndNeverOverwritten) {
+  GameDir g(kSmall);
+  GetPlayer(1);
+  auto block = GetTeam(1);
+  EXPECT_FALSE(fs::exists("ovalstr.bak")) << "reading makes no copy";
+  Player.byte1 = 7;
+  PutPlayer(1);
+  EXPECT_EQ(ReadFileBytes("ovalstr.bak"), g.original());
+  EXPECT_EQ(Listing(g.dir()), (std::vector<std::string>{"ovalstr.bak", "ovalstr.exe"}));
+  Player.byte1 = 8;
+  PutPlayer(1);
+  ResetLocator();  // a new run: the copy stands, so it is kept
+  MemSwapPlayers(2, 3, *block);
+  PutTeam(1, *block);
+  EXPECT_EQ(ReadFileBytes("ovalstr.bak"), g.original());
+  EXPECT_NE(g.bytes(), g.original());
+}
+
+TEST(SafetyCopy, PutTeamMakesItToo) {
+  GameDir g(kSmall);
+  auto block = GetTeam(8);
+  PutTeam(8, *block);
+  EXPECT_EQ(ReadFileBytes("ovalstr.bak"), g.original());
+}
+
+TEST(SafetyCopy, NamedInTheCaseOfTheGameFile) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"OVALSTR.EXE", "OVALSTR.BAK"}, {"Ovalstr.Exe", "Ovalstr.Bak"}, {"ovalstr.EXE", "ovalstr.BAK"}};
+  for (const auto& [game, copy] : cases) {
+    GameDir g(kSmall, game);
+    GetPlayer(3);
+    PutPlayer(3);
+    EXPECT_EQ(Listing(g.dir()), (std::vector<std::string>{copy, game})) << game;
+    EXPECT_EQ(ReadFileBytes(copy), g.original()) << game;
+  }
+}
+
+TEST(SafetyCopy, AnExistingCopyInAnyCaseIsKept) {
+  GameDir g(kSmall);
+  std::FILE* f = std::fopen("OVALSTR.BAK", "wb");
+  ASSERT_TRUE(f && std::fputs("old", f) >= 0 && std::fclose(f) == 0);
+  GetPlayer(1);
+  PutPlayer(1);
+  EXPECT_EQ(Listing(g.dir()), (std::vector<std::string>{"OVALSTR.BAK", "ovalstr.exe"}));
+  EXPECT_EQ(ReadFileBytes("OVALSTR.BAK"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+}
+
+// Without a copy nothing is written.
+TEST(SafetyCopy, CopyFailureIsAWriteFailureAndLeavesTheGame) {
+  GameDir g(kSmall);
+  fs::create_directory("ovalstr.bak");
+  auto block = GetTeam(1);
+  GetPlayer(1);
+  Player.byte1 = 99;
+  EXPECT_EQ(Failure([] { PutPlayer(1); }), DiskPhase::Write);
+  MemSwapPlayers(1, 2, *block);
+  EXPECT_EQ(Failure([&] { PutTeam(1, *block); }), DiskPhase::Write);
+  EXPECT_EQ(g.bytes(), g.original());
+  EXPECT_EQ(Listing(g.dir()), (std::vector<std::string>{"ovalstr.bak", "ovalstr.exe"}));
+}
+
+TEST(SafetyCopy, ReadOnlyDirectory) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  GameDir g(kSmall);
+  GetPlayer(1);
+  fs::permissions(g.dir(), fs::perms::owner_write, fs::perm_options::remove);
+  EXPECT_EQ(Failure([] { PutPlayer(1); }), DiskPhase::Write);
+  fs::permissions(g.dir(), fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(g.bytes(), g.original());
+}
+
+TEST(StorageFailures, MissingGameGivesItsReport) {
+  if (fs::exists("/games/cricket") || fs::exists("/cricket")) GTEST_SKIP() << "game dirs exist";
+  TeamBlock block{};
+  const std::pair<const char*, std::function<void()>> ops[] = {
+      {"GetPlayer", [] { GetPlayer(1); }},
+      {"PutPlayer", [] { PutPlayer(1); }},
+      {"GetTeam", [] { GetTeam(1); }},
+      {"PutTeam", [&] { PutTeam(1, block); }},
+  };
+  const DiskPhase phases[] = {DiskPhase::Read, DiskPhase::Write, DiskPhase::Read, DiskPhase::Read};
+  for (int i = 0; i < 4; ++i) {
+    GameDir g(kSmall);
+    fs::remove(g.game());
+    EXPECT_EQ(Failure(ops[i].second), phases[i]) << ops[i].first;
+  }
+}
+
+TEST(StorageFailures, ReadOnlyGame) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  GameDir g(kSmall);
+  fs::permissions(g.game(), fs::perms::owner_read);
+  GetPlayer(1);
+  auto block = GetTeam(1);
+  EXPECT_EQ(Failure([] { PutPlayer(1); }), DiskPhase::Write);
+  EXPECT_EQ(Failure([&] { PutTeam(1, *block); }), DiskPhase::Read);
+}
+
+// The table was found, then the file lost its end: reading the last players
+// is a read failure, not a record of stale bytes.
+TEST(StorageFailures, ShortReadIsAReadFailure) {
+  GameDir g(kSmall);
+  ASSERT_EQ(FindEXE(), kTable);
+  fs::resize_file(g.game(), kTable + 100);
+  EXPECT_EQ(Failure([] { GetPlayer(128); }), DiskPhase::Read);
+  EXPECT_EQ(Failure([] { GetTeam(8); }), DiskPhase::Read);
+  EXPECT_EQ(Failure([] { GetPlayer(1); }), std::nullopt);
+}
+
+TEST(TeamBlock, MemGetPlayerTakesTheTeamPosition) {
+  GameDir g(kSmall);
+  auto block = GetTeam(3);
+  team = 6;
+  player = 90;
+  t_type titles[9];
+  std::memcpy(titles, Team, sizeof titles);
+  MemGetPlayer(35, *block);
+  p_type by_number = Player;
+  MemGetPlayer(3, *block);
+  EXPECT_TRUE(Same(by_number, Player));
+  EXPECT_TRUE(Same(Player, Stored(g.original(), 35)));
+  MemGetPlayer(48, *block);
+  EXPECT_TRUE(Same(Player, Stored(g.original(), 48)));
+  EXPECT_EQ(team, 6);
+  EXPECT_EQ(player, 90);
+  EXPECT_EQ(std::memcmp(titles, Team, sizeof titles), 0);
+}
+
+TEST(TeamBlock, MemSwapPlayersExchangesTwoRecords) {
+  GameDir g(kSmall);
+  auto block = GetTeam(1);
+  const TeamBlock start = *block;
+  MemSwapPlayers(1, 16, *block);
+  EXPECT_TRUE(std::equal(block->begin(), block->begin() + 42, start.begin() + 15 * 42));
+  EXPECT_TRUE(std::equal(block->begin() + 15 * 42, block->end(), start.begin()));
+  EXPECT_TRUE(std::equal(block->begin() + 42, block->begin() + 15 * 42, start.begin() + 42));
+  MemSwapPlayers(1, 16, *block);
+  EXPECT_EQ(*block, start);
+  MemSwapPlayers(5, 5, *block);
+  EXPECT_EQ(*block, start);
+}
+
+}  // namespace
