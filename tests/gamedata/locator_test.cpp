@@ -126,11 +126,11 @@ TEST(FindEXE, FindsTheGeneratedTables) {
 }
 
 // The file is read in chunks; an anchor across a chunk's end is found the
-// same as anywhere else.
+// same as anywhere else, and the one at offset 0 is still passed over.
 TEST(FindEXE, AnchorAcrossReadChunks) {
   GameDir g(Spec(1000, 7000));
   for (size_t k : {65536u - 9, 65536u - 8, 65536u - 5, 65536u - 1, 65536u, 131072u - 4}) {
-    std::vector<uint8_t> d = WithAnchors(k + 6000, {k});
+    std::vector<uint8_t> d = WithAnchors(k + 6000, {0, k});
     WriteBytes(g.game(), d);
     ResetLocator();
     EXPECT_EQ(FindEXE(), int32_t(k + 10)) << "anchor at " << k;
