@@ -1,0 +1,21 @@
+// The measured sections. A section with Google Benchmark runs registers them
+// in its SetUp (making its files) and turns their times into table rows in
+// its Report; the terminal section measures a running editor by itself.
+#pragma once
+
+#include <cstddef>
+
+namespace bench {
+
+void SetUpLocator(size_t big_mib);
+void CheckLocator();   // results against the byte-by-byte search
+void ReportLocator();
+void TearDownLocator();
+
+void SetUpData();
+void ReportData();
+void TearDownData();
+
+void RunTerminal(int idle_seconds);
+
+}  // namespace bench

@@ -1,0 +1,154 @@
+// The running editor in a pseudo-terminal: processor time while it waits for
+// a key on each screen, and the bytes it sends for typical screen changes.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common.h"
+#include "gamegen.h"
+#include "pty_session.h"
+#include "sections.h"
+
+namespace bench {
+namespace {
+
+constexpr double kIdleGoalPercent = 0.5;
+constexpr size_t kNaiveRepaint = 18800;  // every cell with its own colour codes
+constexpr int kSpinner = 24 * 80 + 41;   // the editor's spinner at (42, 25)
+constexpr int kGreen = 2, kRed = 4;
+
+using Clock = std::chrono::steady_clock;
+
+void Fail(const std::string& what, PtySession& s) {
+  AddRow({what, "not reached", "-", 0});
+  std::printf("%s: not reached; the screen shows:\n", what.c_str());
+  for (int y = 1; y <= 25; ++y) std::printf("  |%s|\n", s.row(y).c_str());
+}
+
+// Waits `seconds` on the current screen, reading its output all the while.
+void MeasureIdle(PtySession& s, const std::string& where, int seconds,
+                 const std::function<void(long)>& on_chunk = {}) {
+  s.settle(100, 3000);  // the screen's own drawing is not idle time
+  double cpu0 = CpuSeconds(s.pid());
+  size_t bytes0 = s.bytes();
+  auto t0 = Clock::now();
+  auto end = t0 + std::chrono::seconds(seconds);
+  for (auto t = t0; t < end; t = Clock::now()) {
+    long n = s.pump(int(std::chrono::duration_cast<std::chrono::milliseconds>(end - t).count()) + 1);
+    if (n < 0) break;
+    if (n > 0 && on_chunk) on_chunk(n);
+  }
+  double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+  double cpu = CpuSeconds(s.pid()) - cpu0;
+  double pct = cpu / wall * 100;
+  AddRow({"idle CPU, " + where,
+          Fmt("%.2f %% (%.0f ms in %.0f s; %.0f B/s sent)", pct, cpu * 1e3, wall,
+              double(s.bytes() - bytes0) / wall),
+          Fmt("< %.1f %% of a core", kIdleGoalPercent), pct < kIdleGoalPercent});
+}
+
+struct Change {
+  size_t bytes = 0, cells = 0, least = 0;
+  bool touches_status = false;
+};
+
+// Sends a key and measures what it costs on the wire until the screen settles.
+Change Measure(PtySession& s, const std::function<void()>& press,
+               const std::function<bool()>& done) {
+  Snapshot before = s.snapshot();
+  size_t b0 = s.bytes();
+  press();
+  s.wait_for(done, 10000);
+  s.settle(50);
+  Snapshot after = s.snapshot();
+  std::vector<int> idx = Changed(before, after);
+  Change c{s.bytes() - b0, idx.size(), MinimalBytes(after, idx), false};
+  for (int i : idx) c.touches_status |= i / 80 == 23;
+  return c;
+}
+
+void FullChangeRow(const std::string& what, const Change& c) {
+  AddRow({what, Fmt("%zu B for %zu changed cells (least %zu B)", c.bytes, c.cells, c.least),
+          Fmt("< %zu B (naive repaint)", kNaiveRepaint), c.bytes < kNaiveRepaint});
+}
+
+void BarMoves(PtySession& s) {
+  Change best;
+  for (int i = 0; i < 3; ++i) {
+    int row = 18 + i;
+    Change c = Measure(s, [&] { s.key(VTERM_KEY_DOWN); },
+                       [&] { return s.cell(1, row).bg == kGreen; });
+    // The browse hint may flip during a move; such a move says nothing.
+    if (c.touches_status || c.cells == 0) continue;
+    if (best.bytes == 0 || c.bytes < best.bytes) best = c;
+  }
+  if (best.bytes == 0) return AddRow({"bar move (Down)", "not measured", "-", 0});
+  AddRow({"bar move (Down)",
+          Fmt("%zu B for %zu changed cells (least %zu B)", best.bytes, best.cells, best.least),
+          Fmt("< 1.5 x least = %.0f B", 1.5 * double(best.least)),
+          double(best.bytes) < 1.5 * double(best.least)});
+}
+
+// In the editor's idle wait: the bytes of the refreshes that move only the spinner.
+void EditorIdle(PtySession& s, int seconds) {
+  Snapshot prev = s.snapshot();
+  std::vector<size_t> steps;
+  size_t least = 0;
+  MeasureIdle(s, "player editor", seconds, [&](long n) {
+    Snapshot now = s.snapshot();
+    std::vector<int> idx = Changed(prev, now);
+    if (idx.size() == 1 && idx[0] == kSpinner) {
+      steps.push_back(size_t(n));
+      least = MinimalBytes(now, idx);
+    }
+    prev = std::move(now);
+  });
+  if (steps.empty()) return AddRow({"editor spinner step", "no step seen", "-", 0});
+  std::sort(steps.begin(), steps.end());
+  AddRow({"editor spinner step",
+          Fmt("%zu B (median of %zu; least %zu B)", steps[steps.size() / 2], steps.size(), least),
+          "-", -1});
+}
+
+}  // namespace
+
+void RunTerminal(int idle_seconds) {
+  TempDir dir("terminal");
+  WriteGame(dir.file("ovalstr.exe"));
+  PtySession s(dir.path(), OVSEDIT_BIN);
+
+  if (!s.wait_for([&] { return s.cell(15, 12).bg == kRed; }, 30000))
+    return Fail("title screen", s);
+  MeasureIdle(s, "title screen", idle_seconds);
+
+  Change first = Measure(s, [&] { s.chr(' '); },
+                         [&] { return s.row(2).find("Statistics for") != std::string::npos; });
+  if (s.row(2).find("Statistics for") == std::string::npos) return Fail("team browser", s);
+  FullChangeRow("first browser screen", first);
+  MeasureIdle(s, "team browser", idle_seconds);
+  BarMoves(s);
+  std::string title = s.row(2);
+  FullChangeRow("next team (Right)", Measure(s, [&] { s.key(VTERM_KEY_RIGHT); },
+                                             [&] { return s.row(2) != title; }));
+
+  s.key(VTERM_KEY_ENTER);
+  if (!s.wait_text("Enter selection", 25)) return Fail("player editor", s);
+  EditorIdle(s, idle_seconds);
+
+  s.chr(';');
+  if (!s.wait_text("Press any key to return to the editor", 24)) return Fail("help screen", s);
+  MeasureIdle(s, "help screen", idle_seconds);
+
+  s.key(VTERM_KEY_ESCAPE);
+  if (!s.wait_text("Enter selection", 25)) return Fail("editor after help", s);
+  s.key(VTERM_KEY_ESCAPE);
+  if (!s.wait_text("Statistics for", 2)) return Fail("browser after editor", s);
+  s.key(VTERM_KEY_ESCAPE);
+  int status = s.wait_exit();
+  if (status != 0) AddRow({"editor quits after the run", Fmt("exit status %d", status), "0", 0});
+}
+
+}  // namespace bench
