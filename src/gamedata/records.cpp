@@ -2,6 +2,10 @@
 // the skills and averages the user sees and types.
 #include "gamedata/records.h"
 
+static_assert(sizeof(long) == 8, "TypedTenths saturates at 64-bit long limits");
+
+#include <climits>
+#include <cmath>
 #include <cstring>
 
 p_type Player;
@@ -89,7 +93,15 @@ void AverageStore(unsigned tenths, int16_t& low, int16_t& high) {
   low = int16_t(tenths % 256);
 }
 
-long TypedTenths(float f) { return long(double(f) * 10.0); }
+// A short text such as "1e30" or "inf" is a float too large for a long;
+// such values saturate (NaN gives 0) instead of an undefined conversion.
+long TypedTenths(float f) {
+  double t = double(f) * 10.0;
+  if (std::isnan(t)) return 0;
+  if (t >= 0x1p63) return LONG_MAX;
+  if (t < -0x1p63) return LONG_MIN;
+  return long(t);
+}
 
 const char* FieldPositionName(int v) {
   static const char* const names[13] = {

@@ -2,7 +2,9 @@
 // user sees and types.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
+#include <limits>
 
 #include "gamedata/records.h"
 
@@ -104,6 +106,15 @@ TEST(Averages, TypedAverageTruncatesTheExactProduct) {
   EXPECT_EQ(TypedTenths(0.0f), 0);
   EXPECT_EQ(TypedTenths(6553.5f), 65535);
   EXPECT_EQ(TypedTenths(0.09f), 0);
+  EXPECT_EQ(TypedTenths(-2.57f), -25);
+}
+
+// Four characters such as "1e30" or "inf" make floats no long can hold.
+TEST(Averages, TypedAverageOutOfRangeSaturates) {
+  EXPECT_EQ(TypedTenths(1e30f), LONG_MAX);
+  EXPECT_EQ(TypedTenths(-1e30f), LONG_MIN);
+  EXPECT_EQ(TypedTenths(std::numeric_limits<float>::infinity()), LONG_MAX);
+  EXPECT_EQ(TypedTenths(std::numeric_limits<float>::quiet_NaN()), 0);
 }
 
 TEST(StoredRecord, UnpackTakesEveryByteAndTerminatesTheName) {
