@@ -1,0 +1,175 @@
+// File/Save...: the dialog, the file it writes, and what happens when the
+// file cannot be written.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include "gamedata/storage.h"
+#include "teamfile/teamfile.h"
+#include "teamfile_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Saving = TeamFileTest;
+
+// Every entry of the directory, so stray files (a second copy, a leftover
+// temporary) show.
+std::vector<std::string> Entries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> TeamFiles(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const std::string& n : Entries(dir))
+    if (n != "ovalstr.exe" && n != "ovalstr.bak") names.push_back(n);
+  return names;
+}
+
+TEST_F(Saving, FileHoldsTheFortyNineLinesExactly) {
+  PatchName(17, "Golden Player");
+  PatchAttrs(17, {0, 0, 48, 0, 196, 1, 31, 0, 0, 0, 100, 0, 3, 0, 195, 0, 2, 0, 0, 0, 1, 9});
+  ASSERT_EQ(Save(2, "GOLD"), 0);
+  std::string text = ReadText("GOLD.OVS");
+  ASSERT_GE(text.size(), 2u);
+  EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+  for (size_t i = text.find('\n'); i != std::string::npos; i = text.find('\n', i + 1))
+    ASSERT_EQ(text[i - 1], '\r') << "a line feed without its carriage return at " << i;
+  std::vector<std::string> lines = SplitLines(text);
+  ASSERT_EQ(lines.size(), 49u);
+  const std::vector<std::string> head = {
+      "File_Summary V4.20:", "===================", "", "Team_number:       2",
+      "Team_name:         Amberland", "Team_abbreviation: AMB", "",
+      "-=-=-=-=-=-=-=-=-=-=-=-=-=-", "", ""};
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 10), head);
+  EXPECT_EQ(lines[10],
+            "Golden Player             L Spec Bowl K Med  14.9  1.0 14.5 14.8 45.2 0.0 "
+            "S leg     Medium");
+  const std::vector<std::string> middle = {
+      "", "", "Do NOT change the following data..", "", "", "RAW_Data:", ""};
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 26, lines.begin() + 33), middle);
+  EXPECT_EQ(lines[33], "Golden Player" + std::string(28, ' ') + "QAEAQQEAAAwAEBfAAAkADADACAAABJ");
+  for (int p = 1; p <= 16; ++p) {
+    GetPlayer(16 + p);
+    EXPECT_EQ(lines[9 + p], SummaryLine(Player)) << p;
+    EXPECT_EQ(lines[32 + p], RawLine(Player)) << p;
+  }
+}
+
+TEST_F(Saving, DialogAndSuccessMessage) {
+  ASSERT_EQ(Save(1, "ABCDEFGHI"), 0);  // the ninth character is refused
+  EXPECT_EQ(TeamFiles(Dir()), std::vector<std::string>{"ABCDEFGH.OVS"});
+  EXPECT_EQ(sc_.text(12, 2, 37), " \xDA" + std::string(32, '\xC4') + "\xBF ");
+  EXPECT_EQ(sc_.text(13, 2, 37), " \xB3 Old filename: Wombat D         \xB3 ");
+  EXPECT_EQ(sc_.fg(19, 13), 4);
+  EXPECT_EQ(sc_.fg(18, 13), 0);
+  EXPECT_EQ(sc_.text(15, 2, 37), " \xB3 New filename: ABCDEFGH         \xB3 ");
+  EXPECT_EQ(sc_.bg(19, 15), 0);
+  EXPECT_EQ(sc_.fg(19, 15), 15);
+  EXPECT_EQ(sc_.bg(27, 15), 7);
+  EXPECT_EQ(sc_.text(18, 2, 37), " \xC0" + std::string(32, '\xC4') + "\xD9 ");
+  // The success message stands over the start of "Saving ABCDEFGH.OVS...".
+  EXPECT_EQ(sc_.text(17, 2, 37), " \xB3 Success. Press a key..         \xB3 ");
+  EXPECT_EQ(sc_.fg(5, 17), 1);
+  EXPECT_EQ(sc_.fg(25, 17), 4);
+  EXPECT_EQ(sc_.bg(5, 17), 7);
+  EXPECT_EQ(sc_.script().pending(), 0u);
+  EXPECT_EQ(con::screen().cursor_shape, 0);
+}
+
+TEST_F(Saving, ShortTeamNameIsFilledInTheDialog) {
+  ASSERT_EQ(Save(8, "K"), 0);
+  EXPECT_EQ(sc_.text(13, 2, 37), " \xB3 Old filename: Korrin           \xB3 ");
+}
+
+TEST_F(Saving, EmptyEntryWritesNothing) {
+  const auto before = Game();
+  sc_.script().key(13);
+  team = 1;
+  EXPECT_EQ(SaveTeam(), 1);
+  EXPECT_TRUE(TeamFiles(Dir()).empty());
+  EXPECT_EQ(sc_.text(17, 3, 36), "\xB3" + std::string(32, ' ') + "\xB3");
+  EXPECT_EQ(Game(), before);
+}
+
+TEST_F(Saving, SavingTwiceGivesTheSameBytes) {
+  ASSERT_EQ(Save(4, "TWICE"), 0);
+  std::string first = ReadText("TWICE.OVS");
+  ASSERT_EQ(Save(4, "TWICE"), 0);
+  EXPECT_EQ(ReadText("TWICE.OVS"), first);
+  EXPECT_EQ(TeamFiles(Dir()), std::vector<std::string>{"TWICE.OVS"});
+}
+
+// Team files come from DOS: a name differing only in case is the same file.
+TEST_F(Saving, ReplacesAFileWhoseNameDiffersInCase) {
+  WriteText("aussie.OVS", "old contents");
+  fs::create_directory("Sub");
+  WriteText("Sub/x.ovs", "old contents");
+  ASSERT_EQ(Save(1, "AUSSIE"), 0);
+  ASSERT_EQ(Save(1, "Sub/X"), 0);
+  EXPECT_EQ(TeamFiles(Dir()), (std::vector<std::string>{"Sub", "aussie.OVS"}));
+  EXPECT_EQ(Entries(Dir() + "/Sub"), std::vector<std::string>{"x.ovs"});
+  EXPECT_EQ(ReadText("aussie.OVS").substr(0, 19), "File_Summary V4.20:");
+  EXPECT_EQ(ReadText("Sub/x.ovs"), ReadText("aussie.OVS"));
+}
+
+TEST_F(Saving, FileThatCannotBeCreatedIsAnError) {
+  EXPECT_EQ(Save(1, "nodir/x"), 1);
+  EXPECT_EQ(sc_.text(17, 5, 34), "Error during save. Press a key");
+  EXPECT_EQ(sc_.fg(5, 17), 4);
+  EXPECT_EQ(sc_.bg(5, 17), 7);
+  EXPECT_TRUE(TeamFiles(Dir()).empty());
+  EXPECT_EQ(sc_.script().pending(), 0u);
+}
+
+TEST_F(Saving, ReadOnlyFileIsKept) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes any file";
+  WriteText("KEEP.OVS", "old contents");
+  chmod("KEEP.OVS", 0444);
+  EXPECT_EQ(Save(1, "KEEP"), 1);
+  EXPECT_EQ(ReadText("KEEP.OVS"), "old contents");
+  EXPECT_EQ(TeamFiles(Dir()), std::vector<std::string>{"KEEP.OVS"});
+}
+
+// A full disk, a quota or a file size limit: the write fails half-way. The
+// limit is set in a child so that it never reaches the test runner.
+TEST_F(Saving, FailedWriteIsAnErrorAndKeepsTheOldFile) {
+  WriteText("FULL.OVS", "old contents");
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{1000, 1000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    int result = Save(1, "FULL");
+    bool message = sc_.text(17, 5, 34) == "Error during save. Press a key" && sc_.fg(5, 17) == 4;
+    _exit(result == 1 && message ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child saw no error message";
+  EXPECT_EQ(ReadText("FULL.OVS"), "old contents");
+  EXPECT_EQ(TeamFiles(Dir()), std::vector<std::string>{"FULL.OVS"});
+}
+
+TEST_F(Saving, NothingInTheGameChangesAndPlayerHoldsTheLastOfTheTeam) {
+  const auto before = Game();
+  ASSERT_EQ(Save(7, "SEVEN"), 0);
+  EXPECT_EQ(Game(), before);
+  p_type last = Player;
+  GetPlayer(7 * 16);
+  EXPECT_EQ(std::memcmp(&last, &Player, sizeof last), 0);
+}
+
+}  // namespace
