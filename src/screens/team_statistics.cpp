@@ -1,0 +1,408 @@
+// The team browser and main menu: one team's players with their ratings, a
+// statistics panel over a selected range, moving players within the team,
+// and the File and Help menus. The team block read here is written back
+// when the browser ends, so moved players are found in their new places.
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+#include "console/console.h"
+#include "gamedata/records.h"
+#include "gamedata/storage.h"
+#include "screens/screens.h"
+#include "shell/shell.h"
+#include "teamfile/teamfile.h"
+
+namespace {
+
+constexpr int kReturn = 13, kEscape = 27;
+constexpr int kFileMenu = 1, kHelpMenu = 2, kMaxMenu = 2;
+// Items per menu. With no menu open there is no count to keep the highlight
+// within, so it falls to item 1: a menu opened after Escape closed the menus
+// starts at its first item.
+constexpr int kMOptions[3] = {1, 4, 1};
+constexpr int kQuitItem = 4;
+constexpr int kWindowRows = 7;
+constexpr int kFirstRow = 17;  // screen row of the window's first player
+
+const char* const kHeader =
+    " Name                Bat Bwl Fld Run BatAv BwlAv H AR/S Bat/Bwl WK? Type       ";
+const char* const kMovingHint =
+    "   Moving player : Arrow keys move player to new location, RETURN when done   ";
+const char* const kBrowseHint[2] = {
+    " Arrow keys browse team, '1' and '2' select range of players, Q or Esc to Quit ",
+    "     SPACEBAR to move a player, RETURN to edit a player, Q or Esc to Quit      ",
+};
+
+struct Browser {
+  std::unique_ptr<TeamBlock> data;
+  int cbar = 1, win1 = 1, p1 = 1, p2 = 16;
+  int Move = 0, Menu = 0, SMenu = 1;
+  int Help = 0;
+  uint16_t z = 0;  // idle polls, wrapping
+  bool full = true;
+};
+
+// Unsigned 16-bit, as the panel's divisions expect.
+struct Sums {
+  uint16_t bat_rating = 0, bowl_rating = 0, field_rating = 0, run_rating = 0;
+  uint16_t bat_average = 0, bowl_average = 0;
+};
+
+void Colours(int fg, int bg) {
+  con::textcolor(fg);
+  con::textbackground(bg);
+}
+
+// --- menu bar, titles, status line ---------------------------------------
+
+void MenuTitle(const char* hot, const char* rest, bool open) {
+  con::textbackground(open ? 2 : 7);
+  con::textcolor(4);
+  con::cprintf("%s", hot);
+  con::textcolor(0);
+  con::cprintf("%s", rest);
+}
+
+void DrawMenuBar(const Browser& b) {
+  con::gotoxy(1, 1);
+  Colours(0, 7);
+  con::cprintf(" ");
+  MenuTitle(" F", "ile ", b.Menu == kFileMenu);
+  con::textbackground(7);
+  con::cprintf(" ");
+  MenuTitle(" H", "elp ", b.Menu == kHelpMenu);
+  con::textbackground(7);
+  con::cprintf("%66s", "");
+}
+
+void DrawTitles(const Browser& b) {
+  con::gotoxy(1, 2);
+  Colours(15, 0);
+  con::cprintf("Statistics for %s\r\n", Team[team].name);
+  con::textcolor(14);
+  con::cprintf("Players Selected: %d     \r\n", b.p2 - b.p1 + 1);
+  con::gotoxy(1, 16);
+  Colours(14, 1);
+  con::cprintf("%s", kHeader);
+}
+
+void DrawStatus(const Browser& b) {
+  con::gotoxy(1, 24);
+  Colours(14, 1);
+  con::cprintf("%s", b.Move ? kMovingHint : kBrowseHint[b.Help]);
+}
+
+// --- player rows and statistics panel ------------------------------------
+
+const char* TypeName(int byte21) {
+  static const char* const names[4] = {"Spin ", "Med  ", "Fast ", "Slow "};
+  return names[byte21 & 3];
+}
+
+// The averages are formed as the game's own screens form them, in double.
+void DrawRow(const p_type& p, int row) {
+  con::gotoxy(1, row);
+  con::cprintf(" %-20s ", p.name);
+  con::cprintf("%2d  %2d  %2d  %2d  ", BatShown(p.byte3).whole, BowlShown(p.byte7).whole,
+               FieldShown(p.byte11).whole, RunShown(p.byte15).whole);
+  con::cprintf("%3.1f      ", p.byte6 * 25.6 + p.byte5 / 10.0);
+  con::gotoxy(44, row);
+  con::cprintf("%3.1f     ", p.byte10 * 25.6 + p.byte9 / 10.0);
+  con::gotoxy(50, row);
+  con::cprintf("%s%s%s%s%s      ", (p.byte22 & 8) ? "L " : "R ", (p.byte22 & 2) ? "AR   " : "Spec ",
+               (p.byte22 & 4) ? "Batsman " : "Bowler  ", (p.byte22 & 1) ? "(K) " : "    ",
+               TypeName(p.byte21));
+}
+
+// The last rule that applies wins; backgrounds 15 and 14 show as light grey
+// and brown.
+int RowColour(const Browser& b, int p) {
+  int bg = 15;
+  if (p >= b.p1 && p <= b.p2) bg = 14;
+  if (p == b.cbar) bg = b.Move ? 3 : 2;
+  return bg;
+}
+
+void Add(Sums& s, const p_type& p) {
+  s.bat_rating = uint16_t(s.bat_rating + Rating(BatShown(p.byte3)));
+  s.bowl_rating = uint16_t(s.bowl_rating + Rating(BowlShown(p.byte7)));
+  s.field_rating = uint16_t(s.field_rating + Rating(FieldShown(p.byte11)));
+  s.run_rating = uint16_t(s.run_rating + Rating(RunShown(p.byte15)));
+  s.bat_average = uint16_t(s.bat_average + AverageTenths(p.byte5, p.byte6));
+  s.bowl_average = uint16_t(s.bowl_average + AverageTenths(p.byte9, p.byte10));
+}
+
+// Every player is unpacked and counted; only those in the window are drawn.
+// Player is left holding team position 16.
+Sums DrawPlayers(const Browser& b) {
+  Sums s;
+  for (int p = 1; p <= 16; ++p) {
+    MemGetPlayer((team - 1) * 16 + p, *b.data);
+    Player.name[20] = 0;
+    if (p >= b.win1 && p < b.win1 + kWindowRows) {
+      Colours(0, RowColour(b, p));
+      DrawRow(Player, p - b.win1 + kFirstRow);
+    }
+    if (p >= b.p1 && p <= b.p2) Add(s, Player);
+  }
+  return s;
+}
+
+// The total and mean lines under a branch; `indent` carries the branch
+// line of the block when more follows below.
+void TotalAndMean(int x, int y, const char* indent, uint16_t sum, unsigned n) {
+  con::gotoxy(x, y);
+  con::cprintf("%s\xC3\xC4\xC4\xC4 total : %d    \r\n", indent, int(sum / 10u));
+  con::gotoxy(x, y + 1);
+  con::cprintf("%s\xC0\xC4\xC4\xC4 mean  : %d    \r\n", indent, int(sum / (n * 10u)));
+}
+
+void SkillAndAverage(int x, int colour, const char* title, uint16_t rating, uint16_t average,
+                     unsigned n) {
+  Colours(colour, 0);
+  con::gotoxy(x, 4);
+  con::cprintf("%s\r\n", title);
+  con::gotoxy(x, 5);
+  con::cprintf("  \xC3\xC4\xC4\xC4\xC4 skill\r\n");
+  TotalAndMean(x, 6, "  \xB3       ", rating, n);
+  con::gotoxy(x, 8);
+  con::cprintf("  \xC0\xC4\xC4\xC4\xC4 average\r\n");
+  TotalAndMean(x, 9, "          ", average, n);
+}
+
+void SkillOnly(int x, int colour, const char* title, uint16_t rating, unsigned n) {
+  Colours(colour, 0);
+  con::gotoxy(x, 11);
+  con::cprintf("%s\r\n", title);
+  con::gotoxy(x, 12);
+  con::cprintf("  \xC0\xC4\xC4\xC4\xC4 skill\r\n");
+  TotalAndMean(x, 13, "          ", rating, n);
+}
+
+void DrawPanel(const Browser& b, const Sums& s) {
+  const unsigned n = unsigned(b.p2 - b.p1 + 1);
+  SkillAndAverage(1, 12, "Batting", s.bat_rating, s.bat_average, n);
+  SkillAndAverage(40, 9, "Bowling", s.bowl_rating, s.bowl_average, n);
+  SkillOnly(1, 10, "Fielding", s.field_rating, n);
+  SkillOnly(40, 11, "Running", s.run_rating, n);
+}
+
+// --- pull-down menus -------------------------------------------------------
+
+struct Item {
+  const char* before;  // black, ahead of the hot part
+  const char* hot;     // red
+  const char* rest;    // black
+};
+
+const Item kFileItems[4] = {{"", " O", "pen...        "},
+                            {"", " S", "ave...        "},
+                            {" S", "t", "atistics     "},
+                            {"", " Q", "uit           "}};
+const Item kHelpItems[1] = {{"", " A", "bout          "}};
+
+void BoxLine(int x, int y, char left, char right) {
+  con::gotoxy(x, y);
+  Colours(0, 7);
+  con::cprintf(" %c%s%c ", left,
+               "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4", right);
+}
+
+void ItemLine(int x, int y, const Item& item, bool highlighted) {
+  con::gotoxy(x, y);
+  Colours(0, 7);
+  con::cprintf(" \xB3");
+  con::textbackground(highlighted ? 2 : 7);
+  con::cprintf("%s", item.before);
+  con::textcolor(4);
+  con::cprintf("%s", item.hot);
+  con::textcolor(0);
+  con::cprintf("%s", item.rest);
+  con::textbackground(7);
+  con::cprintf("\xB3 ");
+}
+
+void DrawFileMenu(int selected) {
+  BoxLine(2, 2, '\xDA', '\xBF');
+  for (int i = 0; i < 3; ++i) ItemLine(2, 3 + i, kFileItems[i], selected == i + 1);
+  BoxLine(2, 6, '\xC3', '\xB4');
+  ItemLine(2, 7, kFileItems[3], selected == 4);
+  BoxLine(2, 8, '\xC0', '\xD9');
+}
+
+void DrawHelpMenu(int selected) {
+  BoxLine(8, 2, '\xDA', '\xBF');
+  ItemLine(8, 3, kHelpItems[0], selected == 1);
+  BoxLine(8, 4, '\xC0', '\xD9');
+}
+
+// --- keys ------------------------------------------------------------------
+
+// Keys are single codes: the 0 of an extended key is not accepted, and its
+// scan code is taken like the character with the same code.
+bool Accepted(const Browser& b, int ch) {
+  switch (ch) {
+    case con::key::Up: case con::key::Down: case con::key::Left: case con::key::Right:
+    case con::key::AltF: case con::key::AltH:
+    case ' ': case '1': case '2': case kReturn: case kEscape: case 'Q': case 'q':
+      return true;
+    case 'O': case 'o': case 'S': case 's': case 'T': case 't':
+      return b.Menu == kFileMenu;
+    case 'A': case 'a':
+      return b.Menu == kHelpMenu;
+    default:
+      return false;
+  }
+}
+
+// The idle hint flips each time the 16-bit poll counter wraps; the console
+// sleeps through the polls up to the next wrap instead of spinning.
+int WaitKey(Browser& b) {
+  for (;;) {
+    while (!con::kbhit()) {
+      const long to_wrap = 65536L - b.z;
+      const long passed = con::idle(to_wrap);
+      b.z = uint16_t(b.z + passed);
+      if (passed == to_wrap) {
+        b.Help ^= 1;
+        DrawStatus(b);
+      }
+    }
+    int ch = con::getkey();
+    if (Accepted(b, ch)) return ch;
+  }
+}
+
+void Swap(Browser& b, int other) {
+  if (b.Move) MemSwapPlayers(b.cbar, other, *b.data);
+}
+
+void BarArrow(Browser& b, int ch) {
+  if (ch == con::key::Up) {
+    if (b.cbar > 1) {
+      --b.cbar;
+      Swap(b, b.cbar + 1);
+    }
+    if (b.cbar < b.win1) --b.win1;
+  } else if (ch == con::key::Down) {
+    if (b.cbar < 16) {
+      ++b.cbar;
+      Swap(b, b.cbar - 1);
+    }
+    if (b.cbar > b.win1 + kWindowRows - 1) ++b.win1;
+  } else if (ch == con::key::Left) {
+    team = team == 1 ? 8 : team - 1;
+    b.full = true;
+  } else if (ch == con::key::Right) {
+    team = team == 8 ? 1 : team + 1;
+    b.full = true;
+  }
+}
+
+void MenuArrow(Browser& b, int ch) {
+  const int count = kMOptions[b.Menu];
+  if (ch == con::key::Up) {
+    b.SMenu = b.SMenu <= 1 ? count : b.SMenu - 1;
+  } else if (ch == con::key::Down) {
+    b.SMenu = b.SMenu >= count ? 1 : b.SMenu + 1;
+  } else if (ch == con::key::Left) {
+    b.Menu = b.Menu == 1 ? kMaxMenu : b.Menu - 1;
+    b.full = true;
+  } else if (ch == con::key::Right) {
+    b.Menu = b.Menu == kMaxMenu ? 1 : b.Menu + 1;
+    b.full = true;
+  }
+}
+
+// A hot letter of the open menu highlights its item and counts as Return.
+int HotKey(Browser& b, int ch) {
+  const char* hot = b.Menu == kFileMenu ? "OSTQ" : b.Menu == kHelpMenu ? "A" : "";
+  for (int i = 0; hot[i]; ++i) {
+    if (ch == hot[i]) {
+      b.SMenu = i + 1;
+      return kReturn;
+    }
+  }
+  return ch;
+}
+
+// Runs the highlighted item and closes the menus; Quit becomes Escape.
+int RunItem(Browser& b) {
+  const int menu = b.Menu, item = b.SMenu;
+  b.Menu = 0;
+  b.SMenu = 0;
+  if (menu == kFileMenu && item == kQuitItem) return kEscape;
+  if (menu == kHelpMenu) InfoScreen();
+  else if (item == 1) LoadTeam();
+  else if (item == 2) SaveTeam();
+  else FileStatistics();
+  b.full = true;
+  return 0;
+}
+
+// Each step sees the key code as the steps before left it. Returns the
+// code at the end: Return or Escape ends the run.
+int HandleKey(Browser& b, int ch) {
+  b.full = false;
+  if (b.Menu == 0 && ch == ' ') b.Move ^= 1;
+  if (b.Menu == 0 && ch == '1') b.p1 = b.cbar;
+  if (b.Menu == 0 && ch == '2') b.p2 = b.cbar;
+  if (b.Menu == 0) BarArrow(b, ch);
+  else MenuArrow(b, ch);
+  if (ch == con::key::AltF || ch == con::key::AltH) {
+    b.Menu = ch == con::key::AltF ? kFileMenu : kHelpMenu;
+    b.full = true;
+  }
+  if (ch >= 'a' && ch <= 'z') ch -= 'a' - 'A';
+  if (ch == kEscape && b.Menu != 0) {
+    b.Menu = 0;
+    b.full = true;
+    return 0;
+  }
+  ch = HotKey(b, ch);
+  if (ch == kReturn && b.Menu != 0) ch = RunItem(b);
+  if (ch == 'Q') ch = kEscape;
+  return ch;
+}
+
+// --- the pass loop ----------------------------------------------------------
+
+void ClampItem(Browser& b) {
+  const int count = kMOptions[b.Menu];
+  if (b.SMenu > count) b.SMenu = count;
+  if (b.SMenu < 1) b.SMenu = 1;
+}
+
+// One pass: draw what the last key changed, then wait for and handle a key.
+int Pass(Browser& b) {
+  con::setcursor(0);  // the menu items may have shown it
+  ClampItem(b);
+  if (b.full) {
+    ClearScreen();
+    b.data = GetTeam(team);  // drops moves not yet written
+  }
+  if (b.p1 > b.p2) std::swap(b.p1, b.p2);
+  const bool whole = b.Menu == 0 || b.full;
+  DrawMenuBar(b);
+  if (whole) DrawTitles(b);
+  DrawStatus(b);
+  if (whole) DrawPanel(b, DrawPlayers(b));
+  if (b.Menu == kFileMenu) DrawFileMenu(b.SMenu);
+  if (b.Menu == kHelpMenu) DrawHelpMenu(b.SMenu);
+  return HandleKey(b, WaitKey(b));
+}
+
+}  // namespace
+
+int TeamStatistics() {
+  Browser b;
+  for (;;) {
+    const int ch = Pass(b);
+    if (ch == kReturn || ch == kEscape) {
+      PutTeam(team, *b.data);
+      player = (team - 1) * 16 + b.cbar;
+      return ch;
+    }
+  }
+}

@@ -1,0 +1,8 @@
+#include "console/console.h"
+#include "shell/shell.h"
+
+// The text colour is left alone: callers set their own before drawing.
+void ClearScreen() {
+  con::textbackground(0);
+  con::clrscr();
+}

@@ -1,0 +1,52 @@
+// The editor's entry point: the terminal is set up around the program's run
+// and restored on every way out, so reports printed afterwards stay visible
+// in the shell.
+#include <clocale>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "console/console.h"
+#include "console/terminal.h"
+#include "gamedata/diskerror.h"
+#include "shell/shell.h"
+
+namespace {
+
+// Detaches the console first, so nothing draws on a closed terminal.
+void Restore(std::unique_ptr<con::Backend>& term) {
+  con::attach(nullptr);
+  term.reset();
+}
+
+}  // namespace
+
+int main() {
+  std::setlocale(LC_ALL, "");
+  std::string why;
+  std::unique_ptr<con::Backend> term = con::OpenTerminal(why);
+  if (!term) {
+    std::fprintf(stderr, "ovsedit: %s\n", why.c_str());
+    return 2;
+  }
+  con::attach(term.get());
+  try {
+    int status = RunProgram();
+    Restore(term);
+    std::printf("%s\n\n%s\n%s\n", FarewellLine(0), FarewellLine(1), FarewellLine(2));
+    return status;
+  } catch (const DiskError& e) {
+    Restore(term);
+    std::fputs(DiskReport(e.phase), stdout);
+    return 1;
+  } catch (const con::Interrupted& e) {
+    Restore(term);
+    return 128 + e.signo;
+  } catch (const std::exception& e) {
+    // Anything unforeseen must still give the user a usable terminal back.
+    Restore(term);
+    std::fprintf(stderr, "ovsedit: %s\n", e.what());
+    return 1;
+  }
+}

@@ -1,0 +1,33 @@
+// The program's run: title screen, then the browser and the player editor
+// by turns until the browser is left with Escape, then the farewell.
+#include <string>
+
+#include "console/console.h"
+#include "gamedata/records.h"
+#include "screens/screens.h"
+#include "shell/shell.h"
+
+const char* FarewellLine(int i) {
+  static const std::string lines[3] = {
+      std::string(53, '-'),
+      std::string("ovsedit 4.20 - Ovalstar team and player editor - ") + kAuthorMail,
+      "Thank you for using ovsedit.",
+  };
+  return (i >= 0 && i < 3) ? lines[i].c_str() : "";
+}
+
+int RunProgram() {
+  ClearScreen();
+  con::delay(250);
+  InfoScreen();
+  team = 1;
+  player = 1;
+  while (TeamStatistics() != 27) EditPlayer();
+  ClearScreen();
+  con::textcolor(7);
+  con::cprintf("%s\r\n\n", FarewellLine(0));
+  con::cprintf("%s\r\n", FarewellLine(1));
+  con::cprintf("%s\r\n", FarewellLine(2));
+  con::setcursor(2);
+  return 0;
+}

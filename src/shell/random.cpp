@@ -1,0 +1,16 @@
+// The program's one pseudo-random generator. It is never seeded, so the
+// title screen's pace and the randomiser's draws repeat from run to run.
+#include "shell/random.h"
+
+namespace {
+uint32_t state = 1;
+}
+
+int Random() {
+  state = state * 22695477u + 1u;
+  return int((state >> 16) & 32767u);
+}
+
+uint32_t RandomState() { return state; }
+
+void SetRandomState(uint32_t s) { state = s; }
