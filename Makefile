@@ -1,8 +1,13 @@
 # Thin wrapper around CMake: `make` builds, `make run` starts the editor,
 # `make test` builds with sanitizers and runs every test.
+# make runs in the project's root (also under `make -C`), so the game
+# directory of `make run` is named by GAMEDIR, the project root by default;
+# without a game file there it runs on the demo game in $(BUILD)/demo.
 BUILD      ?= build
 TESTBUILD  ?= build-test
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+GAMEDIR    ?= $(CURDIR)
+PREFIX     ?=
 
 .PHONY: all deps run test install clean fuzz bench
 
@@ -14,7 +19,7 @@ deps:
 	@tools/deps.sh
 
 run: all
-	@tools/run.sh $(BUILD)
+	@tools/run.sh $(BUILD) "$(GAMEDIR)"
 
 test: deps
 	@cmake -S . -B $(TESTBUILD) -DCMAKE_BUILD_TYPE=Debug -DOVS_SANITIZE=ON -DOVS_TESTS=ON >/dev/null
@@ -22,7 +27,7 @@ test: deps
 	@cd $(TESTBUILD) && ctest --output-on-failure -j $(JOBS)
 
 install: all
-	@cmake --install $(BUILD)
+	@cmake --install $(BUILD) $(if $(PREFIX),--prefix "$(PREFIX)")
 
 # Fuzzing (clang + libFuzzer) and benchmarks (Google Benchmark).
 fuzz: deps

@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
-# Starts the editor on the game in the current directory, or on a demo game
-# made by our generator when the current directory holds none.
+# run.sh BUILD [GAMEDIR]: starts the editor on the game file in GAMEDIR
+# (default: the current directory), or on a demo game made by our generator
+# in BUILD/demo when GAMEDIR holds none. The demo keeps its changes from
+# run to run; delete BUILD/demo to start afresh.
 set -eu
 build=$(cd "${1:-build}" && pwd)
-if ls -1 2>/dev/null | grep -qix 'ovalstr.exe'; then
+gamedir=${2:-.}
+if [ ! -x "$build/ovsedit" ]; then
+  echo "run.sh: $build/ovsedit is not built; run make first" >&2
+  exit 1
+fi
+if ls -1 "$gamedir" 2>/dev/null | grep -qix 'ovalstr.exe'; then
+  cd "$gamedir"
   exec "$build/ovsedit"
 fi
 demo="$build/demo"

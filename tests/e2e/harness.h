@@ -30,6 +30,9 @@ class Pty {
 
   std::string row(int y) const;   // row y as UTF-8, trailing blanks kept
   std::string screen() const;     // all 25 rows, for failure messages
+  // PC colour numbers 0..15, -1 for the terminal's default colour. The
+  // backend may draw light grey on black as the default pair, so such cells
+  // can read -1; compare blank cells by background only.
   int fg(int x, int y) const;     // PC colour number 0..15 (-1 default)
   int bg(int x, int y) const;
   VTermScreenCell cell(int x, int y) const;  // the emulator's cell, as it is
