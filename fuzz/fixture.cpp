@@ -1,0 +1,89 @@
+#include "fixture.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "gamedata/locator.h"
+#include "gamedata/records.h"
+
+namespace {
+
+GameSpec SmallGame() {
+  GameSpec spec;
+  spec.table = 1000;
+  spec.size = 7000;
+  spec.seed = 7;
+  return spec;
+}
+
+}  // namespace
+
+bool WriteBytes(const std::string& path, const uint8_t* data, size_t size) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
+  return std::fclose(f) == 0 && ok;
+}
+
+const GameDir& FreshGame() {
+  static GameDir game(SmallGame());
+  // Other tests in the same process may have moved elsewhere or reset the
+  // locator; each input starts from the same place.
+  if (chdir(game.dir().c_str()) != 0) std::perror("chdir");
+  const std::vector<uint8_t>& bytes = game.original();
+  if (!WriteBytes(game.game(), bytes.data(), bytes.size())) std::perror("fixture game");
+  ResetLocator();
+  return game;
+}
+
+std::string CheckNameBlock(const std::vector<uint8_t>& game, int32_t base) {
+  size_t o = size_t(base - 406);
+  size_t end = o + kNameBlockSize;
+  for (int t = 1; t <= 8; ++t) {
+    while (o < end && game[o] != 0) ++o;
+    if (o == end) return "name block: team " + std::to_string(t) + " has no NUL within 78 bytes";
+    ++o;
+  }
+  return {};
+}
+
+std::string CheckOwnedChanges(const std::vector<uint8_t>& before,
+                              const std::vector<uint8_t>& after, int32_t base,
+                              int team) {
+  if (before.size() != after.size())
+    return "game file size changed from " + std::to_string(before.size()) + " to " +
+           std::to_string(after.size());
+  size_t names = size_t(base - 406), abbrs_end = size_t(base - 296);
+  size_t table = size_t(base) + size_t(team - 1) * kTeamBlockSize;
+  for (size_t i = 0; i < before.size(); ++i) {
+    if (before[i] == after[i]) continue;
+    bool owned = (i >= names && i < abbrs_end) || (i >= table && i < table + kTeamBlockSize);
+    if (!owned) return "byte at offset " + std::to_string(i) + " changed outside the owned ranges";
+  }
+  return {};
+}
+
+std::string ModelLineInput(const std::vector<int>& codes, int max, bool& done,
+                           size_t& used) {
+  std::string text;
+  done = false;
+  used = codes.size();
+  for (size_t i = 0; i < codes.size(); ++i) {
+    int c = codes[i];
+    if (c == 13) {
+      done = true;
+      used = i + 1;
+      return text;
+    }
+    if (c == 0) {
+      if (++i == codes.size()) return text;
+      if (codes[i] == 75 && !text.empty()) text.pop_back();
+    } else if (c == 8) {
+      if (!text.empty()) text.pop_back();
+    } else if (int(text.size()) < max) {
+      text.push_back(char(c));
+    }
+  }
+  return text;
+}

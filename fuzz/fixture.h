@@ -1,0 +1,33 @@
+// What the fuzz targets share: a game directory that lives for the whole
+// process and is put back to its first state before each input, and the
+// checks on a game file's bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/gamedir.h"
+
+// A small fixture game (the table near the start, a short file) keeps each
+// input fast. The directory becomes the current directory, the game file
+// gets its original bytes back and the locator forgets its offset.
+const GameDir& FreshGame();
+// Writes bytes to a file in the current directory; false on failure.
+bool WriteBytes(const std::string& path, const uint8_t* data, size_t size);
+
+// Empty when the team-name block at `base` holds eight NUL-terminated names
+// within its 78 bytes.
+std::string CheckNameBlock(const std::vector<uint8_t>& game, int32_t base);
+// Empty when every byte that differs lies in the name block, the
+// abbreviation table or the player table of `team`.
+std::string CheckOwnedChanges(const std::vector<uint8_t>& before,
+                              const std::vector<uint8_t>& after, int32_t base,
+                              int team);
+
+// The line entry's rules over a list of key codes: Return ends, Backspace
+// and 0 followed by Left erase, other extended keys are dropped, every
+// other code is a character up to `max`. `used` is the count of codes read,
+// Return included; `done` is false when the codes ran out before Return.
+std::string ModelLineInput(const std::vector<int>& codes, int max, bool& done,
+                           size_t& used);

@@ -1,0 +1,62 @@
+// Any bytes as a game file: the table offset against a byte-by-byte search.
+#include <cstring>
+
+#include "console/script_backend.h"
+#include "fixture.h"
+#include "targets.h"
+#include "gamedata/diskerror.h"
+#include "gamedata/locator.h"
+#include "support/console_fixture.h"
+
+namespace {
+
+// The search as the game's own editor made it: a 9-byte window moved one
+// byte at a time, the window at offset 0 never compared; the table starts
+// one byte after the anchor, and must lie wholly inside the file together
+// with the name block before it.
+int32_t NaiveTable(const std::vector<uint8_t>& f) {
+  static const char anchor[] = "Very fast";
+  for (size_t k = 1; k + 9 <= f.size(); ++k) {
+    if (std::memcmp(f.data() + k, anchor, 9) != 0) continue;
+    long long table = (long long)k + 10;
+    if (table - 406 < 0 || table + 128 * 42 > (long long)f.size()) return -1;
+    return int32_t(table);
+  }
+  return -1;
+}
+
+// The file search through the stream, or -1 when it raised the read report.
+int32_t StreamTable() {
+  try {
+    return FindEXE();
+  } catch (const DiskError& e) {
+    return e.phase == DiskPhase::Read ? -1 : -2;
+  }
+}
+
+}  // namespace
+
+std::string CheckLocator(const uint8_t* data, size_t size) {
+  std::vector<uint8_t> bytes(data, data + size);
+  int32_t want = NaiveTable(bytes);
+  int32_t got = LocateTable(data, size);
+  if (got != want)
+    return "LocateTable gave " + std::to_string(got) + ", the naive search " + std::to_string(want);
+
+  // The stream search reads in chunks: the input is also placed so that it
+  // straddles the first chunk boundary, where an anchor may be split.
+  size_t pad = size == 0 ? 0 : 65536 - 16 + data[0] % 32;
+  std::vector<uint8_t> file(pad, 'x');
+  file.insert(file.end(), bytes.begin(), bytes.end());
+  for (const std::vector<uint8_t>* f : {&bytes, &file}) {
+    FreshGame();
+    if (!WriteBytes("ovalstr.exe", f->data(), f->size())) return "cannot write the game file";
+    ScriptConsole console;
+    int32_t stream = StreamTable();
+    int32_t naive = NaiveTable(*f);
+    if (stream != naive)
+      return "FindEXE gave " + std::to_string(stream) + " for a file of " +
+             std::to_string(f->size()) + " bytes, the naive search " + std::to_string(naive);
+  }
+  return {};
+}

@@ -1,0 +1,52 @@
+// Any bytes as a team file, loaded through the File/Open dialog.
+#include <cstring>
+
+#include "console/script_backend.h"
+#include "fixture.h"
+#include "targets.h"
+#include "gamedata/diskerror.h"
+#include "gamedata/records.h"
+#include "support/console_fixture.h"
+#include "teamfile/teamfile.h"
+
+namespace {
+
+// The loaded slot's abbreviation must still end with its NUL.
+std::string CheckAbbreviation(const std::vector<uint8_t>& game, int32_t base, int slot) {
+  if (game[size_t(base - 328 + (slot - 1) * 4 + 3)] != 0)
+    return "abbreviation of the loaded slot has no NUL";
+  return {};
+}
+
+}  // namespace
+
+std::string CheckTeamFileLoad(const uint8_t* data, size_t size) {
+  const GameDir& game = FreshGame();
+  if (!WriteBytes("F.OVS", data, size)) return "cannot write the team file";
+  // The slot varies with the input so that every slot's room for its name
+  // is tried.
+  team = 1 + int(size % 8);
+  player = (team - 1) * 16 + 1;
+  int result = -1;
+  {
+    ScriptConsole console;
+    console.script().keys("F\r ");
+    try {
+      result = LoadTeam();
+    } catch (const con::ScriptBackend::ScriptEnd&) {
+      return "the dialog waited for more keys than the name, Return and one key";
+    } catch (const DiskError& e) {
+      return e.phase == DiskPhase::Read ? "disk error (read)" : "disk error (write)";
+    }
+  }
+  std::vector<uint8_t> after = game.bytes();
+  if (result == 1) {
+    if (after != game.original()) return "refused file but the game file changed";
+    return {};
+  }
+  if (result != 0) return "LoadTeam returned " + std::to_string(result);
+  std::string fault = CheckOwnedChanges(game.original(), after, game.table(), team);
+  if (fault.empty()) fault = CheckNameBlock(after, game.table());
+  if (fault.empty()) fault = CheckAbbreviation(after, game.table(), team);
+  return fault;
+}

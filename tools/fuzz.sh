@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each of them.
+#   tools/fuzz.sh [SECONDS]  every target for SECONDS (default 60), one after
+#                            another, growing the corpus in build-fuzz/corpus
+#   tools/fuzz.sh --short    a few seconds of each, all at once (the test suite)
+# An input that breaks a target is left in build-fuzz/crashes/<target>/;
+# copy it to tests/fuzz_corpus/<target>/ so that every test run replays it.
+# Exit status: 0 all held, 1 a target failed, 77 skipped (no clang).
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+short=0
+secs=${1:-60}
+if [ "${1:-}" = "--short" ]; then
+  short=1
+  secs=${FUZZ_SHORT_SECONDS:-8}
+fi
+case "$secs" in ''|*[!0-9]*) echo "usage: $0 [SECONDS|--short]" >&2; exit 2;; esac
+build=${FUZZ_BUILD:-$root/build-fuzz}
+targets="team_file locator keydecode lineinput dialogs"
+
+have_fuzzer() {
+  command -v clang++ >/dev/null 2>&1 &&
+    ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1
+}
+if ! have_fuzzer && [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null 2>&1; then
+  echo "Installing clang and libFuzzer"
+  export DEBIAN_FRONTEND=noninteractive
+  { apt-get update -qq && apt-get install -y -qq --no-install-recommends clang libclang-rt-dev; } >/dev/null || true
+fi
+if ! have_fuzzer; then
+  echo "fuzz: skipped, clang++ with libFuzzer is not installed (apt-get install clang libclang-rt-dev)"
+  exit 77
+fi
+
+mkdir -p "$build"
+log="$build/build.log"
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DOVS_FUZZ=ON -DOVS_SANITIZE=OFF \
+  -DOVS_TESTS=OFF -DCMAKE_BUILD_TYPE=Debug >"$log" 2>&1 ||
+  { cat "$log"; exit 1; }
+cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" \
+  $(for t in $targets; do printf -- '--target fuzz_%s ' "$t"; done) >>"$log" 2>&1 ||
+  { tail -50 "$log"; exit 1; }
+
+# The fixtures' temporary directories stay inside the build directory.
+export TMPDIR="$build/tmp"
+mkdir -p "$TMPDIR"
+
+run_one() {
+  local t=$1 corpus="$build/corpus/$1" crashes="$build/crashes/$1/"
+  mkdir -p "$corpus" "$crashes"
+  local seeds=()
+  for d in "$root/fuzz/seeds/$t" "$root/tests/fuzz_corpus/$t"; do
+    [ -d "$d" ] && seeds+=("$d")
+  done
+  "$build/fuzz/fuzz_$t" "$corpus" "${seeds[@]}" -max_total_time="$secs" \
+    -timeout=10 -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1 \
+    -artifact_prefix="$crashes" >"$build/fuzz_$t.log" 2>&1
+}
+
+failed=""
+if [ $short -eq 1 ]; then
+  pids=()
+  for t in $targets; do run_one "$t" & pids+=($!); done
+  i=0
+  for t in $targets; do
+    wait "${pids[$i]}" || failed="$failed $t"
+    i=$((i + 1))
+  done
+else
+  for t in $targets; do
+    echo "fuzz_$t: ${secs}s"
+    run_one "$t" || failed="$failed $t"
+  done
+fi
+
+for t in $targets; do
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/fuzz_$t.log" | grep -o '[0-9]*$' || true)
+  echo "fuzz_$t: ${runs:-?} inputs"
+done
+if [ -n "$failed" ]; then
+  for t in $failed; do
+    echo "=== fuzz_$t failed; input in $build/crashes/$t/"
+    grep -E 'property failed|ERROR|runtime error|SUMMARY' "$build/fuzz_$t.log" | head -20
+  done
+  echo "$(echo $targets | wc -w) targets: $(echo $failed | wc -w) failed"
+  exit 1
+fi
+echo "$(echo $targets | wc -w) targets: all held"
