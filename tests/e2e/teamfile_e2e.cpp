@@ -1,0 +1,119 @@
+// Team files through the whole program: File/Save... of team 1, File/Open...
+// of that file into team 2, and File/Statistics, with the team file and the
+// game file checked byte for byte afterwards.
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "e2e/harness.h"
+#include "gamedata/records.h"
+#include "gamegen.h"
+#include "support/gamedir.h"
+#include "teamfile/teamfile.h"
+
+namespace {
+
+constexpr int kTable = 441237;  // the generator's default table offset
+constexpr int kTitleMs = 30000;  // the title's animation alone takes about 10 s
+
+bool Has(const Pty& t, int y, const std::string& s) { return t.row(y).find(s) != std::string::npos; }
+
+bool Browsing(const Pty& t, const std::string& team) {
+  return Has(t, 2, "Statistics for " + team) && t.row(3).rfind("Players Selected: 16", 0) == 0 &&
+         !Has(t, 7, "Quit");
+}
+
+void OpenFileMenu(Pty& t) {
+  t.send("!");
+  ASSERT_TRUE(t.wait_for([&] { return Has(t, 3, "Open...") && Has(t, 7, "Quit"); })) << t.screen();
+}
+
+// Team 1's file as the generator's players give it.
+std::string ExpectedTeamFile(const std::vector<uint8_t>& game) {
+  std::string s = "File_Summary V4.20:\r\n===================\r\n\r\n"
+                  "Team_number:       1\r\nTeam_name:         Wombat Downs\r\n"
+                  "Team_abbreviation: WDN\r\n\r\n-=-=-=-=-=-=-=-=-=-=-=-=-=-\r\n\r\n\r\n";
+  p_type p;
+  for (int n = 1; n <= 16; ++n) {
+    UnpackRecord(&game[kTable + (n - 1) * 42], p);
+    s += SummaryLine(p) + "\r\n";
+  }
+  s += "\r\n\r\nDo NOT change the following data..\r\n\r\n\r\nRAW_Data:\r\n\r\n";
+  for (int n = 1; n <= 16; ++n) {
+    UnpackRecord(&game[kTable + (n - 1) * 42], p);
+    s += RawLine(p) + "\r\n";
+  }
+  return s;
+}
+
+// Team 2 after loading team 1's file: team 1's records (the generator's
+// names end in zero bytes already), its name and its abbreviation.
+std::vector<uint8_t> ExpectedGame(std::vector<uint8_t> game) {
+  std::copy(game.begin() + kTable, game.begin() + kTable + 672, game.begin() + kTable + 672);
+  const char* names[] = {"Wombat Downs", "Wombat Downs", "Fenmark", "Quoll Bay",
+                         "Tarnvale", "Lowmoor", "Saltreach", "Korrin"};
+  size_t o = kTable - 406;
+  for (const char* n : names) {
+    std::memcpy(&game[o], n, std::strlen(n) + 1);
+    o += std::strlen(n) + 1;
+  }
+  std::memcpy(&game[kTable - 328 + 4], "WDN", 4);
+  return game;
+}
+
+TEST(TeamFileE2e, SaveTeamOneOpenItIntoTeamTwoAndCompare) {
+  ScopedDir d(MakeGameDir("teamfile"));
+  const std::vector<uint8_t> original = MakeGame();
+  Pty t(d.path);
+  ASSERT_TRUE(t.wait_for([&] { return Has(t, 2, "OVALSTAR"); }, kTitleMs)) << t.screen();
+  t.chr(' ');
+  ASSERT_TRUE(t.wait_for([&] { return Browsing(t, "Wombat Downs"); }, kTitleMs)) << t.screen();
+
+  OpenFileMenu(t);
+  t.send("s");
+  ASSERT_TRUE(t.wait_text("Old filename: Wombat D", 13)) << t.screen();
+  t.text("team1");
+  t.key(VTERM_KEY_ENTER);
+  ASSERT_TRUE(t.wait_text("Success. Press a key", 17)) << t.screen();
+  EXPECT_EQ(t.fg(5, 17), 1);
+  t.chr('x');
+  ASSERT_TRUE(t.wait_for([&] { return Browsing(t, "Wombat Downs"); })) << t.screen();
+
+  t.key(VTERM_KEY_RIGHT);
+  ASSERT_TRUE(t.wait_for([&] { return Browsing(t, "Amberland"); })) << t.screen();
+  OpenFileMenu(t);
+  t.send("o");
+  ASSERT_TRUE(t.wait_text("Filename:", 15)) << t.screen();
+  t.text("TEAM1");  // the file was saved as team1.OVS
+  t.key(VTERM_KEY_ENTER);
+  ASSERT_TRUE(t.wait_text("Success. Press a key", 20)) << t.screen();
+  EXPECT_TRUE(Has(t, 19, "Writing [................]")) << t.screen();
+  t.chr('x');
+  ASSERT_TRUE(t.wait_for([&] { return Browsing(t, "Wombat Downs"); })) << t.screen();
+
+  OpenFileMenu(t);
+  t.send("t");
+  ASSERT_TRUE(t.wait_text("Press any key to return to main menu:", 24)) << t.screen();
+  EXPECT_TRUE(Has(t, 1, "Team comparisons")) << t.screen();
+  t.chr('x');
+  ASSERT_TRUE(t.wait_for([&] { return Browsing(t, "Wombat Downs"); })) << t.screen();
+
+  t.key(VTERM_KEY_ESCAPE);
+  ASSERT_EQ(t.wait_exit(), 0) << t.screen();
+
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(d.path))
+    files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"ovalstr.bak", "ovalstr.exe", "team1.OVS"}));
+  std::vector<uint8_t> saved = ReadFileBytes(d.path + "/team1.OVS");
+  EXPECT_EQ(std::string(saved.begin(), saved.end()), ExpectedTeamFile(original));
+  std::vector<uint8_t> now = ReadFileBytes(d.path + "/ovalstr.exe");
+  std::vector<uint8_t> expected = ExpectedGame(original);
+  ASSERT_EQ(now.size(), expected.size());
+  EXPECT_TRUE(now == expected);
+}
+
+}  // namespace
