@@ -33,13 +33,12 @@ const char* const kSearchDirs[] = {"", "/games/cricket/", "/cricket/"};
 // when there is none.
 std::string FindInDir(const char* dir) {
   std::error_code ec;
-  fs::directory_iterator it(*dir ? fs::path(dir) : fs::path("."), ec);
-  if (ec) return {};
   std::vector<std::string> matches;
-  for (const auto& entry : it) {
-    std::string name = entry.path().filename().string();
-    if (strcasecmp(name.c_str(), kGameName) != 0) continue;
-    if (entry.is_directory(ec)) continue;
+  fs::path where = *dir ? fs::path(dir) : fs::path(".");
+  for (fs::directory_iterator it(where, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    std::error_code kind;
+    if (strcasecmp(name.c_str(), kGameName) != 0 || it->is_directory(kind)) continue;
     matches.push_back(name);
   }
   if (matches.empty()) return {};

@@ -42,8 +42,9 @@ std::string CopyName(const std::string& game) {
 bool CopyStands(const fs::path& dir, const std::string& name) {
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code kind;
     if (strcasecmp(it->path().filename().c_str(), name.c_str()) == 0 &&
-        !it->is_directory(ec)) {
+        !it->is_directory(kind)) {
       return true;
     }
   }
