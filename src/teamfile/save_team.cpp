@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -22,7 +23,7 @@ namespace {
 // so a save that fails half-way never costs the old file.
 class ReplacementFile {
  public:
-  explicit ReplacementFile(std::string target) : target_(std::move(target)) {
+  explicit ReplacementFile(const std::string& path) : target_(LinkTarget(path)) {
     struct stat old;
     bool exists = stat(target_.c_str(), &old) == 0;
     // Replacing by rename would also get past a file the user made read-only.
@@ -63,6 +64,15 @@ class ReplacementFile {
   }
 
  private:
+  // A team file reached through a symbolic link is replaced where it lies,
+  // as writing it in place would; the link stays.
+  static std::string LinkTarget(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
+    return real ? std::string(real.get()) : path;
+  }
+
   static mode_t NewFileMode() {
     mode_t mask = umask(0);
     umask(mask);

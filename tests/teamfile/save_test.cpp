@@ -123,6 +123,16 @@ TEST_F(Saving, ReplacesAFileWhoseNameDiffersInCase) {
   EXPECT_EQ(ReadText("Sub/x.ovs"), ReadText("aussie.OVS"));
 }
 
+TEST_F(Saving, FileBehindALinkIsReplacedWhereItLies) {
+  fs::create_directory("real");
+  WriteText("real/target.ovs", "old contents");
+  fs::create_symlink("real/target.ovs", "LINK.OVS");
+  ASSERT_EQ(Save(1, "LINK"), 0);
+  EXPECT_TRUE(fs::is_symlink("LINK.OVS"));
+  EXPECT_EQ(ReadText("real/target.ovs").substr(0, 19), "File_Summary V4.20:");
+  EXPECT_EQ(Entries(Dir() + "/real"), std::vector<std::string>{"target.ovs"});
+}
+
 TEST_F(Saving, FileThatCannotBeCreatedIsAnError) {
   EXPECT_EQ(Save(1, "nodir/x"), 1);
   EXPECT_EQ(sc_.text(17, 5, 34), "Error during save. Press a key");
