@@ -1,0 +1,486 @@
+// The player editor: its screen, its keys and what they leave in the game
+// file.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "editor_fixture.h"
+#include "gamedata/records.h"
+#include "screens/screens.h"
+
+namespace {
+
+// A player whose every field shows a known text.
+p_type KnownPlayer() {
+  p_type p{};
+  std::strcpy(p.name, "Test Player");
+  p.byte3 = int16_t(BatStored(10, 0));
+  AverageStore(490, p.byte5, p.byte6);    // 49.0 suggests 14.0
+  p.byte7 = int16_t(BowlStored(10, 0));
+  AverageStore(300, p.byte9, p.byte10);   // 30.0 suggests 10.0
+  p.byte11 = int16_t(FieldStored(12, 5));
+  p.byte13 = 4;                           // Mid wicket
+  p.byte15 = int16_t(RunStored(7, 3));
+  p.byte17 = 2;                           // Medium
+  p.byte19 = 19;
+  p.byte21 = 1;                           // medium bowler
+  p.byte22 = 4 | 8;                       // batsman, left-handed
+  return p;
+}
+
+// Checks that the text at (x, y) reads `s` in foreground fg.
+void ExpectText(const ScriptConsole& s, int x, int y, const std::string& text, int fg,
+                int bg = 0) {
+  int to = x + int(text.size()) - 1;
+  EXPECT_EQ(s.text(y, x, to), text) << "row " << y << "\n" << s.dump();
+  for (int c = x; c <= to; ++c) {
+    if (s.fg(c, y) != fg || s.bg(c, y) != bg) {
+      ADD_FAILURE() << "colours " << s.fg(c, y) << " on " << s.bg(c, y) << " at " << c
+                    << "," << y << ", not " << fg << " on " << bg;
+      return;
+    }
+  }
+}
+
+TEST(EditorScreen, ShowsEveryFieldInItsColours) {
+  EditorBench b;
+  b.SetRecord(1, KnownPlayer());
+  b.Run(1, "q");
+  const ScriptConsole& s = b.screen;
+
+  ExpectText(s, 1, 1, "Team name", 5);
+  ExpectText(s, 11, 1, "[T] ", 15);
+  // The other seven names use 55 characters, so the field is 15 wide.
+  ExpectText(s, 1, 2, "Wombat Downs   ", 15, 1);
+  EXPECT_EQ(s.bg(16, 2), 0);
+  ExpectText(s, 58, 1, "Team abbreviation", 5);
+  ExpectText(s, 76, 1, "[R]", 15);
+  ExpectText(s, 76, 2, "WDN", 15, 1);
+  ExpectText(s, 12, 3, "Player name ", 3);
+  ExpectText(s, 24, 3, "[P] ", 15);
+  ExpectText(s, 28, 3, "Test Player         ", 15, 1);
+  EXPECT_EQ(s.bg(48, 3), 0);
+  ExpectText(s, 53, 4, "Team ", 4);
+  ExpectText(s, 58, 4, "[ ]", 15);
+  ExpectText(s, 61, 4, " Randomiser", 4);
+
+  ExpectText(s, 16, 5, "General", 14);
+  ExpectText(s, 24, 5, "[A] ", 15);
+  ExpectText(s, 28, 5, "Left handed", 14);
+  ExpectText(s, 12, 6, "Description", 14);
+  ExpectText(s, 28, 6, "Big fat grinning pog", 14);
+  ExpectText(s, 1, 8, "All rounder/Specialist", 14);
+  ExpectText(s, 24, 8, "[C] ", 15);
+  ExpectText(s, 28, 8, "Specialist", 14);
+  ExpectText(s, 9, 9, "Batsman/Bowler", 14);
+  ExpectText(s, 28, 9, "Batsman", 14);
+  ExpectText(s, 6, 10, "Keeper/Non-Keeper", 14);
+  ExpectText(s, 28, 10, "Non-Keeper", 14);
+  ExpectText(s, 9, 12, "Type of bowler", 6);
+  ExpectText(s, 24, 12, "[F] ", 15);
+  ExpectText(s, 28, 12, "Medium bowler", 6);
+
+  ExpectText(s, 16, 14, "Batting", 12);
+  ExpectText(s, 24, 14, "[G] ", 15);
+  ExpectText(s, 28, 14, "Batting skill   : ", 12);
+  ExpectText(s, 46, 14, "10.0 ", 7);
+  ExpectText(s, 51, 14, "/ 14.9", 8);
+  ExpectText(s, 28, 15, "Batting average : ", 12);
+  ExpectText(s, 46, 15, "49.0  ", 7);
+  ExpectText(s, 52, 15, "14.0", 15, 4);  // the hint
+  EXPECT_EQ(s.bg(56, 15), 0);
+  // Bowling: light blue shows as itself in front, as blue behind.
+  ExpectText(s, 16, 17, "Bowling", 9);
+  ExpectText(s, 28, 17, "Bowling skill   : ", 9);
+  ExpectText(s, 46, 17, "10.0 ", 7);
+  ExpectText(s, 28, 18, "Bowling average : ", 9);
+  ExpectText(s, 46, 18, "30.0", 7);
+  EXPECT_EQ(s.text(18, 50, 55), "      ");  // no hint
+  EXPECT_EQ(s.bg(52, 18), 0);
+
+  ExpectText(s, 15, 20, "Fielding", 10);
+  ExpectText(s, 24, 20, "[K] ", 15);
+  ExpectText(s, 28, 20, "Fielding position : ", 10);
+  ExpectText(s, 48, 20, "Mid wicket", 7);
+  ExpectText(s, 28, 21, "Fielding skill    : ", 10);
+  ExpectText(s, 48, 21, "12.5 ", 7);
+  ExpectText(s, 53, 21, "/ 14.5", 8);
+  ExpectText(s, 16, 23, "Running", 11);
+  ExpectText(s, 24, 23, "[M] ", 15);
+  ExpectText(s, 28, 23, "Running speed : ", 11);
+  ExpectText(s, 44, 23, " 7.3 ", 7);
+  ExpectText(s, 49, 23, "/ 14.8", 8);
+  ExpectText(s, 24, 24, "[N] ", 15);
+  ExpectText(s, 28, 24, "Running speed : ", 11);
+  ExpectText(s, 44, 24, "Medium", 7);
+
+  ExpectText(s, 1, 25, "  Enter selection  (F1 - Help Screen)  : ", 0, 7);
+  ExpectText(s, 42, 25, "|", 14);
+}
+
+TEST(EditorScreen, BadgeAndAboutBox) {
+  EditorBench b;
+  b.Run(37, "q");  // team 3, position 5
+  const ScriptConsole& s = b.screen;
+  ExpectText(s, 54, 8, " \xC9" + std::string(22, '\xCD') + "\xBB ", 2, 7);
+  ExpectText(s, 54, 9, " \xBA ", 2, 7);
+  ExpectText(s, 57, 9, "Team #03, Player #05", 14, 7);
+  ExpectText(s, 77, 9, " \xBA ", 2, 7);
+  ExpectText(s, 54, 10, " \xC8" + std::string(22, '\xCD') + "\xBC ", 2, 7);
+
+  // Each line 18 wide with its text centred; 9 and 11 behind show as 1, 3.
+  ExpectText(s, 63, 14, "    22/12/2026    ", 15, 1);
+  ExpectText(s, 63, 15, "     12:00:00     ", 15, 1);
+  ExpectText(s, 63, 17, "     Ovalstar     ", 15, 3);
+  ExpectText(s, 63, 18, "      EDITOR      ", 15, 3);
+  ExpectText(s, 63, 20, "     08/04/96     ", 15, 3);
+  ExpectText(s, 63, 21, "   Version 4.20   ", 15, 3);
+  ExpectText(s, 63, 22, "     rashdown     ", 15, 3);
+  ExpectText(s, 63, 23, "   @example.org   ", 15, 3);
+}
+
+TEST(EditorScreen, TitleLineTellsTheEditionByTableOffset) {
+  GameSpec spec;
+  spec.table = 300000;
+  spec.size = 310000;
+  EditorBench b(spec);
+  b.Run(1, "q");
+  EXPECT_EQ(b.screen.text(17, 63, 80), "Hallorin's Cricket");
+}
+
+TEST(EditorScreen, ValuesWithoutTextShowInRed) {
+  EditorBench b;
+  b.SetAttrs(2, {{21, 3}, {13, 13}, {17, 7}, {19, 200}});
+  b.Run(2, "q");
+  const ScriptConsole& s = b.screen;
+  ExpectText(s, 28, 12, "?Unknown type of bowler", 4);
+  // The about box is drawn over the end of the long text.
+  ExpectText(s, 48, 20, "?Unknown positi", 4);
+  ExpectText(s, 44, 24, "?Unknown speed: 7", 4);
+  EXPECT_EQ(s.text(6, 28, 40), std::string(13, ' '));  // no photo row 200
+}
+
+struct HintCase {
+  int bat_tenths, bat_whole, bat_tenth;  // average, shown skill
+  const char* hint;                      // "" for none
+};
+
+TEST(EditorScreen, BattingHintWhenAverageAndSkillDisagree) {
+  const HintCase cases[] = {
+      {490, 14, 0, ""},
+      {490, 10, 0, "14.0"},
+      // 14.9 in single precision is just below 14.9: tenth 8, so shown.
+      {600, 14, 9, "14.9"},
+      {0, 1, 0, ""},          // below 1 becomes 1.0
+      {452, 12, 9, ""},
+  };
+  EditorBench b;
+  for (const HintCase& c : cases) {
+    int16_t low, high;
+    AverageStore(unsigned(c.bat_tenths), low, high);
+    b.SetAttrs(1, {{3, BatStored(c.bat_whole, c.bat_tenth)}, {5, low}, {6, high}});
+    b.Run(1, "q");
+    std::string hint = c.hint;
+    SCOPED_TRACE(c.bat_tenths);
+    EXPECT_EQ(b.screen.text(15, 50, 55), hint.empty() ? "      " : "  " + hint);
+    if (!hint.empty()) ExpectText(b.screen, 52, 15, hint, 15, 4);
+  }
+}
+
+TEST(EditorScreen, BowlingHintFromHundredLessAverage) {
+  EditorBench b;
+  b.SetAttrs(1, {{7, BowlStored(12, 0)}, {9, 44}, {10, 1}});  // 30.0 -> 10.0
+  b.Run(1, "q");
+  ExpectText(b.screen, 50, 18, "  ", 7);
+  ExpectText(b.screen, 52, 18, "10.0", 15, 4);
+}
+
+// ---- keys that change the player --------------------------------------------
+
+struct KeyCase {
+  const char* what;
+  std::string keys;
+  std::vector<std::pair<int, int>> start, expect;  // attribute numbers, values
+  bool writes;
+};
+
+const KeyCase kKeyCases[] = {
+    {"a flips left-handed", "a", {{22, 4}}, {{22, 12}}, true},
+    {"A does the same", "A", {{22, 12}}, {{22, 4}}, true},
+    {"c flips all-rounder, high bits stay", "c", {{22, 0xF0}}, {{22, 0xF2}}, true},
+    {"d flips batsman", "d", {{22, 4}}, {{22, 0}}, true},
+    {"e flips keeper", "e", {{22, 0}}, {{22, 1}}, true},
+    {"f spin to medium, game bits stay", "f", {{21, 0xFC}}, {{21, 0xFD}}, true},
+    {"f fast to spin", "f", {{21, 2}}, {{21, 0}}, true},
+    {"f unknown type to spin", "f", {{21, 0x83}}, {{21, 0x80}}, true},
+    {"k steps the position", "k", {{13, 5}}, {{13, 6}}, true},
+    {"k past third man", "k", {{13, 12}}, {{13, 0}}, true},
+    {"k from an unknown position", "k", {{13, 13}}, {{13, 0}}, true},
+    {"n steps the speed", "n", {{17, 1}}, {{17, 2}}, true},
+    {"n past very fast", "n", {{17, 4}}, {{17, 0}}, true},
+    {"n from an unknown speed", "n", {{17, 200}}, {{17, 0}}, true},
+
+    {"g 7.5", "g7.5\r", {{3, 100}}, {{3, 151}}, true},
+    {"g 14.9", "g14.9\r", {{3, 100}}, {{3, 48}}, true},
+    {"g 1 is 1.0", "g1\r", {{3, 100}}, {{3, 242}}, true},
+    {"g 13 is 13.0", "g13\r", {{3, 100}}, {{3, 74}}, true},
+    {"g 15 rejected", "g15\r", {{3, 100}}, {{3, 100}}, true},
+    {"g 0.5 rejected", "g0.5\r", {{3, 100}}, {{3, 100}}, true},
+    {"g 1.10 rejected", "g1.10\r", {{3, 100}}, {{3, 100}}, true},
+    {"g abc rejected", "gabc\r", {{3, 100}}, {{3, 100}}, true},
+    {"g Escape rejected", "g\x1b\r", {{3, 100}}, {{3, 100}}, true},
+    {"g empty", "g\r", {{3, 100}}, {{3, 100}}, false},
+    {"i 1.9", "i1.9\r", {{7, 100}}, {{7, 20}}, true},
+    {"i 14", "i14\r", {{7, 100}}, {{7, 200}}, true},
+    {"i 1.-1 rejected", "i1.-1\r", {{7, 100}}, {{7, 100}}, true},
+    {"l 13.6 rounds down", "l13.6\r", {{11, 80}}, {{11, 98}}, true},
+    {"l 13.4", "l13.4\r", {{11, 80}}, {{11, 97}}, true},
+    {"l 14.9", "l14.9\r", {{11, 80}}, {{11, 100}}, true},
+    {"m 14.8 with speed", "m14.8\r", {{15, 100}, {17, 1}}, {{15, 195}, {17, 4}}, true},
+    {"m 2.5 with speed", "m2.5\r", {{15, 100}, {17, 3}}, {{15, 84}, {17, 0}}, true},
+    {"m 14.9 rejected", "m14.9\r", {{15, 100}, {17, 3}}, {{15, 100}, {17, 3}}, true},
+    {"m empty", "m\r", {{15, 100}, {17, 3}}, {{15, 100}, {17, 3}}, false},
+
+    {"h 45.5", "h45.5\r", {{5, 0}, {6, 0}}, {{5, 199}, {6, 1}}, true},
+    {"h 25.5", "h25.5\r", {{5, 0}, {6, 0}}, {{5, 255}, {6, 0}}, true},
+    {"h 45.3 truncates", "h45.3\r", {{5, 0}, {6, 0}}, {{5, 196}, {6, 1}}, true},
+    {"h 13", "h13\r", {{5, 0}, {6, 0}}, {{5, 130}, {6, 0}}, true},
+    {"h abc keeps the old", "habc\r", {{5, 10}, {6, 2}}, {{5, 10}, {6, 2}}, true},
+    {"h -1 keeps the old", "h-1\r", {{5, 10}, {6, 2}}, {{5, 10}, {6, 2}}, true},
+    {"h 7000 keeps the old", "h7000\r", {{5, 10}, {6, 2}}, {{5, 10}, {6, 2}}, true},
+    {"h inf keeps the old", "hinf\r", {{5, 10}, {6, 2}}, {{5, 10}, {6, 2}}, true},
+    {"h empty", "h\r", {{5, 10}, {6, 2}}, {{5, 10}, {6, 2}}, false},
+    {"j 6553", "j6553\r", {{9, 0}, {10, 0}}, {{9, 250}, {10, 255}}, true},
+    {"j 0", "j0\r", {{9, 5}, {10, 1}}, {{9, 0}, {10, 0}}, true},
+    {"j Escape keeps the old", "j\x1b\r", {{9, 5}, {10, 1}}, {{9, 5}, {10, 1}}, true},
+
+    {"b Return takes photo 1", "b\r", {{19, 30}}, {{19, 1}}, true},
+    {"b Escape keeps the photo", "b" + Ext(80) + "\x1b", {{19, 30}}, {{19, 30}}, false},
+};
+
+// Whether a key wrote is seen from the team-name block: it is changed in
+// the file just before the key's last code, and a write puts it back.
+TEST(EditorKeys, LeaveTheseBytesInTheGameFile) {
+  for (const KeyCase& c : kKeyCases) {
+    SCOPED_TRACE(c.what);
+    EditorBench b;
+    b.SetAttrs(3, c.start);
+    std::vector<uint8_t> want = b.dir.bytes();
+    for (auto [a, v] : c.expect) want[size_t(b.RecordAt(3) + a - 1)] = uint8_t(v);
+    if (!c.writes) want[size_t(b.NamesAt())] = '#';
+
+    b.script.before[int(c.keys.size()) - 1] = [&b] { b.Poke(b.NamesAt(), '#'); };
+    b.Run(3, c.keys + "q");
+    EXPECT_EQ(b.script.pending(), 0u);
+    std::vector<uint8_t> got = b.dir.bytes();
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i)
+      ASSERT_EQ(int(got[i]), int(want[i])) << "byte at " << i;
+  }
+}
+
+TEST(EditorKeys, ToggleWritesThePlayerShownAfterAStepStoppedAtItsLimit) {
+  EditorBench b;
+  int before = b.Record(120).byte22;
+  b.Run(120, Ext(72) + "aq");  // Up on team 8 stays on player 120
+  EXPECT_EQ(b.Record(120).byte22, before ^ 8);
+  EXPECT_EQ(player, 120);
+}
+
+// ---- navigation ---------------------------------------------------------------
+
+struct StepCase {
+  int from;
+  std::string keys;
+  int to;
+};
+
+TEST(EditorKeys, StepsBetweenPlayersAndTeams) {
+  const StepCase cases[] = {
+      {5, Ext(77), 6},   {16, Ext(77), 16}, {17, Ext(75), 17}, {18, Ext(75), 17},
+      {5, ".", 6},       {16, ".", 16},     {5, ",", 4},       {1, ",", 1},
+      {20, "M", 21},     {20, "K", 19},     // capitals act as arrows
+      {128, ">", 1},     {127, ">", 128},   {1, "<", 128},     {2, "<", 1},
+      {20, Ext(72), 33}, {120, Ext(72), 120}, {20, "]", 33},   {20, "H", 33},
+      {20, Ext(80), 1},  {5, Ext(80), 5},   {20, "[", 1},      {20, "P", 1},
+      {120, "}", 1},     {20, "}", 33},     {5, "{", 113},     {40, "{", 17},
+  };
+  EditorBench b;
+  for (const StepCase& c : cases) {
+    b.Run(c.from, c.keys + "q");
+    EXPECT_EQ(player, c.to) << "from " << c.from << " by " << int(c.keys.back());
+    EXPECT_EQ(team, (c.to - 1) / 16 + 1);
+    char badge[32];
+    std::snprintf(badge, sizeof badge, "Team #%02d, Player #%02d", (c.to - 1) / 16 + 1,
+                  (c.to - 1) % 16 + 1);
+    EXPECT_EQ(b.screen.text(9, 57, 76), badge);
+  }
+}
+
+// An ignored key and a step at its limit do not read the player again: a
+// name changed in the file meanwhile stays unseen until a real step.
+TEST(EditorKeys, IgnoredKeysAndStoppedStepsDoNotRedraw) {
+  const std::string ignored[] = {"x", "!", std::string(1, '\0'), Ext(75), ",", "["};
+  for (const std::string& keys : ignored) {
+    EditorBench b;
+    std::string old(1, b.Record(1).name[0]);
+    b.script.before[0] = [&b] { b.Poke(b.RecordAt(1) + 22, '#'); };
+    b.Run(1, keys + "q");
+    EXPECT_EQ(b.screen.text(3, 28, 28), old) << "keys " << int(keys.back());
+  }
+  EditorBench b;
+  b.script.before[0] = [&b] { b.Poke(b.RecordAt(1) + 22, '#'); };
+  b.Run(1, ".,q");
+  EXPECT_EQ(b.screen.text(3, 28, 28), "#");
+}
+
+TEST(EditorKeys, HelpOpensByF1AndSemicolonAndAKeyReturns) {
+  EditorBench b;
+  b.Run(1, Ext(59) + "x" + ";" + Ext(77) + "q");
+  // The help screen took "x"; the 0 of Right ended the second one and the
+  // editor took its scan code.
+  EXPECT_EQ(player, 2);
+  EXPECT_EQ(b.script.pending(), 0u);
+  EXPECT_EQ(b.screen.text(1, 1, 9), "Team name");
+}
+
+// ---- the key wait's idle effects --------------------------------------------
+
+TEST(EditorIdle, SpinnerAuthorLineAndClockByPolls) {
+  EditorBench b;
+  b.script.pause(4500);
+  b.script.keys("q");
+  b.Run(1, "");
+  const ScriptConsole& s = b.screen;
+  // Spinner steps at 1500, 3000, 4500: "|", "\", "-".
+  ExpectText(s, 42, 25, "-", 14);
+  // Author line at 1000..4000: colours 0, 1, 2, 3 on cyan.
+  ExpectText(s, 63, 19, std::string(18, ' '), 3, 3);
+  ExpectText(s, 63, 14, "    22/12/2026    ", 15, 1);
+  EXPECT_EQ(b.script.polls(), 4500);
+}
+
+TEST(EditorIdle, ClockRefreshesEvery2000Polls) {
+  EditorBench b;
+  b.script.pause(21999);  // 2.2 s at 100 us a poll; last refresh at 20000
+  b.script.keys("q");
+  b.Run(1, "");
+  EXPECT_EQ(b.screen.text(15, 63, 80), "     12:00:02     ");
+}
+
+TEST(EditorIdle, CounterStartsAgainAt32000) {
+  // Spinner steps at 1500..31500, then 1500 after the restart (33500):
+  // 21 steps by 33200 ("|" last), 22 by 33600 ("\").
+  for (auto [polls, spin] : {std::pair{33200L, "|"}, std::pair{33600L, "\\"}}) {
+    EditorBench b;
+    b.script.pause(polls);
+    b.script.keys("q");
+    b.Run(1, "");
+    EXPECT_EQ(b.screen.text(25, 42, 42), spin) << polls;
+  }
+}
+
+TEST(EditorIdle, SpinnerStartsAgainAfterAnIgnoredKey) {
+  EditorBench b;
+  b.script.pause(3000);
+  b.script.keys("x");
+  b.script.pause(1500);
+  b.script.keys("q");
+  b.Run(1, "");
+  EXPECT_EQ(b.screen.text(25, 42, 42), "|");
+}
+
+// ---- name, team name and abbreviation entries -------------------------------
+
+TEST(EditorEntries, PlayerNameIsStoredWithNulsAfterIt) {
+  EditorBench b;
+  b.Run(5, "pNew Name\rq");  // player 5 has a 20-character name
+  std::vector<uint8_t> got = b.dir.bytes();
+  const uint8_t* name = got.data() + b.RecordAt(5) + 22;
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(name), 20),
+            std::string("New Name") + std::string(12, '\0'));
+}
+
+TEST(EditorEntries, PlayerNameLimitsEscapeAndEmpty) {
+  struct Case {
+    std::string keys, name;
+  };
+  const Case cases[] = {
+      {"pABCDEFGHIJKLMNOPQRSTUV\r", "ABCDEFGHIJKLMNOPQRST"},  // 21st ignored
+      {"p\x1b" "ab\r", "\x1b" "ab"},                            // Escape is a character
+      {"p\x81" "ber\r", "\x81" "ber"},                          // code page 437 bytes
+  };
+  for (const Case& c : cases) {
+    EditorBench b;
+    b.Run(3, c.keys + "q");
+    EXPECT_EQ(std::string(b.Record(3).name), c.name);
+  }
+  EditorBench b;
+  std::vector<uint8_t> before = b.dir.bytes();
+  b.script.before[1] = [&b] { b.Poke(b.NamesAt(), '#'); };
+  b.Run(3, "p\rq");
+  before[size_t(b.NamesAt())] = '#';  // nothing written
+  EXPECT_EQ(b.dir.bytes(), before);
+}
+
+TEST(EditorEntries, AbbreviationIsFilledToThreeCharacters) {
+  struct Case {
+    std::string typed;
+    std::string stored;  // 4 bytes
+  };
+  const Case cases[] = {{"A", std::string("A  \0", 4)},
+                        {"AB", std::string("AB \0", 4)},
+                        {"ABCD", std::string("ABC\0", 4)},
+                        {"", std::string("AMB\0", 4)}};
+  for (const Case& c : cases) {
+    EditorBench b;
+    b.Run(20, "r" + c.typed + "\rq");  // team 2
+    std::vector<uint8_t> got = b.dir.bytes();
+    EXPECT_EQ(std::string(got.begin() + b.AbbrAt(2), got.begin() + b.AbbrAt(2) + 4), c.stored)
+        << c.typed;
+    EXPECT_EQ(got[size_t(b.AbbrAt(1))], 'W');
+  }
+}
+
+std::string NameBlock(const EditorBench& b) {
+  std::vector<uint8_t> got = b.dir.bytes();
+  return std::string(got.begin() + b.NamesAt(), got.begin() + b.NamesAt() + kNameBlockSize);
+}
+
+TEST(EditorEntries, TeamNameGetsTheRoomTheOtherNamesLeave) {
+  GameSpec spec;
+  spec.names = {"Abc", "Bbbbbbbbbb", "Cccccccccc", "Dddddddddd", "Eeeeeeeeee",
+                "Ffffffffff", "Gggggggggg", "Hhhhhhh"};  // 67 characters
+  EditorBench b(spec);
+  b.Run(1, "q");
+  ExpectText(b.screen, 1, 2, "Abc", 15, 1);  // room 3
+  EXPECT_EQ(b.screen.bg(4, 2), 0);
+  b.Run(1, "tWXYZ\rq");
+  EXPECT_EQ(NameBlock(b).substr(0, 15), std::string("WXY\0Bbbbbbbbbb\0", 15));
+}
+
+TEST(EditorEntries, TeamNameRoomZeroTakesNothing) {
+  GameSpec spec;
+  spec.names = {"",           "Bbbbbbbbbb", "Cccccccccc", "Dddddddddd",
+                "Eeeeeeeeee", "Ffffffffff", "Gggggggggg", "Hhhhhhhhhh"};  // 70
+  EditorBench b(spec);
+  std::string before = NameBlock(b);
+  b.Run(1, "tXYZ\rq");
+  EXPECT_EQ(NameBlock(b), before);
+  EXPECT_EQ(b.screen.bg(1, 2), 0);
+}
+
+TEST(EditorEntries, LongerTeamNameMovesTheLaterNames) {
+  EditorBench b;
+  // Team 3 has room for 10 (the others use 60); the rest is not taken.
+  b.Run(33, "tFenmarkish Vale\rq");
+  std::string block = NameBlock(b);
+  EXPECT_EQ(block.substr(0, 43),
+            std::string("Wombat Downs\0Amberland\0Fenmarkish\0Quoll Bay\0", 43));
+  ExpectText(b.screen, 1, 2, "Fenmarkish", 15, 1);
+  EXPECT_EQ(b.screen.bg(11, 2), 0);
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+// A game directory and a scripted console for the player editor's tests,
+// with a way to change the game file behind the editor's back while it
+// waits for a key.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "gamedata/records.h"
+#include "screens/screens.h"
+#include "support/console_fixture.h"
+#include "support/gamedir.h"
+
+// Runs a hook just before key read number i (from 0) is answered.
+class HookedScript : public con::ScriptBackend {
+ public:
+  std::map<int, std::function<void()>> before;
+  int read_key() override {
+    if (auto it = before.find(reads_++); it != before.end()) it->second();
+    return ScriptBackend::read_key();
+  }
+  int reads() const { return reads_; }  // key reads answered so far
+
+ private:
+  int reads_ = 0;
+};
+
+// An extended key as the console delivers it: 0, then the scan code.
+inline std::string Ext(int scan) { return std::string(1, '\0') + char(scan); }
+
+class EditorBench {
+ public:
+  explicit EditorBench(const GameSpec& spec = {}) : dir(spec) { con::attach(&script); }
+  ~EditorBench() { con::attach(nullptr); }
+
+  long RecordAt(int n) const { return dir.table() + long(n - 1) * kRecordSize; }
+  long NamesAt() const { return dir.table() - 406; }
+  long AbbrAt(int t) const { return dir.table() - 328 + (t - 1) * 4; }
+
+  p_type Record(int n) const {
+    std::vector<uint8_t> b = dir.bytes();
+    p_type p{};
+    UnpackRecord(b.data() + RecordAt(n), p);
+    return p;
+  }
+  void SetRecord(int n, const p_type& p) {
+    uint8_t rec[kRecordSize];
+    PackRecord(p, rec);
+    Write(RecordAt(n), rec, sizeof rec);
+  }
+  // Sets attributes of player n in the file, leaving the rest.
+  void SetAttrs(int n, const std::vector<std::pair<int, int>>& attrs) {
+    p_type p = Record(n);
+    for (auto [a, v] : attrs) Attr(p, a) = int16_t(v);
+    SetRecord(n, p);
+  }
+  void Poke(long at, uint8_t byte) { Write(at, &byte, 1); }
+
+  // Runs the editor on player n with the given key codes.
+  void Run(int n, const std::string& keys) {
+    player = n;
+    script.keys(keys);
+    EditPlayer();
+  }
+
+  ScriptConsole screen;  // attaches its own backend; ours replaces it
+  HookedScript script;
+  GameDir dir;
+
+ private:
+  void Write(long at, const void* data, size_t n) {
+    std::FILE* f = std::fopen(dir.game().c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    std::fseek(f, at, SEEK_SET);
+    std::fwrite(data, 1, n, f);
+    std::fclose(f);
+  }
+};

@@ -1,0 +1,95 @@
+// The photo picker: its list, its ends and what Return and Escape leave.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "editor_fixture.h"
+#include "gamedata/storage.h"
+#include "screens/screens.h"
+
+namespace {
+
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+const std::string kDown = Ext(80), kUp = Ext(72);
+
+// Opens the picker on player 7, whose photo number is 30.
+int Pick(EditorBench& b, const std::string& keys) {
+  b.SetAttrs(7, {{19, 30}});
+  player = 7;
+  GetPlayer(7);
+  b.script.keys(keys);
+  PickPhoto();
+  EXPECT_EQ(b.script.pending(), 0u);
+  return b.Record(7).byte19;
+}
+
+std::string Padded(const char* s) {
+  std::string t = s;
+  t.resize(80, ' ');
+  return t;
+}
+
+TEST(PhotoPicker, StartsAtRowOneWhateverThePhoto) {
+  EditorBench b;
+  EXPECT_EQ(Pick(b, "\r"), 1);
+  const ScriptConsole& s = b.screen;
+  for (int y : {1, 22}) {
+    EXPECT_EQ(s.text(y), std::string(80, ' '));
+    EXPECT_EQ(s.bg(1, y), 7);
+    EXPECT_EQ(s.bg(80, y), 7);
+  }
+  EXPECT_EQ(s.text(2), Padded("Tanned;Skin head"));
+  EXPECT_EQ(s.fg(1, 2), 15);
+  EXPECT_EQ(s.bg(1, 2), 1);
+  EXPECT_EQ(s.bg(80, 2), 1);
+  EXPECT_EQ(s.text(3), Padded("Beard;Moustache;Brunet"));
+  EXPECT_EQ(s.fg(1, 3), 15);
+  EXPECT_EQ(s.bg(80, 3), 7);
+  EXPECT_EQ(s.text(21), Padded("Clean-shaven;neat hair"));
+  EXPECT_EQ(s.text(23),
+            Padded(" Arrow keys select photo for player, RETURN selects, Esc quits "));
+  EXPECT_EQ(s.fg(1, 23), 15);
+  EXPECT_EQ(s.bg(80, 23), 4);
+}
+
+TEST(PhotoPicker, StopsAtBothEndsWithoutWrapping) {
+  EditorBench b;
+  EXPECT_EQ(Pick(b, kUp + "\r"), 1);
+  EXPECT_EQ(Pick(b, Repeat(kDown, 70) + "\r"), 71);
+  EXPECT_EQ(Pick(b, Repeat(kDown, 75) + "\r"), 71);
+  // Rows 52 to 71 shown, the last highlighted.
+  EXPECT_EQ(b.screen.text(2), Padded("Black;Moustache;Shaved head"));
+  EXPECT_EQ(b.screen.text(21), Padded("WIndies Symbol"));
+  EXPECT_EQ(b.screen.bg(1, 21), 1);
+  EXPECT_EQ(b.screen.bg(1, 20), 7);
+  // Up from the bottom scrolls back only when the highlight leaves the top.
+  EXPECT_EQ(Pick(b, Repeat(kDown, 25) + Repeat(kUp, 20) + "\r"), 6);
+  EXPECT_EQ(b.screen.text(2), Padded("Unshaven"));
+  EXPECT_EQ(b.screen.bg(1, 2), 1);
+}
+
+TEST(PhotoPicker, ArrowCodesCapitalsAndOtherKeys) {
+  EditorBench b;
+  // The 0 of an arrow only redraws; capital P and H are Down and Up.
+  EXPECT_EQ(Pick(b, kDown + "PPHx\r"), 3);
+  EXPECT_EQ(b.screen.bg(1, 4), 1);
+}
+
+TEST(PhotoPicker, EscapeChangesAndWritesNothing) {
+  EditorBench b;
+  b.SetAttrs(7, {{19, 30}});
+  std::vector<uint8_t> before = b.dir.bytes();
+  // A write would restore the poked team-name byte.
+  b.script.before[6] = [&b] { b.Poke(b.NamesAt(), '#'); };
+  EXPECT_EQ(Pick(b, Repeat(kDown, 3) + "\x1b"), 30);
+  before[size_t(b.NamesAt())] = '#';
+  EXPECT_EQ(b.dir.bytes(), before);
+  EXPECT_EQ(Player.byte19, 30);
+}
+
+}  // namespace
