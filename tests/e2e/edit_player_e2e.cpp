@@ -1,0 +1,72 @@
+// The player editor in a terminal: opened from the browser, a skill changed
+// through its dialog, the handedness toggled, the help screen and back, and
+// both changes found in the game file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/harness.h"
+#include "gamegen.h"
+#include "support/gamedir.h"
+
+namespace {
+
+constexpr int kTable = 441237;  // the generator's default table offset
+constexpr int kTitleMs = 30000;  // the title's animation alone takes about 10 s
+
+bool Has(const Pty& t, int y, const std::string& s) {
+  return t.row(y).find(s) != std::string::npos;
+}
+
+TEST(EditPlayerE2e, SkillDialogToggleHelpAndBackToTheBrowser) {
+  ScopedDir d(MakeGameDir("editor"));
+  const std::vector<uint8_t> original = MakeGame();
+  const int old_flags = original[kTable + 21];
+  Pty t(d.path);
+
+  ASSERT_TRUE(t.wait_for([&] { return Has(t, 4, "EDITOR"); }, kTitleMs)) << t.screen();
+  t.chr(' ');
+  ASSERT_TRUE(t.wait_text("Statistics for Wombat Downs", 2, kTitleMs)) << t.screen();
+
+  t.key(VTERM_KEY_ENTER);
+  ASSERT_TRUE(t.wait_text("Team #01, Player #01", 9, kTitleMs)) << t.screen();
+  EXPECT_EQ(t.row(17).substr(62, 18), "     Ovalstar     ");
+  EXPECT_EQ(t.bg(63, 17), 3);
+  EXPECT_EQ(t.bg(63, 14), 1);
+  EXPECT_EQ(t.fg(1, 1), 5);
+
+  t.chr('g');
+  ASSERT_TRUE(t.wait_text("New batting skill : ", 15)) << t.screen();
+  t.text("7.5");
+  t.key(VTERM_KEY_ENTER);
+  ASSERT_TRUE(t.wait_text("Batting skill   :  7.5 / 14.9", 14)) << t.screen();
+
+  const char* flipped = old_flags & 8 ? "[A] Right handed" : "[A] Left handed";
+  t.chr('a');
+  ASSERT_TRUE(t.wait_text(flipped, 5)) << t.screen();
+
+  t.key(VTermKey(VTERM_KEY_FUNCTION(1)));
+  ASSERT_TRUE(t.wait_text("Press any key to return to the editor", 24)) << t.screen();
+  EXPECT_TRUE(Has(t, 4, "Left Arrow     -     Go back one player in current team"));
+  t.chr('x');
+  ASSERT_TRUE(t.wait_text("Enter selection", 25)) << t.screen();
+  EXPECT_TRUE(Has(t, 9, "Team #01, Player #01"));
+
+  t.key(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(t.wait_text("Statistics for Wombat Downs", 2)) << t.screen();
+
+  std::vector<uint8_t> game = ReadFileBytes(d.path + "/ovalstr.exe");
+  ASSERT_EQ(game.size(), original.size());
+  EXPECT_EQ(game[kTable + 2], 151);               // byte3: 7.5
+  EXPECT_EQ(game[kTable + 21], old_flags ^ 8);    // byte22: bit 3 flipped
+  for (size_t i = 0; i < game.size(); ++i) {
+    if (i == size_t(kTable + 2) || i == size_t(kTable + 21)) continue;
+    ASSERT_EQ(game[i], original[i]) << "byte " << i << " changed";
+  }
+
+  t.key(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(t.wait_exit(), 0);
+}
+
+}  // namespace
