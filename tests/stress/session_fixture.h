@@ -1,0 +1,45 @@
+// What the stress tests share: a script backend that notes which team
+// slots were loaded from a team file, and the checks on a game file after
+// a long run.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "console/script_backend.h"
+
+// Notes, before every key read, the slot whose team file load has just
+// succeeded: its players then come from the file.
+class WatchedScript : public con::ScriptBackend {
+ public:
+  int read_key() override;
+  const std::set<int>& loaded() const { return loaded_; }
+
+ private:
+  std::set<int> loaded_;
+};
+
+// The backend attached to the console for the life of the object.
+class Attached {
+ public:
+  explicit Attached(con::Backend& b);
+  ~Attached();
+  Attached(const Attached&) = delete;
+  Attached& operator=(const Attached&) = delete;
+};
+
+// Bytes outside the name block, the abbreviation table and the player
+// table that differ; empty when none.
+std::string ChangesOutsideOwned(const std::vector<uint8_t>& before,
+                                const std::vector<uint8_t>& after, int32_t base);
+// Empty when the name block holds eight NUL-terminated names within its
+// 78 bytes and every abbreviation ends with its NUL.
+std::string CheckTitles(const std::vector<uint8_t>& game, int32_t base);
+// Empty when every team not in `skip` holds the same players' uninterpreted
+// bytes as before (the nine game bytes, bits 2-7 of byte21 and bits 4-7 of
+// byte22), compared as a multiset since players move within their team.
+std::string CheckGameBytes(const std::vector<uint8_t>& before,
+                           const std::vector<uint8_t>& after, int32_t base,
+                           const std::set<int>& skip);
