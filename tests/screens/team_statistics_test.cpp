@@ -1,0 +1,522 @@
+// The team browser: its screen, the statistics panel, the bar and window,
+// moving players, the menus and the idle hints, on a team of known players.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gamedata/records.h"
+#include "screens/screens.h"
+#include "support/console_fixture.h"
+#include "support/gamedir.h"
+
+namespace {
+
+constexpr int Up = 72, Down = 80, Left = 75, Right = 77, AltF = 33, PgDn = 81;
+
+struct Known {
+  const char* name;
+  int bat_w, bat_t, bowl_w, bowl_t, field_w, field_t, run_w, run_t;
+  unsigned bat_avg, bowl_avg;  // tenths
+  int byte21, byte22;
+};
+
+// Team 1 of the fixture. Position 3 has bowler type 3, position 5 a name of
+// exactly 20 characters, stored without a NUL.
+const Known kTeam[16] = {
+    {"Adam Ash", 12, 5, 3, 4, 10, 5, 7, 3, 452, 305, 1, 4},
+    {"Ben Birch", 11, 0, 2, 1, 9, 0, 8, 8, 380, 420, 0x82, 12},
+    {"Carl Cole", 9, 9, 4, 0, 12, 5, 3, 0, 299, 501, 3, 6},
+    {"Dan Dale", 14, 9, 1, 0, 14, 5, 14, 8, 655, 0, 0, 4},
+    {"Bartholomew Quintrel", 8, 2, 6, 6, 7, 5, 5, 5, 280, 330, 1, 2},
+    {"Eli East", 7, 7, 7, 7, 8, 0, 6, 6, 250, 290, 2, 6},
+    {"Fred Fox", 10, 4, 1, 5, 13, 0, 9, 1, 360, 800, 0, 5},
+    {"Gus Gray", 6, 1, 9, 9, 6, 5, 4, 4, 210, 240, 2, 2},
+    {"Hal Hunt", 5, 3, 11, 2, 5, 0, 2, 2, 180, 200, 1, 10},
+    {"Ian Ives", 4, 0, 12, 8, 4, 5, 10, 0, 140, 190, 0, 0},
+    {"Jim Jones", 3, 6, 13, 3, 3, 0, 11, 5, 120, 180, 2, 0},
+    {"Ken Kerr", 2, 2, 14, 0, 2, 5, 12, 7, 77, 150, 1, 8},
+    {"Lou Lamb", 1, 0, 14, 9, 2, 0, 13, 1, 40, 160, 0, 0},
+    {"Max Moss", 2, 9, 10, 1, 11, 0, 1, 0, 95, 210, 2, 0},
+    {"Ned Nash", 3, 3, 12, 2, 1, 5, 1, 8, 110, 230, 1, 0},
+    {"Oli Orr", 1, 8, 13, 7, 1, 0, 2, 3, 60, 170, 0, 0},
+};
+
+p_type Make(const Known& k) {
+  p_type p{};
+  std::strncpy(p.name, k.name, 20);
+  p.byte3 = int16_t(BatStored(k.bat_w, k.bat_t));
+  p.byte7 = int16_t(BowlStored(k.bowl_w, k.bowl_t));
+  p.byte11 = int16_t(FieldStored(k.field_w, k.field_t));
+  p.byte15 = int16_t(RunStored(k.run_w, k.run_t));
+  AverageStore(k.bat_avg, p.byte5, p.byte6);
+  AverageStore(k.bowl_avg, p.byte9, p.byte10);
+  p.byte21 = int16_t(k.byte21);
+  p.byte22 = int16_t(k.byte22);
+  p.byte1 = 0xA5;  // game data rides along
+  return p;
+}
+
+std::string Rtrim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// The records of players a and b (1..128) exchanged.
+std::vector<uint8_t> Swapped(std::vector<uint8_t> bytes, int32_t table, int a, int b) {
+  for (int i = 0; i < kRecordSize; ++i)
+    std::swap(bytes[size_t(table + (a - 1) * kRecordSize + i)],
+              bytes[size_t(table + (b - 1) * kRecordSize + i)]);
+  return bytes;
+}
+
+const std::string kBrowseHint0 =
+    " Arrow keys browse team, '1' and '2' select range of players, Q or Esc to Quit ";
+const std::string kBrowseHint1 =
+    "     SPACEBAR to move a player, RETURN to edit a player, Q or Esc to Quit      ";
+const std::string kMovingHint =
+    "   Moving player : Arrow keys move player to new location, RETURN when done   ";
+
+class TeamBrowser : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::vector<uint8_t> bytes = dir_.bytes();
+    for (int p = 0; p < 16; ++p) PackRecord(Make(kTeam[p]), &bytes[size_t(dir_.table() + p * kRecordSize)]);
+    std::FILE* f = std::fopen(dir_.game().c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    std::fclose(f);
+    before_ = bytes;
+    team = 1;
+    player = 1;
+  }
+
+  con::ScriptBackend& s() { return screen_.script(); }
+  void Keys(std::initializer_list<int> codes) {
+    for (int c : codes) {
+      if (c == Up || c == Down || c == Left || c == Right || c == AltF || c == PgDn) s().ext(c);
+      else s().key(c);
+    }
+  }
+  // The browser on the script: the code it returned, or -1 while it still
+  // waits when the script has run out.
+  int Run() {
+    try {
+      return TeamStatistics();
+    } catch (const con::ScriptBackend::ScriptEnd&) {
+      return -1;
+    }
+  }
+  std::string Text(int y, int from = 1, int to = 80) const { return screen_.text(y, from, to); }
+  int Bg(int x, int y) const { return screen_.bg(x, y); }
+  int Fg(int x, int y) const { return screen_.fg(x, y); }
+  std::string Name(int y) const { return Rtrim(Text(y, 2, 21)); }
+
+  GameDir dir_;
+  ScriptConsole screen_;
+  std::vector<uint8_t> before_;
+};
+
+TEST_F(TeamBrowser, FirstScreen) {
+  ASSERT_EQ(Run(), -1);
+  EXPECT_EQ(Text(1), "  File   Help " + std::string(66, ' '));
+  for (int x = 1; x <= 80; ++x) ASSERT_EQ(Bg(x, 1), 7) << x;
+  EXPECT_EQ(Fg(3, 1), 4);
+  EXPECT_EQ(Fg(4, 1), 0);
+  EXPECT_EQ(Fg(10, 1), 4);
+  EXPECT_EQ(Fg(11, 1), 0);
+
+  EXPECT_EQ(Rtrim(Text(2)), "Statistics for Wombat Downs");
+  EXPECT_EQ(Fg(1, 2), 15);
+  EXPECT_EQ(Rtrim(Text(3)), "Players Selected: 16");
+  EXPECT_EQ(Fg(1, 3), 14);
+  EXPECT_EQ(Text(16, 1, 79),
+            " Name                Bat Bwl Fld Run BatAv BwlAv H AR/S Bat/Bwl WK? Type       ");
+  EXPECT_EQ(Fg(1, 16), 14);
+  EXPECT_EQ(Bg(79, 16), 1);
+  EXPECT_EQ(Text(24, 1, 79), kBrowseHint0);
+  EXPECT_EQ(Fg(2, 24), 14);
+  EXPECT_EQ(Bg(79, 24), 1);
+  EXPECT_EQ(Text(25), std::string(80, ' '));
+  EXPECT_EQ(con::screen().cursor_shape, 0);
+}
+
+// Whole player rows; position 5's 20-character name leaves column 22 blank,
+// position 3's bowler type 3 shows "Slow ".
+TEST_F(TeamBrowser, PlayerRows) {
+  ASSERT_EQ(Run(), -1);
+  struct Case { int row; const char* text; int bg; };
+  const Case cases[] = {
+      {17, " Adam Ash             12   3  10   7  45.2 30.5  R Spec Batsman     Med        ", 2},
+      {18, " Ben Birch            11   2   9   8  38.0 42.0  L Spec Batsman     Fast       ", 6},
+      {19, " Carl Cole             9   4  12   3  29.9 50.1  R AR   Batsman     Slow       ", 6},
+      {20, " Dan Dale             14   1  14  14  65.5 0.0   R Spec Batsman     Spin       ", 6},
+      {21, " Bartholomew Quintrel  8   6   7   5  28.0 33.0  R AR   Bowler      Med        ", 6},
+      {23, " Fred Fox             10   1  13   9  36.0 80.0  R Spec Batsman (K) Spin       ", 6},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Text(c.row, 1, 79), c.text) << "row " << c.row;
+    for (int x = 1; x <= 79; ++x) {
+      ASSERT_EQ(Bg(x, c.row), c.bg) << x << "," << c.row;
+      ASSERT_EQ(Fg(x, c.row), 0) << x << "," << c.row;
+    }
+  }
+  EXPECT_EQ(Text(22, 2, 9), "Eli East") << "the window ends at row 23";
+}
+
+struct PanelCase {
+  const char* what;
+  std::vector<int> keys;
+  int selected;
+  int bat[4], bowl[4], field[2], run[2];  // totals and means
+};
+
+class Panel : public TeamBrowser, public ::testing::WithParamInterface<PanelCase> {};
+
+TEST_P(Panel, TotalsAndMeans) {
+  const PanelCase& c = GetParam();
+  for (int k : c.keys) Keys({k});
+  ASSERT_EQ(Run(), -1);
+  EXPECT_EQ(Rtrim(Text(3)), "Players Selected: " + std::to_string(c.selected));
+  auto line = [](const char* branch, const char* label, int v) {
+    return std::string(branch) + label + " : " + std::to_string(v);
+  };
+  const char* bar = "  \xB3       ";
+  const char* open = "          ";
+  auto both = [&](std::string l, std::string r) { l.resize(39, ' '); return Rtrim(l + r); };
+  const std::string tee = "\xC3\xC4\xC4\xC4 total", end = "\xC0\xC4\xC4\xC4 mean ";
+  std::vector<std::string> rows = {
+      both("Batting", "Bowling"),
+      both("  \xC3\xC4\xC4\xC4\xC4 skill", "  \xC3\xC4\xC4\xC4\xC4 skill"),
+      both(line(bar, tee.c_str(), c.bat[0]), line(bar, tee.c_str(), c.bowl[0])),
+      both(line(bar, end.c_str(), c.bat[1]), line(bar, end.c_str(), c.bowl[1])),
+      both("  \xC0\xC4\xC4\xC4\xC4 average", "  \xC0\xC4\xC4\xC4\xC4 average"),
+      both(line(open, tee.c_str(), c.bat[2]), line(open, tee.c_str(), c.bowl[2])),
+      both(line(open, end.c_str(), c.bat[3]), line(open, end.c_str(), c.bowl[3])),
+      both("Fielding", "Running"),
+      both("  \xC0\xC4\xC4\xC4\xC4 skill", "  \xC0\xC4\xC4\xC4\xC4 skill"),
+      both(line(open, tee.c_str(), c.field[0]), line(open, tee.c_str(), c.run[0])),
+      both(line(open, end.c_str(), c.field[1]), line(open, end.c_str(), c.run[1])),
+  };
+  for (int i = 0; i < 11; ++i) EXPECT_EQ(Rtrim(Text(4 + i)), rows[size_t(i)]) << "row " << 4 + i;
+  EXPECT_EQ(Fg(1, 6), 12);
+  EXPECT_EQ(Fg(40, 6), 9);
+  EXPECT_EQ(Fg(1, 13), 10);
+  EXPECT_EQ(Fg(40, 13), 11);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, Panel,
+    ::testing::Values(
+        PanelCase{"Default", {}, 16, {104, 6, 370, 23}, {138, 8, 437, 27}, {112, 7}, {114, 7}},
+        // "2" on position 3, then "1" on position 10: the bounds are put in order.
+        PanelCase{"Reversed",
+                  {Down, Down, '2', Down, Down, Down, Down, Down, Down, Down, '1'},
+                  8, {66, 8, 237, 29}, {54, 6, 255, 31}, {71, 8}, {55, 6}},
+        PanelCase{"OnePlayer", {Down, Down, Down, '1', '2'}, 1, {14, 14, 65, 65}, {1, 1, 0, 0},
+                  {14, 14}, {14, 14}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(TeamBrowser, SelectedRangeIsShownInYellow) {
+  Keys({Down, Down, '2', Down, Down, Down, Down, Down, Down, Down, '1', Up});
+  ASSERT_EQ(Run(), -1);
+  // Window 4..10 with the bar on 9; the range 3..10.
+  EXPECT_EQ(Name(17), "Dan Dale");
+  EXPECT_EQ(Bg(2, 17), 6);
+  EXPECT_EQ(Bg(2, 22), 2);
+  EXPECT_EQ(Bg(2, 23), 6);
+}
+
+TEST_F(TeamBrowser, WindowFollowsTheBar) {
+  for (int i = 0; i < 7; ++i) Keys({Down});
+  ASSERT_EQ(Run(), -1);
+  EXPECT_EQ(Name(17), "Ben Birch");
+  EXPECT_EQ(Name(23), "Gus Gray");
+  EXPECT_EQ(Bg(2, 23), 2);
+
+  for (int i = 0; i < 6; ++i) Keys({Up});
+  ASSERT_EQ(Run(), -1);  // a new run starts at position 1 again
+  EXPECT_EQ(Name(17), "Adam Ash");
+  EXPECT_EQ(Bg(2, 17), 2);
+
+  for (int i = 0; i < 7; ++i) Keys({Down});
+  for (int i = 0; i < 6; ++i) Keys({Up});
+  ASSERT_EQ(Run(), -1);
+  EXPECT_EQ(Name(17), "Ben Birch") << "the window moves only when the bar leaves it";
+  EXPECT_EQ(Bg(2, 17), 2);
+  Keys({Up});
+  ASSERT_EQ(Run(), -1);
+  EXPECT_EQ(Name(17), "Adam Ash");
+}
+
+TEST_F(TeamBrowser, UpAtTheTopChangesNothingAlsoWhileMoving) {
+  Keys({' ', Up, 27});
+  EXPECT_EQ(Run(), 27);
+  EXPECT_EQ(player, 1);
+  EXPECT_EQ(dir_.bytes(), before_);
+}
+
+TEST_F(TeamBrowser, DownAtTheBottomChangesNothingAlsoWhileMoving) {
+  Keys({' '});
+  for (int i = 0; i < 16; ++i) Keys({Down});
+  ASSERT_EQ(Run(), -1);
+  EXPECT_EQ(Name(23), "Adam Ash");
+  EXPECT_EQ(Name(22), "Oli Orr");
+  EXPECT_EQ(Bg(2, 23), 3) << "the bar is cyan in move mode";
+  EXPECT_EQ(Text(24, 1, 78), kMovingHint);
+
+  Keys({' '});
+  for (int i = 0; i < 16; ++i) Keys({Down});
+  Keys({27});
+  EXPECT_EQ(Run(), 27);
+  EXPECT_EQ(player, 16);
+  // Position 1's player travelled to 16; the others moved up one place.
+  std::vector<uint8_t> expected = before_;
+  for (int p = 1; p < 16; ++p) expected = Swapped(expected, dir_.table(), p, p + 1);
+  EXPECT_EQ(dir_.bytes(), expected);
+}
+
+TEST_F(TeamBrowser, LeftAndRightWrapAroundTheTeams) {
+  struct Case { int start; std::vector<int> keys; int end; const char* title; };
+  const Case cases[] = {
+      {1, {Left}, 8, "Statistics for Korrin"},
+      {1, {'K'}, 8, "Statistics for Korrin"},  // the scan code of Left
+      {8, {Right}, 1, "Statistics for Wombat Downs"},
+      {3, {Right, Right, Left}, 4, "Statistics for Quoll Bay"},
+  };
+  for (const Case& c : cases) {
+    team = c.start;
+    for (int k : c.keys) Keys({k});
+    ASSERT_EQ(Run(), -1);
+    EXPECT_EQ(team, c.end);
+    EXPECT_EQ(Rtrim(Text(2)), c.title);
+  }
+}
+
+TEST_F(TeamBrowser, MoveThenEscapeWritesTheNewOrder) {
+  Keys({' ', Down, 27});
+  EXPECT_EQ(Run(), 27);
+  EXPECT_EQ(player, 2);
+  EXPECT_EQ(dir_.bytes(), Swapped(before_, dir_.table(), 1, 2));
+}
+
+TEST_F(TeamBrowser, MoveThenReturnWritesAndEditsTheMovedPlayer) {
+  Keys({' ', Down, Down, Up, 13});
+  EXPECT_EQ(Run(), 13);
+  EXPECT_EQ(player, 2);
+  EXPECT_EQ(dir_.bytes(), Swapped(before_, dir_.table(), 1, 2));
+
+  team = 3;
+  Keys({Down, Down, 13});
+  EXPECT_EQ(Run(), 13);
+  EXPECT_EQ(player, 35);
+}
+
+TEST_F(TeamBrowser, FullPassDropsAMove) {
+  const std::vector<std::vector<int>> cases = {
+      {' ', Down, Left, Right, 27},
+      {' ', Down, '!', 27, 27},
+      {' ', Down, '#', 27, 27},
+  };
+  for (const auto& keys : cases) {
+    for (int k : keys) Keys({k});
+    EXPECT_EQ(Run(), 27);
+    EXPECT_EQ(dir_.bytes(), before_);
+  }
+  Keys({' ', Down, Left, Right});
+  ASSERT_EQ(Run(), -1);
+  EXPECT_EQ(Name(17), "Adam Ash");
+  EXPECT_EQ(Name(18), "Ben Birch");
+  EXPECT_EQ(Bg(2, 18), 3) << "move mode stays on across team changes";
+  EXPECT_EQ(Text(24, 1, 78), kMovingHint);
+}
+
+TEST_F(TeamBrowser, WaysToEnd) {
+  struct Case { const char* what; std::vector<int> keys; int code; };
+  const Case cases[] = {
+      {"Escape", {27}, 27},
+      {"q", {'q'}, 27},
+      {"Q", {'Q'}, 27},
+      {"Page Down acts as Q", {PgDn}, 27},
+      {"Q in the Help menu", {'#', 'q'}, 27},
+      {"File/Quit by its letter", {'!', 'q'}, 27},
+      {"File/Quit by the highlight", {AltF, Up, 13}, 27},
+      {"Return", {13}, 13},
+      {"Escape after a menu was closed", {'#', 27, 27}, 27},
+  };
+  for (const Case& c : cases) {
+    for (int k : c.keys) Keys({k});
+    EXPECT_EQ(Run(), c.code) << c.what;
+    EXPECT_EQ(s().pending(), 0u) << c.what;
+    EXPECT_EQ(dir_.bytes(), before_) << c.what;
+  }
+}
+
+TEST_F(TeamBrowser, EscapeWithAMenuOpenOnlyClosesIt) {
+  for (int opener : {'!', '#'}) {
+    Keys({opener, 27});
+    ASSERT_EQ(Run(), -1);
+    for (int x = 2; x <= 14; ++x) ASSERT_EQ(Bg(x, 1), 7) << x;
+    EXPECT_EQ(Rtrim(Text(2)), "Statistics for Wombat Downs");
+    EXPECT_EQ(Rtrim(Text(3)), "Players Selected: 16");
+  }
+}
+
+TEST_F(TeamBrowser, SpaceOneAndTwoDoNothingInAMenu) {
+  Keys({Down, Down, '!', '1', ' ', '#', '2', 27});
+  ASSERT_EQ(Run(), -1);
+  EXPECT_EQ(Rtrim(Text(3)), "Players Selected: 16");
+  EXPECT_EQ(Bg(2, 19), 2) << "not in move mode";
+  EXPECT_EQ(Text(24, 1, 79), kBrowseHint0);
+}
+
+// Letters that the state does not accept leave the screen as it was.
+TEST_F(TeamBrowser, HotLettersOfOtherMenusAreIgnored) {
+  // A blank's text colour does not show.
+  auto snapshot = [&] {
+    std::vector<con::Cell> cells;
+    for (int y = 1; y <= 25; ++y) {
+      for (int x = 1; x <= 80; ++x) {
+        con::Cell c = screen_.cell(x, y);
+        if (c.ch == ' ') c.fg = 0;
+        cells.push_back(c);
+      }
+    }
+    return cells;
+  };
+  struct Case { std::vector<int> open; std::vector<int> ignored; };
+  const Case cases[] = {
+      {{}, {'O', 'S', 'T', 'A', 'o', 's', 't', 'a', 0, 'x'}},
+      {{'#'}, {'O', 'S', 'T', 'o', 's', 't'}},
+      {{'!'}, {'A', 'a'}},
+  };
+  for (const Case& c : cases) {
+    for (int k : c.open) Keys({k});
+    ASSERT_EQ(Run(), -1);
+    auto expected = snapshot();
+    for (int k : c.open) Keys({k});
+    for (int k : c.ignored) Keys({k});
+    ASSERT_EQ(Run(), -1);
+    EXPECT_TRUE(snapshot() == expected) << screen_.dump();
+  }
+}
+
+TEST_F(TeamBrowser, FileMenuCells) {
+  Keys({'!'});
+  ASSERT_EQ(Run(), -1);
+  const char* rows[] = {
+      " \xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF ",
+      " \xB3 Open...        \xB3 ",
+      " \xB3 Save...        \xB3 ",
+      " \xB3 Statistics     \xB3 ",
+      " \xC3\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xB4 ",
+      " \xB3 Quit           \xB3 ",
+      " \xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9 ",
+  };
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(Text(2 + i, 2, 21), rows[i]) << "row " << 2 + i;
+  for (int x = 2; x <= 7; ++x) EXPECT_EQ(Bg(x, 1), 2) << "File title";
+  EXPECT_EQ(Bg(9, 1), 7);
+  for (int x = 4; x <= 19; ++x) {
+    EXPECT_EQ(Bg(x, 3), 2) << "highlighted item";
+    EXPECT_EQ(Bg(x, 4), 7);
+  }
+  EXPECT_EQ(Bg(3, 3), 7);
+  EXPECT_EQ(Bg(20, 3), 7);
+  EXPECT_EQ(Fg(5, 3), 4);  // O
+  EXPECT_EQ(Fg(6, 3), 0);
+  EXPECT_EQ(Fg(5, 5), 0);  // the S of Statistics
+  EXPECT_EQ(Fg(6, 5), 4);  // its t
+  EXPECT_EQ(Fg(5, 7), 4);  // Q
+  EXPECT_EQ(Fg(3, 2), 0);
+  // The screen below stays as it was drawn.
+  EXPECT_EQ(Name(17), "Adam Ash");
+}
+
+TEST_F(TeamBrowser, HelpMenuCells) {
+  Keys({'#'});
+  ASSERT_EQ(Run(), -1);
+  EXPECT_EQ(Text(2, 8, 27), " \xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF ");
+  EXPECT_EQ(Text(3, 8, 27), " \xB3 About          \xB3 ");
+  EXPECT_EQ(Text(4, 8, 27), " \xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9 ");
+  for (int x = 9; x <= 14; ++x) EXPECT_EQ(Bg(x, 1), 2) << "Help title";
+  EXPECT_EQ(Bg(2, 1), 7);
+  EXPECT_EQ(Bg(10, 3), 2);
+  EXPECT_EQ(Fg(11, 3), 4);  // A
+  EXPECT_EQ(Fg(12, 3), 0);
+}
+
+// Which File item is green after the keys, read from the item rows.
+TEST_F(TeamBrowser, MenuHighlight) {
+  struct Case { const char* what; std::vector<int> keys; int file_row; };
+  const Case cases[] = {
+      {"Down twice", {'!', Down, Down}, 5},
+      {"Up from the first wraps to Quit", {'!', Up}, 7},
+      {"Down past Quit wraps to the first", {'!', Down, Down, Down, Down}, 3},
+      {"Alt+F opens the File menu too", {AltF, Down}, 4},
+      {"switching menus clamps to the Help menu's one item", {'!', Down, Down, Right, Left}, 3},
+      {"after Escape a menu starts at item 1", {'!', Down, Down, 27, '!'}, 3},
+      {"Space, 1 and 2 change nothing in a menu", {'!', Down, ' ', '1', '2'}, 4},
+  };
+  for (const Case& c : cases) {
+    for (int k : c.keys) Keys({k});
+    ASSERT_EQ(Run(), -1) << c.what;
+    for (int row : {3, 4, 5, 7}) EXPECT_EQ(Bg(10, row), row == c.file_row ? 2 : 7) << c.what << " row " << row;
+  }
+  Keys({'!', Down, Down, Right});
+  ASSERT_EQ(Run(), -1);
+  EXPECT_EQ(Bg(10, 3), 2) << "Help's item";
+  EXPECT_EQ(Bg(9, 1), 2);
+}
+
+// Each item returns to the browser with the menu closed and the team read
+// afresh: the move made before is gone when the browser then quits.
+TEST_F(TeamBrowser, MenuItemsReturnToAFreshBrowser) {
+  struct Case { const char* what; std::vector<int> keys; };
+  const Case cases[] = {
+      {"File/Open... abandoned", {'!', 'o', 13}},
+      {"File/Save... abandoned", {'!', 'S', 13}},
+      {"File/Statistics", {'!', 't', 'x'}},
+      {"File/Statistics by Return", {'!', Down, Down, 13, 'x'}},
+      {"Help/About", {'#', 'a', 'x'}},
+  };
+  for (const Case& c : cases) {
+    Keys({' ', Down});
+    for (int k : c.keys) Keys({k});
+    ASSERT_EQ(Run(), -1) << c.what;
+    EXPECT_EQ(s().pending(), 0u) << c.what;
+    for (int x = 2; x <= 14; ++x) ASSERT_EQ(Bg(x, 1), 7) << c.what;
+    EXPECT_EQ(Rtrim(Text(2)), "Statistics for Wombat Downs") << c.what << "\n" << screen_.dump();
+    EXPECT_EQ(Name(17), "Adam Ash") << c.what;
+    EXPECT_EQ(con::screen().cursor_shape, 0) << c.what;
+
+    Keys({' ', Down});
+    for (int k : c.keys) Keys({k});
+    Keys({27});
+    EXPECT_EQ(Run(), 27) << c.what;
+    EXPECT_EQ(dir_.bytes(), before_) << c.what;
+  }
+}
+
+TEST_F(TeamBrowser, HintsAlternateEvery65536IdlePolls) {
+  struct Case { const char* what; std::function<void()> script; std::string hint; };
+  const Case cases[] = {
+      {"one wrap", [&] { s().pause(65536); }, kBrowseHint1},
+      {"two wraps", [&] { s().pause(65536); s().key('x'); s().pause(65536); }, kBrowseHint0},
+      {"just short", [&] { s().pause(65535); }, kBrowseHint0},
+      // The counter keeps its count from pass to pass.
+      {"across a pass", [&] { s().pause(65535); s().key('1'); s().pause(1); }, kBrowseHint1},
+      // Move mode shows its own text.
+      {"moving", [&] { s().key(' '); s().pause(65536); }, kMovingHint},
+  };
+  for (const Case& c : cases) {
+    c.script();
+    ASSERT_EQ(Run(), -1) << c.what;
+    EXPECT_EQ(Text(24, 1, int(c.hint.size())), c.hint) << c.what;
+    EXPECT_EQ(Bg(2, 24), 1) << c.what;
+  }
+}
+
+}  // namespace
