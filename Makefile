@@ -8,6 +8,7 @@ TESTBUILD  ?= build-test
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 GAMEDIR    ?= $(CURDIR)
 PREFIX     ?=
+MAKEFLAGS  += --no-print-directory
 
 .PHONY: all deps run test install clean fuzz bench
 
