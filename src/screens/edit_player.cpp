@@ -128,8 +128,9 @@ void ShowSkill(Skill s, const char* top) {
   Say(kDarkGrey, top);
 }
 
-// The average as the game's single-precision arithmetic forms it.
-float Average(int low, int high) { return high * 25.6f + low / 10.0f; }
+// The average is formed in double and held in single precision; so are
+// the skills it suggests.
+float Average(int low, int high) { return float(high * 25.6 + low / 10.0); }
 
 // The skill an average suggests, when it differs from the shown one.
 void ShowHint(float s, Skill shown) {
@@ -160,7 +161,7 @@ void DrawBatBowl() {
   Say(kLightRed, "Batting average : ");
   float a = Average(Player.byte5, Player.byte6);
   ShowAverage(a);
-  ShowHint(a / 3.5f, bat);
+  ShowHint(float(a / 3.5), bat);
 
   Skill bowl = BowlShown(Player.byte7);
   Field(16, 17, kLightBlue, "Bowling", "[I] ");
@@ -170,7 +171,7 @@ void DrawBatBowl() {
   Say(kLightBlue, "Bowling average : ");
   a = Average(Player.byte9, Player.byte10);
   ShowAverage(a);
-  ShowHint((100 - a) / 7.0f, bowl);
+  ShowHint(float((100 - a) / 7.0), bowl);
 }
 
 void DrawFieldRun() {
