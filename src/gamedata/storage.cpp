@@ -4,6 +4,8 @@
 // and the player table.
 #include "gamedata/storage.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -51,6 +53,14 @@ void WriteAt(std::FILE* f, long offset, const void* buf, size_t n) {
 // Closing flushes the writes; a failure there is a failed write.
 void CloseWritten(File f) {
   if (std::fclose(f.release()) != 0) DiskFail(DiskPhase::Write);
+}
+
+// A file cut short after the table was found is not grown back: writing
+// past its end would leave a hole of zero bytes that later reads take for
+// players.
+void RequireTable(std::FILE* f, int32_t base, DiskPhase fail) {
+  struct stat st {};
+  if (fstat(fileno(f), &st) != 0 || st.st_size < base + 128LL * kRecordSize) DiskFail(fail);
 }
 
 // Writing changes the only copy of the game's data, so a copy of the file
@@ -123,6 +133,7 @@ void GetPlayer(int n) {
 void PutPlayer(int n) {
   OpenFile g = Open("r+b", DiskPhase::Write);
   int32_t base = FindEXE();
+  RequireTable(g.file.get(), base, DiskPhase::Write);
   GuardWrite(g.path);
   WriteTitles(g.file.get(), base);
   uint8_t rec[kRecordSize];
@@ -143,6 +154,7 @@ std::unique_ptr<TeamBlock> GetTeam(int t) {
 void PutTeam(int t, const TeamBlock& block) {
   OpenFile g = Open("r+b", DiskPhase::Read);
   int32_t base = FindEXE();
+  RequireTable(g.file.get(), base, DiskPhase::Read);
   GuardWrite(g.path);
   WriteAt(g.file.get(), TeamOffset(base, t), block.data(), block.size());
   CloseWritten(std::move(g.file));
