@@ -1,0 +1,266 @@
+// Faults of the disk while the editor runs: each is met with its report or
+// its dialog message, and nothing the user had is lost.
+#include <gtest/gtest.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/script_backend.h"
+#include "gamedata/diskerror.h"
+#include "gamedata/locator.h"
+#include "gamedata/records.h"
+#include "gamedata/storage.h"
+#include "shell/shell.h"
+#include "support/console_fixture.h"
+#include "support/gamedir.h"
+#include "teamfile/teamfile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+constexpr int32_t kTable = 1000;
+
+GameSpec SmallGame() {
+  GameSpec spec;
+  spec.table = kTable;
+  spec.size = 7000;
+  return spec;
+}
+
+std::optional<DiskPhase> Failure(const std::function<void()>& op) {
+  try {
+    op();
+  } catch (const DiskError& e) {
+    return e.phase;
+  }
+  return std::nullopt;
+}
+
+std::string Phase(std::optional<DiskPhase> p) {
+  if (!p) return "no disk error";
+  return *p == DiskPhase::Read ? "read-phase error" : "write-phase error";
+}
+
+// An empty string when `got` is `want`, else both named.
+std::string Expect(const char* what, std::optional<DiskPhase> got, std::optional<DiskPhase> want) {
+  return got == want ? std::string() : std::string(what) + ": " + Phase(got) + ", wanted " + Phase(want) + "\n";
+}
+
+// Runs the body in a child process, so that what it changes in the process
+// (its user, its limits) ends with it. The body returns what went wrong;
+// the child's exit status carries it back, its text shows on failure.
+void InChild(const std::function<std::string()>& body) {
+  EXPECT_EXIT(
+      {
+        std::string fault = body();
+        if (!fault.empty()) std::fprintf(stderr, "%s", fault.c_str());
+        _exit(fault.empty() ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+// Root may write anywhere, so permission faults are tried as an ordinary
+// user who owns the test directory.
+void AsUser(const std::string& dir, const std::function<std::string()>& body) {
+  InChild([&] {
+    if (geteuid() == 0 && (chown(dir.c_str(), kNobody, kNobody) != 0 ||
+                           setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 ||
+                           setuid(kNobody) != 0))
+      return std::string("cannot give up root\n");
+    return body();
+  });
+}
+
+struct DialogRun {
+  int result;
+  std::string message;  // what the message line shows from column 5
+};
+
+// A save or load dialog with a typed name, Return, and a key for its
+// closing message.
+DialogRun Dialog(int (*dialog)(), const std::string& stem, int message_row) {
+  ScriptConsole console;
+  console.script().keys(stem + "\r ");
+  int result = dialog();
+  return {result, console.text(message_row, 5, 34)};
+}
+
+std::string SaveMessage(const DialogRun& r) { return r.message.substr(0, 30); }
+
+// The team file names in the directory, temporary ones included.
+std::vector<std::string> TeamFiles(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    std::string n = e.path().filename().string();
+    if (n.find(".OVS") != std::string::npos) names.push_back(n);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Team t read as the browser leaves it, so a dialog finds Team filled.
+void Browse(int t) {
+  ScriptConsole console;
+  team = t;
+  GetTeam(t);
+}
+
+}  // namespace
+
+// The game file loses its write permission after the editor has found it:
+// a player's write ends with the write-phase report and a team block's with
+// the read-phase report, as designed, and the file keeps every byte.
+TEST(GameFileFaults, MadeReadOnlyWhileRunning) {
+  GameDir g(SmallGame());
+  ASSERT_EQ(chmod(g.dir().c_str(), 0777), 0);
+  AsUser(g.dir(), [&] {
+    ScriptConsole console;
+    std::string fault;
+    auto block = GetTeam(1);
+    GetPlayer(1);
+    if (chmod(g.game().c_str(), 0444) != 0 && geteuid() != kNobody) return std::string("chmod\n");
+    Player.byte3 = 48;
+    fault += Expect("PutPlayer", Failure([] { PutPlayer(1); }), DiskPhase::Write);
+    MemSwapPlayers(1, 2, *block);
+    fault += Expect("PutTeam", Failure([&] { PutTeam(1, *block); }), DiskPhase::Read);
+    fault += Expect("GetPlayer", Failure([] { GetPlayer(2); }), std::nullopt);
+    if (g.bytes() != g.original()) fault += "the game file changed\n";
+    return fault;
+  });
+}
+
+// Through the program: Return on a player writes the team block back first,
+// which fails with the read-phase report; nothing is written.
+TEST(GameFileFaults, ReadOnlyGameStopsTheProgramAtItsFirstWrite) {
+  GameDir g(SmallGame());
+  ASSERT_EQ(chmod(g.dir().c_str(), 0777), 0);
+  ASSERT_EQ(chmod(g.game().c_str(), 0444), 0);
+  AsUser(g.dir(), [&] {
+    ScriptConsole console;
+    // Title key, then Down twice in move mode would be lost; Return is the
+    // browser's own write.
+    console.script().keys(" ");
+    console.script().key(13);
+    std::string fault = Expect("RunProgram", Failure([] { RunProgram(); }), DiskPhase::Read);
+    if (g.bytes() != g.original()) fault += "the game file changed\n";
+    return fault;
+  });
+}
+
+// Removed while the editor runs: reads give the read-phase report, the
+// player write its write-phase report, and no new game file appears.
+TEST(GameFileFaults, RemovedWhileRunning) {
+  GameDir g(SmallGame());
+  ScriptConsole console;
+  auto block = GetTeam(1);
+  GetPlayer(1);
+  ASSERT_TRUE(fs::remove(g.game()));
+  EXPECT_EQ(Failure([] { GetPlayer(1); }), DiskPhase::Read);
+  EXPECT_EQ(Failure([] { GetTeam(2); }), DiskPhase::Read);
+  EXPECT_EQ(Failure([&] { PutTeam(1, *block); }), DiskPhase::Read);
+  EXPECT_EQ(Failure([] { PutPlayer(1); }), DiskPhase::Write);
+  EXPECT_FALSE(fs::exists(g.game()));
+}
+
+// Cut short below the player table after the table was found: reading
+// the lost players is a read failure, and writing them must not grow the
+// file again with a hole where the game's data was.
+TEST(GameFileFaults, TruncatedBelowThePlayerTable) {
+  GameDir g(SmallGame());
+  ScriptConsole console;
+  auto block = GetTeam(8);
+  GetPlayer(128);
+  const uintmax_t cut = kTable + 1000;
+  fs::resize_file(g.game(), cut);
+  std::vector<uint8_t> cut_bytes = g.bytes();
+  EXPECT_EQ(Failure([] { GetPlayer(128); }), DiskPhase::Read);
+  EXPECT_EQ(Failure([] { GetTeam(8); }), DiskPhase::Read);
+  EXPECT_EQ(Failure([&] { PutTeam(8, *block); }), DiskPhase::Read);
+  EXPECT_EQ(Failure([] { PutPlayer(128); }), DiskPhase::Write);
+  EXPECT_EQ(fs::file_size(g.game()), cut);
+  EXPECT_TRUE(g.bytes() == cut_bytes) << "the cut game file was written";
+}
+
+// The directory turns read-only: a new team file cannot be made, and an
+// old one of the same name stays as it was.
+TEST(TeamFileFaults, SaveIntoAReadOnlyDirectory) {
+  GameDir g(SmallGame());
+  ASSERT_EQ(chmod(g.dir().c_str(), 0777), 0);
+  AsUser(g.dir(), [&] {
+    std::string fault;
+    Browse(2);
+    if (Dialog(SaveTeam, "OLD", 17).result != 0) return std::string("first save failed\n");
+    std::vector<uint8_t> old = ReadFileBytes("OLD.OVS");
+    if (chmod(g.dir().c_str(), 0555) != 0) return std::string("chmod\n");
+    Browse(3);
+    for (const char* stem : {"NEW", "OLD"}) {
+      DialogRun r = Dialog(SaveTeam, stem, 17);
+      if (r.result != 1 || SaveMessage(r) != "Error during save. Press a key")
+        fault += std::string("save ") + stem + ": " + std::to_string(r.result) + " \"" + r.message + "\"\n";
+    }
+    chmod(g.dir().c_str(), 0777);
+    if (TeamFiles(g.dir()) != std::vector<std::string>{"OLD.OVS"}) fault += "files other than OLD.OVS\n";
+    if (ReadFileBytes("OLD.OVS") != old) fault += "OLD.OVS changed\n";
+    if (g.bytes() != g.original()) fault += "the game file changed\n";
+    return fault;
+  });
+}
+
+// A file size limit cuts the save short: the error is reported and the old
+// team file of that name survives whole; no part-written file remains.
+TEST(TeamFileFaults, SaveCutShortByAFileSizeLimit) {
+  GameDir g(SmallGame());
+  InChild([&] {
+    std::string fault;
+    Browse(2);
+    if (Dialog(SaveTeam, "OLD", 17).result != 0) return std::string("first save failed\n");
+    std::vector<uint8_t> old = ReadFileBytes("OLD.OVS");
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit lim{1000, 1000};
+    if (setrlimit(RLIMIT_FSIZE, &lim) != 0) return std::string("setrlimit\n");
+    Browse(3);
+    for (const char* stem : {"OLD", "NEW"}) {
+      DialogRun r = Dialog(SaveTeam, stem, 17);
+      if (r.result != 1 || SaveMessage(r) != "Error during save. Press a key")
+        fault += std::string("save ") + stem + ": " + std::to_string(r.result) + " \"" + r.message + "\"\n";
+    }
+    if (TeamFiles(g.dir()) != std::vector<std::string>{"OLD.OVS"}) fault += "files other than OLD.OVS\n";
+    if (ReadFileBytes("OLD.OVS") != old) fault += "OLD.OVS changed\n";
+    return fault;
+  });
+}
+
+// Names that lead to no readable file: a link to a file that is gone, a
+// directory, a file without read permission. Each gives the load error
+// and leaves the game file as it was.
+TEST(TeamFileFaults, LoadOfAFileThatIsNotThere) {
+  GameDir g(SmallGame());
+  ASSERT_EQ(chmod(g.dir().c_str(), 0777), 0);
+  Browse(2);
+  ASSERT_EQ(Dialog(SaveTeam, "SAVED", 17).result, 0);
+  fs::create_symlink("GONE.OVS", "LINK.OVS");
+  fs::create_directory("DIR.OVS");
+  fs::copy_file("SAVED.OVS", "LOCKED.OVS");
+  fs::permissions("LOCKED.OVS", fs::perms::none);
+  AsUser(g.dir(), [&] {
+    std::string fault;
+    for (const char* stem : {"LINK", "DIR", "LOCKED", "NOSUCH"}) {
+      Browse(5);
+      DialogRun r = Dialog(LoadTeam, stem, 17);
+      if (r.result != 1 || r.message != "Error during load. Press a key")
+        fault += std::string("load ") + stem + ": " + std::to_string(r.result) + " \"" + r.message + "\"\n";
+    }
+    if (g.bytes() != g.original()) fault += "the game file changed\n";
+    return fault;
+  });
+}
