@@ -46,7 +46,11 @@ class Capture : public benchmark::ConsoleReporter {
     for (const Run& r : runs) {
       if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
       double ms = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e3;
-      bench::RecordTime(r.benchmark_name(), ms);
+      std::string name = r.benchmark_name();
+      // UseRealTime() adds this to the name; the table looks runs up without it.
+      const std::string suffix = "/real_time";
+      if (name.ends_with(suffix)) name.resize(name.size() - suffix.size());
+      bench::RecordTime(name, ms);
     }
     ConsoleReporter::ReportRuns(runs);
   }
