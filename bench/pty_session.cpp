@@ -208,3 +208,14 @@ double CpuSeconds(int pid) {
 }
 
 }  // namespace bench
+
+namespace bench {
+
+double RunSeconds(int pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/schedstat");
+  unsigned long long ns = 0;
+  if (!(f >> ns)) return -1;
+  return double(ns) / 1e9;
+}
+
+}  // namespace bench

@@ -65,7 +65,10 @@ std::vector<int> Changed(const Snapshot& a, const Snapshot& b);
 // each character's UTF-8 length plus one cursor move to the first of them.
 size_t MinimalBytes(const Snapshot& s, const std::vector<int>& idx);
 
-// Processor time (user + system) the process has used so far, in seconds.
+// Processor time (user + system) the process has used so far, in seconds,
+// from /proc/PID/stat: counted in clock ticks of 10 ms.
 double CpuSeconds(int pid);
+// The same to the nanosecond from /proc/PID/schedstat; negative without it.
+double RunSeconds(int pid);
 
 }  // namespace bench

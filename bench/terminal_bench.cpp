@@ -32,7 +32,7 @@ void Fail(const std::string& what, PtySession& s) {
 void MeasureIdle(PtySession& s, const std::string& where, int seconds,
                  const std::function<void(long)>& on_chunk = {}) {
   s.settle(100, 3000);  // the screen's own drawing is not idle time
-  double cpu0 = CpuSeconds(s.pid());
+  double cpu0 = CpuSeconds(s.pid()), run0 = RunSeconds(s.pid());
   size_t bytes0 = s.bytes();
   auto t0 = Clock::now();
   auto end = t0 + std::chrono::seconds(seconds);
@@ -43,10 +43,12 @@ void MeasureIdle(PtySession& s, const std::string& where, int seconds,
   }
   double wall = std::chrono::duration<double>(Clock::now() - t0).count();
   double cpu = CpuSeconds(s.pid()) - cpu0;
+  double run = RunSeconds(s.pid()) - run0;
   double pct = cpu / wall * 100;
+  std::string exact = run0 < 0 ? "" : Fmt(", %.1f ms by schedstat", run * 1e3);
   AddRow({"idle CPU, " + where,
-          Fmt("%.2f %% (%.0f ms in %.0f s; %.0f B/s sent)", pct, cpu * 1e3, wall,
-              double(s.bytes() - bytes0) / wall),
+          Fmt("%.2f %% (%.0f ms in %.0f s%s; %.0f B/s sent)", pct, cpu * 1e3, wall,
+              exact.c_str(), double(s.bytes() - bytes0) / wall),
           Fmt("< %.1f %% of a core", kIdleGoalPercent), pct < kIdleGoalPercent});
 }
 
@@ -127,7 +129,7 @@ void RunTerminal(int idle_seconds) {
   Change first = Measure(s, [&] { s.chr(' '); },
                          [&] { return s.row(2).find("Statistics for") != std::string::npos; });
   if (s.row(2).find("Statistics for") == std::string::npos) return Fail("team browser", s);
-  FullChangeRow("first browser screen", first);
+  FullChangeRow("first full screen (browser after title)", first);
   MeasureIdle(s, "team browser", idle_seconds);
   BarMoves(s);
   std::string title = s.row(2);
