@@ -189,6 +189,10 @@ CursesBackend::CursesBackend(SCREEN* scr, std::unique_ptr<SignalGuard> signals, 
     // Pair 0 is fixed; make it the console's own default, light grey on black.
     if (assume_default_colors(COLOR_WHITE, COLOR_BLACK) == OK) pairs_[7][0] = 0;
   }
+  // Until the first endwin, ncurses flushes at every cursor move; one
+  // round trip makes a frame go out as one write, so no half frame shows.
+  endwin();
+  refresh();
   erase();
   CheckSize();
 }
@@ -401,7 +405,7 @@ std::unique_ptr<Backend> OpenTerminal(std::string& why) {
   if (cup == nullptr || cup == reinterpret_cast<char*>(-1)) {
     endwin();
     delscreen(scr);
-    why = std::string("The terminal type \"") + term + "\" cannot place the cursor: ovsedit needs one that can.";
+    why = std::string("The terminal type \"") + term + "\" cannot place the cursor.";
     return nullptr;
   }
   bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
