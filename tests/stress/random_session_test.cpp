@@ -120,19 +120,40 @@ Outcome RunSession(const GameDir& game, const std::vector<Step>& steps) {
   return out;
 }
 
-class RandomSession : public testing::TestWithParam<uint32_t> {};
+struct Variant {
+  uint32_t seed;
+  bool full_names;  // the eight names fill the 78-byte block to its end
+  bool small;       // another edition: the table near the file's start
+};
+
+GameSpec SpecFor(const Variant& v) {
+  GameSpec spec;
+  spec.seed = v.seed;
+  if (v.small) {
+    spec.table = 1000;
+    spec.size = 7000;
+  }
+  if (v.full_names)
+    spec.names = {"Ashwood X", "Brackenby", "Coldharbr", "Dunsmouth",
+                  "Eastfield", "Fairhaven", "Glenmore",  "H\x94lmsted"};
+  return spec;
+}
+
+class RandomSession : public testing::TestWithParam<Variant> {};
 
 TEST_P(RandomSession, GameFileStaysSound) {
-  GameSpec spec;
-  spec.seed = GetParam();
-  GameDir game(spec);
-  Outcome out = RunSession(game, RandomKeys(GetParam(), 10000));
+  GameDir game(SpecFor(GetParam()));
+  Outcome out = RunSession(game, RandomKeys(GetParam().seed, 10000));
   ExpectSound(game, out.loaded);
   RecordProperty("runs", out.runs);
   RecordProperty("loaded_slots", int(out.loaded.size()));
   EXPECT_GT(out.runs, 0) << "the program never reached its end";
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomSession, testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomSession,
+                         testing::Values(Variant{1, false, false}, Variant{2, false, false},
+                                         Variant{3, false, false}, Variant{4, false, false},
+                                         Variant{5, true, false}, Variant{6, true, true},
+                                         Variant{7, false, true}));
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 
 #include "console/console.h"
 #include "gamedata/records.h"
@@ -72,11 +73,21 @@ std::vector<GameBytes> TeamGameBytes(const std::vector<uint8_t>& game, int32_t b
 
 std::string CheckGameBytes(const std::vector<uint8_t>& before,
                            const std::vector<uint8_t>& after, int32_t base,
-                           const std::set<int>& skip) {
+                           const std::set<int>& loaded) {
+  std::set<GameBytes> any;
+  for (int t = 1; t <= 8; ++t)
+    for (const GameBytes& g : TeamGameBytes(before, base, t)) any.insert(g);
   for (int t = 1; t <= 8; ++t) {
-    if (skip.count(t)) continue;
-    if (TeamGameBytes(before, base, t) != TeamGameBytes(after, base, t))
-      return "team " + std::to_string(t) + " lost or changed uninterpreted game bytes";
+    std::vector<GameBytes> now = TeamGameBytes(after, base, t);
+    if (!loaded.count(t)) {
+      if (TeamGameBytes(before, base, t) != now)
+        return "team " + std::to_string(t) + " lost or changed uninterpreted game bytes";
+      continue;
+    }
+    // Team files are saved from this game only, so a loaded player's game
+    // bytes are those of some player the game had.
+    for (const GameBytes& g : now)
+      if (!any.count(g)) return "loaded team " + std::to_string(t) + " has game bytes no player had";
   }
   return {};
 }
