@@ -146,6 +146,15 @@ TEST(KeyDecoder, RandomBytesStayBounded) {
     Codes rest = d.timeout();
     out.insert(out.end(), rest.begin(), rest.end());
     EXPECT_FALSE(d.pending());
+    KeyDecoder split(round % 2 == 0);  // one read per byte gives the same keys
+    Codes one_by_one;
+    for (char c : bytes) {
+      Codes got = split.feed(static_cast<uint8_t>(c));
+      one_by_one.insert(one_by_one.end(), got.begin(), got.end());
+    }
+    rest = split.timeout();
+    one_by_one.insert(one_by_one.end(), rest.begin(), rest.end());
+    ASSERT_EQ(one_by_one, out) << testing::PrintToString(bytes);
     EXPECT_LE(out.size(), 2 * bytes.size());
     for (size_t i = 0; i < out.size(); ++i) {
       ASSERT_GE(out[i], 0);
