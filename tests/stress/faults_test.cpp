@@ -147,8 +147,7 @@ TEST(GameFileFaults, ReadOnlyGameStopsTheProgramAtItsFirstWrite) {
   ASSERT_EQ(chmod(g.game().c_str(), 0444), 0);
   AsUser(g.dir(), [&] {
     ScriptConsole console;
-    // Title key, then Down twice in move mode would be lost; Return is the
-    // browser's own write.
+    // A key for the title screen, then Return on the first player.
     console.script().keys(" ");
     console.script().key(13);
     std::string fault = Expect("RunProgram", Failure([] { RunProgram(); }), DiskPhase::Read);

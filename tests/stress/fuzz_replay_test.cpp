@@ -22,6 +22,8 @@ struct Target {
   Check check;
 };
 
+void PrintTo(const Target& t, std::ostream* os) { *os << t.name; }
+
 const Target kTargets[] = {{"team_file", CheckTeamFileLoad}, {"locator", CheckLocator},
                            {"keydecode", CheckKeyDecoder},   {"lineinput", CheckLineInput},
                            {"dialogs", CheckValueDialogs}};

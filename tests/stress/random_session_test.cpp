@@ -126,6 +126,8 @@ struct Variant {
   bool small;       // another edition: the table near the file's start
 };
 
+void PrintTo(const Variant& v, std::ostream* os) { *os << "seed " << v.seed; }
+
 GameSpec SpecFor(const Variant& v) {
   GameSpec spec;
   spec.seed = v.seed;
@@ -154,6 +156,11 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RandomSession,
                          testing::Values(Variant{1, false, false}, Variant{2, false, false},
                                          Variant{3, false, false}, Variant{4, false, false},
                                          Variant{5, true, false}, Variant{6, true, true},
-                                         Variant{7, false, true}));
+                                         Variant{7, false, true}),
+                         [](const testing::TestParamInfo<Variant>& info) {
+                           const Variant& v = info.param;
+                           return "Seed" + std::to_string(v.seed) + (v.full_names ? "FullNames" : "") +
+                                  (v.small ? "SmallEdition" : "");
+                         });
 
 }  // namespace
