@@ -31,6 +31,16 @@ std::string BrowserRowName(const Pty& t, int y) {
   return name.substr(0, name.find_last_not_of(' ') + 1);
 }
 
+// Team `tm` in its stored order, the whole window drawn: a frame can
+// arrive in several reads, so the title line alone proves little.
+bool ShowsTeam(const Pty& t, const std::vector<uint8_t>& game, int tm, const std::string& name) {
+  if (t.row(2).rfind("Statistics for " + name + " ", 0) != 0) return false;
+  for (int p = 1; p <= 7; ++p) {
+    if (BrowserRowName(t, 16 + p) != StoredName(game, (tm - 1) * 16 + p)) return false;
+  }
+  return true;
+}
+
 bool TitleShown(const Pty& t) {
   return t.row(2).find("OVALSTAR") != std::string::npos &&
          t.row(3).find("CRICKET") != std::string::npos &&
@@ -66,22 +76,22 @@ TEST(ShellE2e, TitleBrowseMoveAndQuitWritesTheMove) {
   EXPECT_EQ(t.bg(34, 6), 3);
   t.chr('x');
 
-  // The browser: title line, menu bar, header, the first players in order.
-  ASSERT_TRUE(t.wait_text("Statistics for Wombat Downs", 2, kTitleMs)) << t.screen();
+  // The browser: title line, the first players in order, menu bar, header.
+  ASSERT_TRUE(t.wait_for([&] { return ShowsTeam(t, original, 1, "Wombat Downs"); }, kTitleMs))
+      << t.screen();
   EXPECT_EQ(t.row(1).substr(0, 15), "  File   Help  ");
   EXPECT_EQ(t.fg(3, 1), 4);
   EXPECT_EQ(t.bg(20, 1), 7);
   EXPECT_EQ(t.row(16).substr(0, 12), " Name       ");
   EXPECT_EQ(t.bg(2, 16), 1);
-  for (int p = 1; p <= 7; ++p) EXPECT_EQ(BrowserRowName(t, 16 + p), StoredName(original, p));
   EXPECT_EQ(t.bg(2, 17), 2) << "the selection bar starts on position 1";
 
   // Paging: Right to team 2, Left back.
   t.key(VTERM_KEY_RIGHT);
-  ASSERT_TRUE(t.wait_text("Statistics for Amberland", 2)) << t.screen();
-  EXPECT_EQ(BrowserRowName(t, 17), StoredName(original, 17));
+  ASSERT_TRUE(t.wait_for([&] { return ShowsTeam(t, original, 2, "Amberland"); })) << t.screen();
   t.key(VTERM_KEY_LEFT);
-  ASSERT_TRUE(t.wait_text("Statistics for Wombat Downs", 2)) << t.screen();
+  ASSERT_TRUE(t.wait_for([&] { return ShowsTeam(t, original, 1, "Wombat Downs"); }))
+      << t.screen();
 
   // Move player 1 down one place: the bar turns cyan and carries it along.
   t.chr(' ');
@@ -146,7 +156,9 @@ TEST(ShellE2e, CtrlCEndsTheProgramAndRestoresTheTerminal) {
   ScopedDir d(MakeGameDir("intr"));
   Pty t(d.path);
   EnterBrowser(t);
-  t.key(VTERM_KEY_DOWN);  // a change only in the held team block
+  // Ctrl+C at the browser's key wait, once the Down is taken.
+  t.key(VTERM_KEY_DOWN);
+  ASSERT_TRUE(t.wait_for([&] { return t.bg(2, 18) == 2; })) << t.screen();
   t.send("\x03");
   EXPECT_EQ(t.wait_exit(), 128 + SIGINT);
   EXPECT_FALSE(t.alt_screen());
