@@ -172,10 +172,17 @@ int PtySession::wait_exit(int timeout_ms) {
   return status_;
 }
 
+// A blank's text colour cannot be seen, and emulators differ in what they
+// keep there after an erase: blanks compare by background only.
+static bool LooksSame(const ShownCell& a, const ShownCell& b) {
+  if (a.ch == ' ' && b.ch == ' ') return a.bg == b.bg;
+  return a == b;
+}
+
 std::vector<int> Changed(const Snapshot& a, const Snapshot& b) {
   std::vector<int> idx;
   for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-    if (!(a[i] == b[i])) idx.push_back(int(i));
+    if (!LooksSame(a[i], b[i])) idx.push_back(int(i));
   return idx;
 }
 

@@ -59,7 +59,7 @@ class PtySession {
   VTermScreen* vs_ = nullptr;
 };
 
-// Changed cells between two snapshots, as indexes into them.
+// Cells that look different in two snapshots, as indexes into them.
 std::vector<int> Changed(const Snapshot& a, const Snapshot& b);
 // Bytes a terminal needs at the least to show the cells `idx` of `s`:
 // each character's UTF-8 length plus one cursor move to the first of them.
