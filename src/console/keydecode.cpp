@@ -178,7 +178,12 @@ KeyDecoder::Step KeyDecoder::ParseCsi(std::vector<int>& out, size_t& used) {
     std::string_view params = std::string_view(buf_).substr(2, i - 2);
     bool private_form = !params.empty() && params[0] >= '<' && params[0] <= '?';
     if (private_form) return Step::kDone;
-    int scan = (b == '~' || b == '$' || b == '^' || b == '@') ? TildeScan(FirstParam(params)) : LetterScan(b);
+    int first = FirstParam(params);
+    // A letter key's first number is 1 when modifiers follow; other numbers
+    // are reports (a cursor position report ends in R, like F3).
+    int scan = (b == '~' || b == '$' || b == '^' || b == '@') ? TildeScan(first)
+               : (first == 0 || first == 1)                   ? LetterScan(b)
+                                                              : -1;
     if (scan > 0) Ext(out, scan);
     return Step::kDone;
   }

@@ -78,7 +78,7 @@ TEST(KeyDecoder, Table) {
       // unknown sequences go whole
       {"\x1b[99~x", {'x'}}, {"\x1b[?1;2cx", {'x'}}, {"\x1b[200~ab", {'a', 'b'}}, {"\x1b[Zx", {'x'}},
       {"\x1bOZx", {'x'}}, {"\x1b[[Zx", {'x'}}, {"\x1b[1;2\x1b[B", Ext(key::Down)},
-      {"\x1b[12", {}}, {"\x1b[", {}},
+      {"\x1b[12", {}}, {"\x1b[", {}}, {"\x1b[12;40Rx", {'x'}}, {"\x1b[2Ax", {'x'}}, {"\x1b[99999Ax", {'x'}},
       // keypad in application mode
       {"\x1bOM", {13}}, {"\x1bOp\x1bOy", {'0', '9'}}, {"\x1bOk\x1bOm", {'+', '-'}},
       // several keys at once
