@@ -90,7 +90,8 @@ std::string Run(const Kind& kind) {
 std::string CheckValueDialogs(const uint8_t* data, size_t size) {
   if (size < 2) return {};
   const Kind& kind = kKinds[data[0] % 6];
-  const GameDir& game = FreshGame();
+  FreshGame fresh;
+  const GameDir& game = fresh.game();
   player = 1 + data[1] % 128;
   team = (player - 1) / 16 + 1;
   std::vector<int> codes(data + 2, data + size);

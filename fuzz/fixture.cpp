@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "gamedata/locator.h"
 #include "gamedata/records.h"
@@ -26,15 +27,32 @@ bool WriteBytes(const std::string& path, const uint8_t* data, size_t size) {
   return std::fclose(f) == 0 && ok;
 }
 
-const GameDir& FreshGame() {
+namespace {
+
+const GameDir& Fixture() {
   static GameDir game(SmallGame());
-  // Other tests in the same process may have moved elsewhere or reset the
-  // locator; each input starts from the same place.
-  if (chdir(game.dir().c_str()) != 0) std::perror("chdir");
-  const std::vector<uint8_t>& bytes = game.original();
-  if (!WriteBytes(game.game(), bytes.data(), bytes.size())) std::perror("fixture game");
-  ResetLocator();
   return game;
+}
+
+std::string CurrentDir() {
+  std::error_code ec;
+  std::string dir = std::filesystem::current_path(ec).string();
+  return ec ? std::string("/") : dir;
+}
+
+}  // namespace
+
+// Other tests in the same process may have reset the locator or written
+// the game; each input starts from the same place.
+FreshGame::FreshGame() : old_cwd_(CurrentDir()), game_(Fixture()) {
+  if (chdir(game_.dir().c_str()) != 0) std::perror("chdir");
+  const std::vector<uint8_t>& bytes = game_.original();
+  if (!WriteBytes(game_.game(), bytes.data(), bytes.size())) std::perror("fixture game");
+  ResetLocator();
+}
+
+FreshGame::~FreshGame() {
+  if (chdir(old_cwd_.c_str()) != 0) std::perror("chdir back");
 }
 
 std::string CheckNameBlock(const std::vector<uint8_t>& game, int32_t base) {

@@ -9,10 +9,22 @@
 
 #include "support/gamedir.h"
 
-// A small fixture game (the table near the start, a short file) keeps each
-// input fast. The directory becomes the current directory, the game file
-// gets its original bytes back and the locator forgets its offset.
-const GameDir& FreshGame();
+// For one input: a small fixture game (the table near the start, a short
+// file, made once per process) with its original bytes, its directory the
+// current one and the locator's offset forgotten. The old current directory
+// comes back afterwards, so relative paths given to the fuzzer stay valid.
+class FreshGame {
+ public:
+  FreshGame();
+  ~FreshGame();
+  FreshGame(const FreshGame&) = delete;
+  FreshGame& operator=(const FreshGame&) = delete;
+  const GameDir& game() const { return game_; }
+
+ private:
+  std::string old_cwd_;  // first: making the fixture enters its directory
+  const GameDir& game_;
+};
 // Writes bytes to a file in the current directory; false on failure.
 bool WriteBytes(const std::string& path, const uint8_t* data, size_t size);
 

@@ -17,7 +17,8 @@ namespace {
 int32_t NaiveTable(const std::vector<uint8_t>& f) {
   static const char anchor[] = "Very fast";
   for (size_t k = 1; k + 9 <= f.size(); ++k) {
-    if (std::memcmp(f.data() + k, anchor, 9) != 0) continue;
+    // The first byte alone settles most places cheaply.
+    if (f[k] != 'V' || std::memcmp(f.data() + k, anchor, 9) != 0) continue;
     long long table = (long long)k + 10;
     if (table - 406 < 0 || table + 128 * 42 > (long long)f.size()) return -1;
     return int32_t(table);
@@ -49,7 +50,7 @@ std::string CheckLocator(const uint8_t* data, size_t size) {
   std::vector<uint8_t> file(pad, 'x');
   file.insert(file.end(), bytes.begin(), bytes.end());
   for (const std::vector<uint8_t>* f : {&bytes, &file}) {
-    FreshGame();
+    FreshGame fresh;
     if (!WriteBytes("ovalstr.exe", f->data(), f->size())) return "cannot write the game file";
     ScriptConsole console;
     int32_t stream = StreamTable();

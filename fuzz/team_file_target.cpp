@@ -21,7 +21,8 @@ std::string CheckAbbreviation(const std::vector<uint8_t>& game, int32_t base, in
 }  // namespace
 
 std::string CheckTeamFileLoad(const uint8_t* data, size_t size) {
-  const GameDir& game = FreshGame();
+  FreshGame fresh;
+  const GameDir& game = fresh.game();
   if (!WriteBytes("F.OVS", data, size)) return "cannot write the team file";
   // The slot varies with the input so that every slot's room for its name
   // is tried.
