@@ -18,7 +18,8 @@ std::string MakeTempDir() {
   const char* tmp = std::getenv("TMPDIR");
   std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/ovsedit-test-XXXXXX";
   if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed: " + tmpl);
-  return tmpl;
+  // A relative TMPDIR would stop naming the directory once it is entered.
+  return fs::absolute(tmpl).string();
 }
 
 std::string CurrentDir() {
