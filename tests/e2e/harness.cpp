@@ -139,22 +139,28 @@ Pty::~Pty() {
   if (vt_) vterm_free(vt_);
 }
 
+// Reads what has come, and then everything that is already there, so a
+// frame the program wrote at once is seldom seen half drawn.
 bool Pty::pump(int timeout_ms) {
   if (fd_ < 0 || closed_) return false;
-  pollfd p{fd_, POLLIN, 0};
-  int r = poll(&p, 1, timeout_ms);
-  if (r <= 0) return false;
-  char buf[8192];
-  ssize_t n = read(fd_, buf, sizeof buf);
-  if (n < 0 && errno == EINTR) return true;
-  if (n <= 0) {
-    // EIO: every holder of the terminal's other side has closed it.
-    closed_ = true;
-    return false;
+  bool got = false;
+  // Bounded, so a program that never stops writing cannot hold us here.
+  for (int reads = 0, wait = timeout_ms; reads < 16; ++reads, wait = 0) {
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, wait) <= 0) return got;
+    char buf[8192];
+    ssize_t n = read(fd_, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      // EIO: every holder of the terminal's other side has closed it.
+      closed_ = true;
+      return got;
+    }
+    out_.append(buf, size_t(n));
+    vterm_input_write(vt_, buf, size_t(n));
+    got = true;
   }
-  out_.append(buf, size_t(n));
-  vterm_input_write(vt_, buf, size_t(n));
-  return true;
+  return got;
 }
 
 bool Pty::wait_for(const std::function<bool()>& cond, int timeout_ms) {
