@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,8 @@ struct Interrupt {
   int signo;
   std::function<void(Pty&)> send;
 };
+
+void PrintTo(const Interrupt& i, std::ostream* os) { *os << i.name; }
 
 class Interrupts : public testing::TestWithParam<Interrupt> {};
 
