@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <random>
 #include <set>
+#include <utility>
 
 #include "console/console.h"
+#include "shell/shell.h"
 #include "gamedata/records.h"
 
 int WatchedScript::read_key() {
@@ -14,6 +17,8 @@ int WatchedScript::read_key() {
   bool shown = true;
   for (int i = 0; kDone[i] && shown; ++i) shown = s.at(5 + i, 20).ch == uint8_t(kDone[i]);
   if (shown) loaded_.insert(team);
+  if (fault_ && reads_ == fault_at_) std::exchange(fault_, nullptr)();
+  ++reads_;
   return ScriptBackend::read_key();
 }
 
@@ -90,4 +95,90 @@ std::string CheckGameBytes(const std::vector<uint8_t>& before,
       if (!any.count(g)) return "loaded team " + std::to_string(t) + " has game bytes no player had";
   }
   return {};
+}
+
+namespace {
+
+const int kScans[] = {con::key::Up,   con::key::Down, con::key::Left, con::key::Right,
+                      con::key::F1,   con::key::AltF, con::key::AltH, con::key::PgDn,
+                      con::key::End,  con::key::Del,  con::key::Home, con::key::PgUp};
+const char* const kTexts[] = {"12.5", "1.9", "14", "0.5", "abc", "45.5", "6553.5", "-3",
+                              "1e9",  "13.6", "2.5", "99999", "AB", "Smith", "TEAMA"};
+
+// Printable characters without the slash: typed file names must stay in
+// the test's own directory.
+int Printable(std::mt19937& rng) {
+  int c = 32 + int(rng() % 94);
+  return c == '/' ? '\\' : c;
+}
+
+void Text(std::vector<Step>& out, const std::string& s) {
+  for (unsigned char c : s) out.push_back({false, c});
+  out.push_back({false, con::key::Enter});
+}
+
+// The File menu's Open or Save with one of a few names, so that loads find
+// the files that saves wrote.
+void FileDialog(std::vector<Step>& out, std::mt19937& rng) {
+  static const char* const names[] = {"TEAMA", "teamb", "T"};
+  out.push_back({false, 0});
+  out.push_back({false, con::key::AltF});
+  out.push_back({false, rng() % 2 ? 'O' : 'S'});
+  Text(out, names[rng() % std::size(names)]);
+  out.push_back({false, ' '});
+}
+
+// A mix that reaches every screen: menus and their letters, field letters,
+// dialog texts, arrows and function keys, now and then an idle pause long
+// enough for the idle effects.
+void AddStep(std::vector<Step>& out, std::mt19937& rng) {
+  unsigned r = rng() % 100;
+  auto key = [&out](int c) { out.push_back({false, c}); };
+  if (r < 28) return key(Printable(rng));
+  if (r < 40) return key("0123456789.."[rng() % 12]);
+  if (r < 48) return key(con::key::Enter);
+  if (r < 50) return key(con::key::Esc);
+  if (r < 54) return key(' ');
+  if (r < 68) {
+    key(0);
+    return key(kScans[rng() % std::size(kScans)]);
+  }
+  if (r < 73) return Text(out, kTexts[rng() % std::size(kTexts)]);
+  if (r < 82) {
+    const char* letters = rng() % 2 ? "OSTAQ" : "ostaq";
+    return key(letters[rng() % 5]);
+  }
+  if (r < 88) return key('a' + int(rng() % 20));
+  if (r < 91) return key(128 + int(rng() % 128));
+  if (r < 92) return key(con::key::Backspace);
+  if (r < 94) return FileDialog(out, rng);
+  if (r < 96) return out.push_back({true, long(1 + rng() % 70000)});
+  key(1 + int(rng() % 31));
+}
+
+}  // namespace
+
+std::vector<Step> RandomKeys(uint32_t seed, size_t count) {
+  std::mt19937 rng(seed);
+  std::vector<Step> out;
+  while (out.size() < count) AddStep(out, rng);
+  return out;
+}
+
+Outcome RunSession(WatchedScript& script, const std::vector<Step>& steps,
+                   const std::function<void()>& after_run) {
+  for (const Step& s : steps) s.pause ? script.pause(s.value) : script.key(int(s.value));
+  Attached attached(script);
+  Outcome out;
+  try {
+    for (;;) {
+      RunProgram();
+      ++out.runs;
+      after_run();
+    }
+  } catch (const con::ScriptBackend::ScriptEnd&) {
+  } catch (const DiskError& e) {
+    out.error = e.phase;
+  }
+  return out;
 }

@@ -4,21 +4,33 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "console/script_backend.h"
+#include "gamedata/diskerror.h"
 
 // Notes, before every key read, the slot whose team file load has just
 // succeeded: its players then come from the file.
+// Can also do harm at a chosen moment: `fault` runs just before the key
+// with index `at` (from 0) is read.
 class WatchedScript : public con::ScriptBackend {
  public:
   int read_key() override;
   const std::set<int>& loaded() const { return loaded_; }
+  void inject(size_t at, std::function<void()> fault) {
+    fault_at_ = at;
+    fault_ = std::move(fault);
+  }
+  bool injected() const { return !fault_ && fault_at_ != 0; }
 
  private:
   std::set<int> loaded_;
+  size_t reads_ = 0, fault_at_ = 0;
+  std::function<void()> fault_;
 };
 
 // The backend attached to the console for the life of the object.
@@ -44,3 +56,23 @@ std::string CheckTitles(const std::vector<uint8_t>& game, int32_t base);
 std::string CheckGameBytes(const std::vector<uint8_t>& before,
                            const std::vector<uint8_t>& after, int32_t base,
                            const std::set<int>& loaded);
+
+struct Step {
+  bool pause;
+  long value;  // a key code, or idle polls
+};
+
+// `count` random key codes (and idle pauses) from `seed`, in a mix that
+// reaches every screen.
+std::vector<Step> RandomKeys(uint32_t seed, size_t count);
+
+struct Outcome {
+  int runs = 0;                   // times the program reached its end
+  std::optional<DiskPhase> error;  // the disk error that ended the session
+};
+
+// Queues the steps and runs the program again each time it ends, until the
+// keys run out or a disk error ends it as it would end the program;
+// `after_run` is called after each end.
+Outcome RunSession(WatchedScript& script, const std::vector<Step>& steps,
+                   const std::function<void()>& after_run);
