@@ -190,6 +190,17 @@ TEST_P(Interrupts, InBrowserRestoreTerminalAndLeaveGameAlone) {
   EXPECT_TRUE(g.unchanged());
 }
 
+// The title's timed pauses wait in the same place as the key waits.
+TEST_P(Interrupts, DuringTitleAnimationRestoreTerminal) {
+  Game g;
+  Pty t(g.dir.path);
+  ASSERT_TRUE(t.wait_text("OVALSTAR")) << t.screen();
+  GetParam().send(t);
+  EXPECT_EQ(t.wait_exit(), 128 + GetParam().signo);
+  EXPECT_FALSE(t.alt_screen()) << t.screen();
+  EXPECT_TRUE(t.cursor_visible());
+}
+
 TEST_P(Interrupts, DuringNameEntryWriteNothing) {
   Game g;
   Pty t(g.dir.path);
