@@ -258,8 +258,9 @@ int Pty::wait_exit(int timeout_ms) {
     }
     int left = MsLeft(deadline);
     if (left == 0) return -1;
-    // Keep reading, so a child still writing is never blocked by a full pty.
-    pump(std::min(left, 20));
+    // Keep reading, so a child still writing is never blocked by a full pty;
+    // once its side is closed there is nothing to read, so just wait a bit.
+    if (!pump(std::min(left, 20)) && closed_) poll(nullptr, 0, std::min(left, 5));
   }
   // What the child wrote last is still waiting in the pty.
   while (pump(50)) {
