@@ -40,6 +40,8 @@ class Pty {
   bool cursor_visible() const { return cursor_visible_; }
   bool alt_screen() const { return alt_screen_; }  // false: the normal screen
 
+  // A lone Escape is told from a key sequence only after ESCDELAY: wait for
+  // its effect before sending the next key, or the two read as Alt+key.
   void send(const std::string& bytes);                 // raw bytes to the program
   void key(VTermKey k, VTermModifier m = VTERM_MOD_NONE);  // as the terminal encodes it
   void chr(uint32_t c, VTermModifier m = VTERM_MOD_NONE);
