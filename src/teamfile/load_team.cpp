@@ -90,12 +90,14 @@ struct TeamFile {
 bool IsBlank(const std::string& s) { return s.find_first_not_of(" \t") == std::string::npos; }
 
 // The label and the value of a header line, the value from its first
-// non-blank character to the line end; an empty value fails.
+// non-blank character to the line end. A value of blanks alone (the
+// editor stores a blank abbreviation as three blanks) is saved as nothing
+// after the label and reads back empty.
 bool ReadValue(TextReader& in, std::string& value) {
   std::string label;
   if (!in.Word(label)) return false;
   in.SkipBlanks();
-  return in.Line(value) && !value.empty();
+  return in.Line(value);
 }
 
 bool ReadHeader(TextReader& in, TeamFile& tf) {

@@ -176,6 +176,28 @@ TEST_F(Loading, TeamNameWithBlanksInsideIsReadWhole) {
   EXPECT_EQ(Names(Game())[4], "New  Side");
 }
 
+// The editor lets a team be named with blanks alone; its file must load
+// back. The abbreviation comes back as the same three blanks, the name
+// (whose leading blanks are skipped) as an empty name.
+TEST_F(Loading, BlankTeamNameAndAbbreviationLoadBack) {
+  team = 3;
+  GetPlayer(33);
+  std::strcpy(Team[3].name, "  ");
+  std::strcpy(Team[3].abbr, "   ");
+  PutPlayer(33);
+  ASSERT_EQ(Save(3, "BLANK"), 0);
+  std::vector<std::string> lines = SplitLines(ReadText("BLANK.OVS"));
+  ASSERT_EQ(lines[5], "Team_abbreviation:    ");
+  ASSERT_EQ(Load(5, "BLANK"), 0);
+  EXPECT_EQ(sc_.text(20, 5, 24), "Success. Press a key");
+  EXPECT_EQ(Names(Game())[4], "");
+  EXPECT_EQ(Abbr(Game(), 5), std::string("   \0", 4));
+  lines[5] = "Team_abbreviation:";
+  WriteText("BLANK.OVS", JoinLines(lines));
+  ASSERT_EQ(Load(6, "BLANK"), 0);
+  EXPECT_EQ(Abbr(Game(), 6), std::string("   \0", 4));
+}
+
 using Damage = std::function<void(std::vector<std::string>&)>;
 
 struct Damaged {
@@ -189,8 +211,6 @@ const Damaged kDamaged[] = {
     {"empty file", [](auto& l) { l.clear(); }},
     {"header cut short", [](auto& l) { l.resize(4); }},
     {"ends after the team name", [](auto& l) { l.resize(5); }},
-    {"team name line holds nothing", [](auto& l) { l[4] = "Team_name:         "; }},
-    {"abbreviation line holds nothing", [](auto& l) { l[5] = "Team_abbreviation:"; }},
     {"no RAW_Data: word", [](auto& l) { l[31] = "RAW_data:"; }},
     {"a word of 200 characters", [](auto& l) { l[20] = std::string(200, 'x'); }},
     {"fifteen raw lines", [](auto& l) { l.resize(48); }},
