@@ -295,7 +295,14 @@ void CursesBackend::HandleWakeups() {
 
 void CursesBackend::Read() {
   char buf[256];
+  // Never block here: Ctrl+C flushes the terminal's input between the poll
+  // and the read, and a blocking read would then wait for the next key.
+  int flags = fcntl(STDIN_FILENO, F_GETFL);
+  if (flags >= 0) fcntl(STDIN_FILENO, F_SETFL, flags | O_NONBLOCK);
   ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+  int err = errno;
+  if (flags >= 0) fcntl(STDIN_FILENO, F_SETFL, flags);
+  errno = err;
   if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) throw Interrupted{SIGHUP};  // terminal gone
   if (n < 0) return;
   Queue(decoder_.feed(std::string_view(buf, static_cast<size_t>(n))));
