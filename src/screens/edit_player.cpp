@@ -22,6 +22,8 @@ enum Colour {
 
 const char cursor[5] = "|\\-/";
 constexpr int kAboxWidth = 18;
+// The credit line of the about box, next to the author's address.
+constexpr const char* kAuthorName = "R. Ashdown";
 
 // Poll counts of the idle effects of the key wait.
 constexpr long kAuthorStep = 1000, kSpinStep = 1500, kClockStep = 2000;
@@ -221,11 +223,12 @@ void DrawClock() {
   con::cprintf("     %02d:%02d:%02d     ", t.hour, t.minute, t.second);
 }
 
-// The author's credit line, which the key wait repaints in changing colours.
+// Only the key wait draws the author's line, so it stays black after a
+// full redraw until the first colour step.
 void DrawAuthorLine(int colour) {
   con::textcolor(colour);
   con::textbackground(kCyan);
-  Centred(19, "");
+  Centred(19, kAuthorName);
 }
 
 void DrawAbout() {

@@ -357,9 +357,33 @@ TEST(EditorIdle, SpinnerAuthorLineAndClockByPolls) {
   // Spinner steps at 1500, 3000, 4500: "|", "\", "-".
   ExpectText(s, 42, 25, "-", 14);
   // Author line at 1000..4000: colours 0, 1, 2, 3 on cyan.
-  ExpectText(s, 63, 19, std::string(18, ' '), 3, 3);
+  ExpectText(s, 63, 19, "    R. Ashdown    ", 3, 3);
   ExpectText(s, 63, 14, "    22/12/2026    ", 15, 1);
   EXPECT_EQ(b.script.polls(), 4500);
+}
+
+// The author's line is not part of the full redraw: it stays black until
+// the first colour step, then takes the next colour every 1000 polls,
+// after 15 coming round to 0.
+TEST(EditorIdle, AuthorLineAppearsAtTheFirstColourStep) {
+  struct Case {
+    long polls;
+    int fg;  // -1: not drawn yet
+  };
+  const Case cases[] = {{0, -1}, {999, -1}, {1000, 0}, {16000, 15}, {17000, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.polls);
+    EditorBench b;
+    b.script.pause(c.polls);
+    b.script.keys("q");
+    b.Run(1, "");
+    if (c.fg < 0) {
+      EXPECT_EQ(b.screen.text(19, 63, 80), std::string(18, ' '));
+      for (int x = 63; x <= 80; ++x) EXPECT_EQ(b.screen.bg(x, 19), 0) << x;
+    } else {
+      ExpectText(b.screen, 63, 19, "    R. Ashdown    ", c.fg, 3);
+    }
+  }
 }
 
 TEST(EditorIdle, ClockRefreshesEvery2000Polls) {
