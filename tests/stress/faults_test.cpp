@@ -215,6 +215,40 @@ TEST(TeamFileFaults, SaveIntoAReadOnlyDirectory) {
   });
 }
 
+// A team file the user made read-only is not replaced behind its back.
+TEST(TeamFileFaults, SaveOverAReadOnlyTeamFile) {
+  GameDir g(SmallGame());
+  ASSERT_EQ(chmod(g.dir().c_str(), 0777), 0);
+  AsUser(g.dir(), [&] {
+    Browse(2);
+    if (Dialog(SaveTeam, "KEEP", 17).result != 0) return std::string("first save failed\n");
+    std::vector<uint8_t> old = ReadFileBytes("KEEP.OVS");
+    if (chmod("KEEP.OVS", 0444) != 0) return std::string("chmod\n");
+    Browse(3);
+    DialogRun r = Dialog(SaveTeam, "KEEP", 17);
+    std::string fault;
+    if (r.result != 1 || SaveMessage(r) != "Error during save. Press a key")
+      fault += "save: " + std::to_string(r.result) + " \"" + r.message + "\"\n";
+    if (TeamFiles(g.dir()) != std::vector<std::string>{"KEEP.OVS"}) fault += "files other than KEEP.OVS\n";
+    if (ReadFileBytes("KEEP.OVS") != old) fault += "KEEP.OVS changed\n";
+    return fault;
+  });
+}
+
+// The game file fails while the players are being read for the save: the
+// read-phase report ends the program, and the old team file of that name
+// is still whole, with no part-written file beside it.
+TEST(TeamFileFaults, SaveBrokenOffByTheGameFile) {
+  GameDir g(SmallGame());
+  Browse(8);
+  ASSERT_EQ(Dialog(SaveTeam, "OLD", 17).result, 0);
+  std::vector<uint8_t> old = ReadFileBytes("OLD.OVS");
+  fs::resize_file(g.game(), kTable + 7 * kTeamBlockSize + 5 * kRecordSize);
+  EXPECT_EQ(Failure([] { Dialog(SaveTeam, "OLD", 17); }), DiskPhase::Read);
+  EXPECT_EQ(TeamFiles(g.dir()), std::vector<std::string>{"OLD.OVS"});
+  EXPECT_TRUE(ReadFileBytes("OLD.OVS") == old);
+}
+
 // A file size limit cuts the save short: the error is reported and the old
 // team file of that name survives whole; no part-written file remains.
 TEST(TeamFileFaults, SaveCutShortByAFileSizeLimit) {
