@@ -139,6 +139,28 @@ TEST(GameFileFaults, MadeReadOnlyWhileRunning) {
   });
 }
 
+// No safety copy can be made beside the game file (its directory turned
+// read-only): the first write is refused as a write failure before any
+// byte of the game changes.
+TEST(GameFileFaults, NoRoomForTheSafetyCopy) {
+  GameDir g(SmallGame());
+  ASSERT_EQ(chmod(g.dir().c_str(), 0777), 0);
+  ASSERT_EQ(chown(g.game().c_str(), geteuid() == 0 ? kNobody : geteuid(), gid_t(-1)), 0);
+  AsUser(g.dir(), [&] {
+    ScriptConsole console;
+    auto block = GetTeam(1);
+    GetPlayer(1);
+    if (chmod(g.dir().c_str(), 0555) != 0) return std::string("chmod\n");
+    std::string fault = Expect("PutPlayer", Failure([] { PutPlayer(1); }), DiskPhase::Write);
+    MemSwapPlayers(1, 2, *block);
+    fault += Expect("PutTeam", Failure([&] { PutTeam(1, *block); }), DiskPhase::Write);
+    chmod(g.dir().c_str(), 0777);
+    if (g.bytes() != g.original()) fault += "the game file changed\n";
+    if (fs::exists(g.dir() + "/ovalstr.bak")) fault += "a safety copy appeared\n";
+    return fault;
+  });
+}
+
 // Through the program: Return on a player writes the team block back first,
 // which fails with the read-phase report; nothing is written.
 TEST(GameFileFaults, ReadOnlyGameStopsTheProgramAtItsFirstWrite) {
