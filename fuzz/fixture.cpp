@@ -18,17 +18,6 @@ GameSpec SmallGame() {
   return spec;
 }
 
-}  // namespace
-
-bool WriteBytes(const std::string& path, const uint8_t* data, size_t size) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
-  return std::fclose(f) == 0 && ok;
-}
-
-namespace {
-
 const GameDir& Fixture() {
   static GameDir game(SmallGame());
   return game;
@@ -41,6 +30,13 @@ std::string CurrentDir() {
 }
 
 }  // namespace
+
+bool WriteBytes(const std::string& path, const uint8_t* data, size_t size) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
+  return std::fclose(f) == 0 && ok;
+}
 
 // Other tests in the same process may have reset the locator or written
 // the game; each input starts from the same place.
