@@ -393,13 +393,19 @@ TEST_F(TeamBrowser, HotLettersOfOtherMenusAreIgnored) {
       {{'#'}, {'O', 'S', 'T', 'o', 's', 't'}},
       {{'!'}, {'A', 'a'}},
   };
+  // A pass redraws and so shows the screen again; a dropped key must not.
+  auto presents = [&] {
+    const int before = s().presents();
+    EXPECT_EQ(Run(), -1);
+    return s().presents() - before;
+  };
   for (const Case& c : cases) {
     for (int k : c.open) Keys({k});
-    ASSERT_EQ(Run(), -1);
+    const int shown = presents();
     auto expected = snapshot();
     for (int k : c.open) Keys({k});
     for (int k : c.ignored) Keys({k});
-    ASSERT_EQ(Run(), -1);
+    EXPECT_EQ(presents(), shown) << "a dropped key makes no pass";
     EXPECT_TRUE(snapshot() == expected) << screen_.dump();
   }
 }
@@ -456,6 +462,7 @@ TEST_F(TeamBrowser, MenuHighlight) {
       {"Up from the first wraps to Quit", {'!', Up}, 7},
       {"Down past Quit wraps to the first", {'!', Down, Down, Down, Down}, 3},
       {"Alt+F opens the File menu too", {AltF, Down}, 4},
+      {"Alt+F in the File menu keeps it open", {'!', Down, AltF}, 4},
       {"switching menus clamps to the Help menu's one item", {'!', Down, Down, Right, Left}, 3},
       {"after Escape a menu starts at item 1", {'!', Down, Down, 27, '!'}, 3},
       {"Space, 1 and 2 change nothing in a menu", {'!', Down, ' ', '1', '2'}, 4},
