@@ -31,7 +31,7 @@ void Fail(const std::string& what, PtySession& s) {
 // Waits `seconds` on the current screen, reading its output all the while.
 void MeasureIdle(PtySession& s, const std::string& where, int seconds,
                  const std::function<void(long)>& on_chunk = {}) {
-  s.settle(100, 3000);  // the screen's own drawing is not idle time
+  s.settle(50, 1000);  // the screen's own drawing is not idle time
   double cpu0 = CpuSeconds(s.pid()), run0 = RunSeconds(s.pid());
   size_t bytes0 = s.bytes();
   auto t0 = Clock::now();
