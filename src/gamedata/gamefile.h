@@ -7,8 +7,11 @@
 
 // The existing game files of the search path, in search order, one per
 // directory (the exact name "ovalstr.exe" first, else the first name that
-// matches it without regard to case).
+// matches it without regard to case); once the table is found, only the
+// file it was found in.
 std::vector<std::string> GameCandidates();
+// The file the table was found in; empty before.
+const std::string& LocatedGame();
 
 // Makes sure a copy of the game file at `path` stands beside it as
 // ovalstr.bak before the file is first written in this run. An existing copy

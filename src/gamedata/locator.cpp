@@ -19,6 +19,9 @@ namespace fs = std::filesystem;
 namespace {
 
 int32_t base = 0;
+// The game file whose table `base` describes; every later open uses it
+// alone, so writes never land in another copy on the search path.
+std::string located;
 
 constexpr char kAnchor[] = "Very fast";
 constexpr size_t kAnchorSize = 9;
@@ -90,6 +93,7 @@ void ShowBanner() {
 }  // namespace
 
 std::vector<std::string> GameCandidates() {
+  if (!located.empty()) return {located};
   std::vector<std::string> found;
   for (const char* dir : kSearchDirs) {
     std::string path = FindInDir(dir);
@@ -120,7 +124,15 @@ int32_t LocateTable(const uint8_t* data, size_t size) {
 int32_t FindEXE() {
   if (base > 0) return base;
   ShowBanner();
-  File f = OpenGame("rb");
+  std::string path;
+  File f;
+  for (const std::string& candidate : GameCandidates()) {
+    f.reset(std::fopen(candidate.c_str(), "rb"));
+    if (f) {
+      path = candidate;
+      break;
+    }
+  }
   if (!f) DiskFail(DiskPhase::Read);
   struct stat st {};
   if (fstat(fileno(f.get()), &st) != 0) DiskFail(DiskPhase::Read);
@@ -128,10 +140,14 @@ int32_t FindEXE() {
   int32_t table = k < 0 ? -1 : TableFor(k, st.st_size);
   if (table < 0) DiskFail(DiskPhase::Read);
   base = table;
+  located = path;
   return base;
 }
 
+const std::string& LocatedGame() { return located; }
+
 void ResetLocator() {
   base = 0;
+  located.clear();
   ForgetSafetyCopies();
 }

@@ -34,6 +34,15 @@ OpenFile Open(const char* mode, DiskPhase fail) {
   DiskFail(fail);
 }
 
+// The first access of a run may open one copy for writing while the search
+// reads another (a read-only copy earlier on the path): the table found
+// belongs to the searched copy only.
+int32_t BaseFor(const OpenFile& g, DiskPhase fail) {
+  int32_t base = FindEXE();
+  if (g.path != LocatedGame()) DiskFail(fail);
+  return base;
+}
+
 void Seek(std::FILE* f, long offset, DiskPhase phase) {
   if (std::fseek(f, offset, SEEK_SET) != 0) DiskFail(phase);
 }
@@ -123,7 +132,7 @@ long TeamOffset(int32_t base, int t) { return base + long(t - 1) * kTeamBlockSiz
 
 void GetPlayer(int n) {
   OpenFile g = Open("rb", DiskPhase::Read);
-  int32_t base = FindEXE();
+  int32_t base = BaseFor(g, DiskPhase::Read);
   ReadTitles(g.file.get(), base);
   uint8_t rec[kRecordSize];
   ReadAt(g.file.get(), PlayerOffset(base, n), rec, sizeof rec);
@@ -132,7 +141,7 @@ void GetPlayer(int n) {
 
 void PutPlayer(int n) {
   OpenFile g = Open("r+b", DiskPhase::Write);
-  int32_t base = FindEXE();
+  int32_t base = BaseFor(g, DiskPhase::Write);
   RequireTable(g.file.get(), base, DiskPhase::Write);
   GuardWrite(g.path);
   WriteTitles(g.file.get(), base);
@@ -145,7 +154,7 @@ void PutPlayer(int n) {
 std::unique_ptr<TeamBlock> GetTeam(int t) {
   auto block = std::make_unique<TeamBlock>();
   OpenFile g = Open("rb", DiskPhase::Read);
-  int32_t base = FindEXE();
+  int32_t base = BaseFor(g, DiskPhase::Read);
   ReadTitles(g.file.get(), base);
   ReadAt(g.file.get(), TeamOffset(base, t), block->data(), block->size());
   return block;
@@ -153,7 +162,7 @@ std::unique_ptr<TeamBlock> GetTeam(int t) {
 
 void PutTeam(int t, const TeamBlock& block) {
   OpenFile g = Open("r+b", DiskPhase::Read);
-  int32_t base = FindEXE();
+  int32_t base = BaseFor(g, DiskPhase::Read);
   RequireTable(g.file.get(), base, DiskPhase::Read);
   GuardWrite(g.path);
   WriteAt(g.file.get(), TeamOffset(base, t), block.data(), block.size());

@@ -179,7 +179,9 @@ TEST(GameFileName, MatchedWithoutRegardToCase) {
   EXPECT_EQ(FindEXE(), 1000);
   EXPECT_NE(OpenGame("r+b"), nullptr);
 
-  // Several spellings: the exact name wins, else the first in sorted order.
+  // Several spellings: the exact name wins, else the first in sorted order
+  // (as found by a new run; a run keeps the file it found).
+  ResetLocator();
   ASSERT_TRUE(WriteGame("Ovalstr.Exe", Spec(2000, 8000)));
   EXPECT_EQ(GamePath(), "OVALSTR.EXE");
   ASSERT_TRUE(WriteGame("ovalstr.exe", Spec(3000, 9000)));

@@ -350,3 +350,27 @@ TEST(TeamBlock, MemSwapPlayersExchangesTwoRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+// A copy of the game that turns up on the search path after the table was
+// found (here an exactly named one beside an upper-case original) must not
+// be read or written at the first file's offsets.
+TEST(GameFileChoice, OpensStayOnTheFileTheTableWasFoundIn) {
+  GameDir g(kSmall, "OVALSTR.EXE");
+  GetPlayer(1);
+  std::string first(Player.name);
+  GameSpec other = kSmall;
+  other.seed = 7;
+  ASSERT_TRUE(WriteGame("ovalstr.exe", other));
+  std::vector<uint8_t> intruder = ReadFileBytes("ovalstr.exe");
+
+  GetPlayer(1);
+  EXPECT_EQ(std::string(Player.name), first);
+  Player.byte3 = 151;
+  PutPlayer(1);
+  EXPECT_EQ(ReadFileBytes("ovalstr.exe"), intruder);
+  EXPECT_EQ(ReadFileBytes("OVALSTR.EXE")[kTable + 2], 151);
+}
+
+}  // namespace
