@@ -16,6 +16,7 @@ Screen g_screen;
 Backend* g_backend = nullptr;
 // Set by every change that shows; kbhit in a tight loop must not redraw.
 bool g_dirty = true;
+bool g_glyphs = false;  // see Glyphs
 
 Backend& Need(const char* what) {
   if (!g_backend) throw std::logic_error(std::string(what) + ": no console backend attached");
@@ -84,7 +85,7 @@ int wherey() { return g_screen.y; }
 
 void putch(int c) {
   g_dirty = true;
-  switch (c) {
+  switch (g_glyphs ? -1 : c) {
     case 7:
       if (g_backend) g_backend->bell();
       return;
@@ -130,6 +131,9 @@ int cprintf(const char* fmt, ...) {
 void cputs(const std::string& s) {
   for (unsigned char c : s) putch(c);
 }
+
+Glyphs::Glyphs() : was_(g_glyphs) { g_glyphs = true; }
+Glyphs::~Glyphs() { g_glyphs = was_; }
 
 void setcursor(int shape) {
   g_screen.cursor_shape = shape;

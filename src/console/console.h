@@ -88,6 +88,20 @@ int cprintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void cputs(const std::string& s);
 void setcursor(int shape);       // 0 hidden, 2 normal
 
+// While one lives, output puts every byte into a cell as its glyph. Names
+// read from files are code page 437 text: their bytes 7, 8, 10 and 13 are
+// the characters shown for them, not a bell or cursor moves.
+class Glyphs {
+ public:
+  Glyphs();
+  ~Glyphs();
+  Glyphs(const Glyphs&) = delete;
+  Glyphs& operator=(const Glyphs&) = delete;
+
+ private:
+  bool was_;
+};
+
 // --- input --------------------------------------------------------------
 bool kbhit();
 int getkey();                    // the next key code; shows the screen first

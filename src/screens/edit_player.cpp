@@ -70,6 +70,7 @@ void DrawTitles() {
   Put(11, 1, kWhite, "[T] ");
   con::gotoxy(1, 2);
   con::textbackground(kBlue);
+  con::Glyphs names;  // for the rest of the titles, whose labels hold no controls
   con::cprintf("%-*s", Room(), Team[team].name);
   con::textbackground(kBlack);
   Put(58, 1, kMagenta, "Team abbreviation");

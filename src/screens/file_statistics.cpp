@@ -61,6 +61,7 @@ void ShowRanking(const SkillList& list) {
     int tm = 1;
     while (tm < 8 && list.mean[tm] != pos[r]) ++tm;
     con::gotoxy(list.x, list.y + r);
+    con::Glyphs names;
     con::cprintf("%-30s %2.1f", Team[tm].name, list.mean[tm] / 10.0);
     ++list.mean[tm];
   }

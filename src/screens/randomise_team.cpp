@@ -148,7 +148,10 @@ void RandomiseTeam() {
     con::gotoxy(5, 9);
     con::textcolor(kBlack);
     con::textbackground(kLightGrey);
-    con::cprintf("%-20s", Player.name);
+    {
+      con::Glyphs names;
+      con::cprintf("%-20s", Player.name);
+    }
     DrawPlayer(p, num, select);
     PutPlayer(n);
   }

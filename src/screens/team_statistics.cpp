@@ -79,7 +79,12 @@ void DrawMenuBar(const Browser& b) {
 void DrawTitles(const Browser& b) {
   con::gotoxy(1, 2);
   Colours(15, 0);
-  con::cprintf("Statistics for %s\r\n", Team[team].name);
+  con::cputs("Statistics for ");
+  {
+    con::Glyphs names;
+    con::cputs(Team[team].name);
+  }
+  con::cputs("\r\n");
   con::textcolor(14);
   con::cprintf("Players Selected: %d     \r\n", b.p2 - b.p1 + 1);
   con::gotoxy(1, 16);
@@ -103,7 +108,10 @@ const char* TypeName(int byte21) {
 // The averages are formed as the game's own screens form them, in double.
 void DrawRow(const p_type& p, int row) {
   con::gotoxy(1, row);
-  con::cprintf(" %-20s ", p.name);
+  {
+    con::Glyphs names;
+    con::cprintf(" %-20s ", p.name);
+  }
   con::cprintf("%2d  %2d  %2d  %2d  ", BatShown(p.byte3).whole, BowlShown(p.byte7).whole,
                FieldShown(p.byte11).whole, RunShown(p.byte15).whole);
   con::cprintf("%3.1f      ", p.byte6 * 25.6 + p.byte5 / 10.0);

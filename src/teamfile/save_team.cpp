@@ -91,7 +91,10 @@ void DrawSaveBox() {
   con::gotoxy(2, 13);
   con::cputs(" \xB3 Old filename: ");
   con::textcolor(4);
-  con::cprintf("%-8.8s", Team[team].name);
+  {
+    con::Glyphs names;
+    con::cprintf("%-8.8s", Team[team].name);
+  }
   con::textcolor(0);
   con::cputs("         \xB3 ");
   DrawBoxLine(14, box::TeeLeft, box::Horizontal, box::TeeRight);

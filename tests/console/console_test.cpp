@@ -50,6 +50,21 @@ TEST(ConsoleOutput, BellRingsBackend) {
   EXPECT_EQ(sc.text(1, 1, 2), "  ");
 }
 
+TEST(ConsoleOutput, GlyphsPutControlBytesAsCells) {
+  ScriptConsole sc;
+  gotoxy(5, 25);
+  {
+    Glyphs names;
+    cputs("\a\b\n\r");
+  }
+  EXPECT_EQ(sc.text(25, 5, 8), "\a\b\n\r");
+  EXPECT_EQ(wherex(), 9);
+  EXPECT_EQ(wherey(), 25) << "no scroll";
+  EXPECT_EQ(sc.script().beeps(), "");
+  cputs("\r");
+  EXPECT_EQ(wherex(), 1) << "the rules are back after the scope";
+}
+
 TEST(ConsoleOutput, ScrollsBelowRow25) {
   ScriptConsole sc;
   textbackground(1);

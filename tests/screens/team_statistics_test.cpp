@@ -230,6 +230,25 @@ TEST_F(TeamBrowser, SelectedRangeIsShownInYellow) {
   EXPECT_EQ(Bg(2, 23), 6);
 }
 
+// Names are code page 437 text: their control bytes are glyphs in the
+// cells, not cursor moves that would push the row apart or scroll.
+TEST_F(TeamBrowser, ControlBytesInNamesShowAsGlyphs) {
+  std::vector<uint8_t> bytes = dir_.bytes();
+  const char name[] = "Ann\r\n\a\bX";
+  std::memcpy(&bytes[size_t(dir_.table() + 22)], name, sizeof name);
+  std::memcpy(&bytes[size_t(dir_.table() - 406)], "\r\n\a\b", 4);  // team 1's name
+  std::FILE* f = std::fopen(dir_.game().c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+  std::fclose(f);
+  ASSERT_EQ(Run(), -1);
+  EXPECT_EQ(Text(2, 1, 19), std::string("Statistics for \r\n\a\b"));
+  EXPECT_EQ(Text(3, 1, 16), "Players Selected");
+  EXPECT_EQ(Text(17, 1, 26), std::string(" Ann\r\n\a\bX") + std::string(13, ' ') + "12  ");
+  EXPECT_EQ(Name(18), "Ben Birch");
+  EXPECT_EQ(s().beeps(), "");
+}
+
 TEST_F(TeamBrowser, WindowFollowsTheBar) {
   for (int i = 0; i < 7; ++i) Keys({Down});
   ASSERT_EQ(Run(), -1);
