@@ -124,6 +124,7 @@ void RunTerminal(int idle_seconds) {
 
   if (!s.wait_for([&] { return s.cell(15, 12).bg == kRed; }, 30000))
     return Fail("title screen", s);
+  AddRow({"start-up and the whole title animation", Fmt("%zu B", s.bytes()), "-", -1});
   MeasureIdle(s, "title screen", idle_seconds);
 
   Change first = Measure(s, [&] { s.chr(' '); },
