@@ -5,6 +5,7 @@
 // names.
 #include "../../fuzz/fixture.cpp"
 #include "../../fuzz/team_file_target.cpp"
+#include "../../fuzz/team_fields_target.cpp"
 #include "../../fuzz/locator_target.cpp"
 #include "../../fuzz/keydecode_target.cpp"
 #include "../../fuzz/lineinput_target.cpp"

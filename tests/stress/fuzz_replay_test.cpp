@@ -24,7 +24,8 @@ struct Target {
 
 void PrintTo(const Target& t, std::ostream* os) { *os << t.name; }
 
-const Target kTargets[] = {{"team_file", CheckTeamFileLoad}, {"locator", CheckLocator},
+const Target kTargets[] = {{"team_file", CheckTeamFileLoad}, {"team_fields", CheckTeamFields},
+                           {"locator", CheckLocator},
                            {"keydecode", CheckKeyDecoder},   {"lineinput", CheckLineInput},
                            {"dialogs", CheckValueDialogs}};
 
