@@ -224,6 +224,7 @@ TEST(TerminalFaults, HangupSignalEndsEditorWithGameUnchanged) {
   ASSERT_NO_FATAL_FAILURE(OpenBrowser(t)) << t.screen();
   kill(t.pid(), SIGHUP);
   EXPECT_EQ(t.wait_exit(), 128 + SIGHUP);
+  ExpectRestored(t);  // the terminal may outlive the signal
   EXPECT_TRUE(g.unchanged());
 }
 
