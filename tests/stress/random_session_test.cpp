@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -49,6 +50,13 @@ struct Variant {
   bool scrambled = false;  // the player table's bytes at random
 };
 
+// Keys per session; OVS_STRESS_KEYS asks for a longer soak.
+size_t SessionKeys() {
+  const char* env = std::getenv("OVS_STRESS_KEYS");
+  long n = env ? std::atol(env) : 0;
+  return n > 0 ? size_t(n) : 10000;
+}
+
 void PrintTo(const Variant& v, std::ostream* os) { *os << "seed " << v.seed; }
 
 GameSpec SpecFor(const Variant& v) {
@@ -71,7 +79,7 @@ TEST_P(RandomSession, GameFileStaysSound) {
   std::vector<uint8_t> start =
       GetParam().scrambled ? ScrambleTable(game, GetParam().seed) : game.original();
   WatchedScript script;
-  Outcome out = RunSession(script, RandomKeys(GetParam().seed, 10000),
+  Outcome out = RunSession(script, RandomKeys(GetParam().seed, SessionKeys()),
                            [&] { ExpectSound(game, start, script.loaded()); });
   EXPECT_FALSE(out.error.has_value()) << "a disk error ended the session";
   ExpectSound(game, start, script.loaded());
