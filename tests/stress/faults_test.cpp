@@ -161,6 +161,28 @@ TEST(GameFileFaults, NoRoomForTheSafetyCopy) {
   });
 }
 
+// The disk refuses the writes themselves (a file size limit below the
+// names and the table, the safety copy already made): the failure is
+// reported as a write failure, not passed over.
+TEST(GameFileFaults, WritesRefusedByTheDisk) {
+  GameDir g(SmallGame());
+  fs::copy_file(g.game(), g.dir() + "/ovalstr.bak");
+  InChild([&] {
+    ScriptConsole console;
+    auto block = GetTeam(1);
+    GetPlayer(1);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit lim{kTable - 406, kTable - 406};
+    if (setrlimit(RLIMIT_FSIZE, &lim) != 0) return std::string("setrlimit\n");
+    Player.byte3 = 48;
+    std::string fault = Expect("PutPlayer", Failure([] { PutPlayer(1); }), DiskPhase::Write);
+    MemSwapPlayers(1, 2, *block);
+    fault += Expect("PutTeam", Failure([&] { PutTeam(1, *block); }), DiskPhase::Write);
+    if (g.bytes() != g.original()) fault += "the game file changed\n";
+    return fault;
+  });
+}
+
 // Through the program: Return on a player writes the team block back first,
 // which fails with the read-phase report; nothing is written.
 TEST(GameFileFaults, ReadOnlyGameStopsTheProgramAtItsFirstWrite) {
@@ -269,6 +291,19 @@ TEST(TeamFileFaults, SaveBrokenOffByTheGameFile) {
   EXPECT_EQ(Failure([] { Dialog(SaveTeam, "OLD", 17); }), DiskPhase::Read);
   EXPECT_EQ(TeamFiles(g.dir()), std::vector<std::string>{"OLD.OVS"});
   EXPECT_TRUE(ReadFileBytes("OLD.OVS") == old);
+}
+
+// A directory stands where the team file would go: the save fails and
+// leaves it, and no part-written file, behind.
+TEST(TeamFileFaults, SaveOntoADirectory) {
+  GameDir g(SmallGame());
+  fs::create_directory("DIR.OVS");
+  Browse(2);
+  DialogRun r = Dialog(SaveTeam, "DIR", 17);
+  EXPECT_EQ(r.result, 1);
+  EXPECT_EQ(SaveMessage(r), "Error during save. Press a key");
+  EXPECT_TRUE(fs::is_directory("DIR.OVS"));
+  EXPECT_EQ(TeamFiles(g.dir()), std::vector<std::string>{"DIR.OVS"});
 }
 
 // A file size limit cuts the save short: the error is reported and the old
