@@ -20,7 +20,7 @@ targets="team_file team_fields locator keydecode lineinput dialogs"
 
 have_fuzzer() {
   command -v clang++ >/dev/null 2>&1 &&
-    ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1
+    ls /usr/lib/llvm-*/lib/clang/*/lib/*/libclang_rt.fuzzer*.a >/dev/null 2>&1
 }
 if ! have_fuzzer && [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null 2>&1; then
   echo "Installing clang and libFuzzer"
