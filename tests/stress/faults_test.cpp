@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -15,7 +16,6 @@
 
 #include "console/script_backend.h"
 #include "gamedata/diskerror.h"
-#include "gamedata/locator.h"
 #include "gamedata/records.h"
 #include "gamedata/storage.h"
 #include "shell/shell.h"

@@ -9,11 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
 #include "gamedata/diskerror.h"
 #include "gamedata/records.h"
 #include "session_fixture.h"
-#include "shell/shell.h"
 #include "support/gamedir.h"
 
 namespace {

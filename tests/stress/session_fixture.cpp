@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "console/console.h"
-#include "shell/shell.h"
 #include "gamedata/records.h"
+#include "shell/shell.h"
 
 int WatchedScript::read_key() {
   // The load dialog's closing message; the slot is still the current team.
