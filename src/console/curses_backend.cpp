@@ -218,6 +218,7 @@ void CursesBackend::Draw(bool all) {
   shown_valid_ = true;
   int vis = wanted_.cursor_shape == 0 ? 0 : 1;
   if (vis != cursor_vis_) curs_set(cursor_vis_ = vis);
+  leaveok(stdscr, vis == 0);  // a hidden cursor need not be carried to its place
   move(wanted_.y - 1, wanted_.x - 1);
   refresh();
 }
