@@ -6,25 +6,12 @@
 #include "console/console.h"
 #include "gamedata/records.h"
 #include "gamedata/storage.h"
+#include "screens/dialog_parts.h"
 #include "screens/screens.h"
 
 namespace {
 
-enum Colour { kBlack = 0, kRed = 4, kLightGrey = 7, kWhite = 15 };
-
-// A box row of the given width: blank, corner, line, corner, blank (cp437).
-std::string Frame(int width, char left, char right) {
-  return " " + std::string(1, left) + std::string(width - 4, '\xC4') +
-         std::string(1, right) + " ";
-}
-std::string Top(int w) { return Frame(w, '\xDA', '\xBF'); }
-std::string Rule(int w) { return Frame(w, '\xC3', '\xB4'); }
-std::string Bottom(int w) { return Frame(w, '\xC0', '\xD9'); }
-
-void Row(int y, const std::string& s) {
-  con::gotoxy(2, y);
-  con::cputs(s);
-}
+enum Colour { kBlack = 0, kRed = 4, kLightGrey = 7 };
 
 struct Dialog {
   const char* old_label;
@@ -96,31 +83,26 @@ int DrawBox(const Dialog& dlg, Skill old) {
   con::textcolor(kBlack);
   con::textbackground(kLightGrey);
   int y = 12;
-  Row(y++, Top(width));
+  DrawBoxLine(y++, width, box::TopLeft, box::TopRight);
   if (dlg.note) {
-    Row(y, " \xB3 ");
+    DialogRow(y, " \xB3 ");
     con::textcolor(kRed);
     con::cputs("NOTE: ");
     con::textcolor(kBlack);
     con::cputs(dlg.note);
-    Row(++y, dlg.note2);
-    Row(++y, Rule(width));
+    DialogRow(++y, dlg.note2);
+    DrawBoxLine(++y, width, box::TeeLeft, box::TeeRight);
     ++y;
   }
-  Row(y, std::string(" \xB3 ") + dlg.old_label);
+  DialogRow(y, std::string(" \xB3 ") + dlg.old_label);
   con::textcolor(kRed);
   con::cprintf("%2d.%d", old.whole, old.tenth);
   con::textcolor(kBlack);
   con::cputs(dlg.closing);
-  Row(++y, Rule(width));
-  Row(++y, std::string(" \xB3 ") + dlg.new_label);
-  con::textcolor(kWhite);
-  con::textbackground(kBlack);
-  con::cputs("    ");
-  con::textcolor(kBlack);
-  con::textbackground(kLightGrey);
-  con::cputs(dlg.closing);
-  Row(y + 1, Bottom(width));
+  DrawBoxLine(++y, width, box::TeeLeft, box::TeeRight);
+  DialogRow(++y, std::string(" \xB3 ") + dlg.new_label);
+  InputField(4, dlg.closing);
+  DrawBoxLine(y + 1, width, box::BottomLeft, box::BottomRight);
   return y;
 }
 
@@ -132,12 +114,7 @@ void EnterSkill(SkillKind kind) {
   int y = DrawBox(dlg, Shown(kind, stored));
 
   int num = 0, select = 0;
-  con::gotoxy(dlg.input_x, y);
-  con::setcursor(2);
-  con::textcolor(kWhite);
-  con::textbackground(kBlack);
-  std::string string = con::lineinput(4);
-  con::setcursor(0);
+  std::string string = LineEntry(dlg.input_x, y, 4);
   if (string.empty()) return;
 
   // As "%d.%d" reads it: 13 is 13.0, a text without a leading number is 0.

@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "gamedata/records.h"
 #include "gamedata/storage.h"
+#include "screens/dialog_parts.h"
 #include "screens/screens.h"
 #include "shell/random.h"
 
@@ -30,43 +31,30 @@ int Around(int level, int s) {
 
 int Limit(int d) { return std::clamp(d, 1, 14); }
 
-std::string Frame(char left, char right) {
-  return " " + std::string(1, left) + std::string(37, '\xC4') +
-         std::string(1, right) + " ";
-}
-
-void Row(int y, const std::string& s) {
-  con::gotoxy(2, y);
-  con::cputs(s);
-}
+constexpr int kWidth = 41;
 
 // A question row: the text, then a two-column input field.
 void Question(int y, const char* text) {
-  Row(y, std::string(" \xB3 ") + text);
-  con::textcolor(kWhite);
-  con::textbackground(kBlack);
-  con::cputs("  ");
-  con::textcolor(kBlack);
-  con::textbackground(kLightGrey);
-  con::cputs(" \xB3 ");
+  DialogRow(y, std::string(" \xB3 ") + text);
+  InputField(2, " \xB3 ");
 }
 
 void DrawBox() {
   con::textcolor(kBlack);
   con::textbackground(kLightGrey);
-  Row(2, Frame('\xDA', '\xBF'));
-  Row(3, " \xB3 ");
+  DrawBoxLine(2, kWidth, box::TopLeft, box::TopRight);
+  DialogRow(3, " \xB3 ");
   con::textcolor(kRed);
   con::cputs("          Team Randomiser          ");
   con::textcolor(kBlack);
   con::cputs(" \xB3 ");
-  Row(4, Frame('\xC3', '\xB4'));
+  DrawBoxLine(4, kWidth, box::TeeLeft, box::TeeRight);
   Question(5, "General team skill level (1-14): ");
-  Row(6, Frame('\xC3', '\xB4'));
+  DrawBoxLine(6, kWidth, box::TeeLeft, box::TeeRight);
   Question(7, "Strictness of randomiser (0-15): ");
-  Row(8, Frame('\xC3', '\xB4'));
-  Row(9, " \xB3" + std::string(37, ' ') + "\xB3 ");
-  Row(10, Frame('\xC0', '\xD9'));
+  DrawBoxLine(8, kWidth, box::TeeLeft, box::TeeRight);
+  DrawBoxLine(9, kWidth, box::Vertical, box::Vertical, ' ');
+  DrawBoxLine(10, kWidth, box::BottomLeft, box::BottomRight);
 }
 
 // Asks at (38, y) until a number in lo..hi or an empty entry (false). The

@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "gamedata/records.h"
 #include "gamedata/storage.h"
+#include "screens/dialog_parts.h"
 #include "screens/screens.h"
 #include "shell/shell.h"
 #include "teamfile/teamfile.h"
@@ -210,11 +211,10 @@ const Item kFileItems[4] = {{"", " O", "pen...        "},
                             {"", " Q", "uit           "}};
 const Item kHelpItems[1] = {{"", " A", "bout          "}};
 
-void BoxLine(int x, int y, char left, char right) {
+void MenuLine(int x, int y, char left, char right) {
   con::gotoxy(x, y);
   Colours(0, 7);
-  con::cprintf(" %c%s%c ", left,
-               "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4", right);
+  con::cputs(BoxLine(20, left, right));
 }
 
 void ItemLine(int x, int y, const Item& item, bool highlighted) {
@@ -232,17 +232,17 @@ void ItemLine(int x, int y, const Item& item, bool highlighted) {
 }
 
 void DrawFileMenu(int selected) {
-  BoxLine(2, 2, '\xDA', '\xBF');
+  MenuLine(2, 2, box::TopLeft, box::TopRight);
   for (int i = 0; i < 3; ++i) ItemLine(2, 3 + i, kFileItems[i], selected == i + 1);
-  BoxLine(2, 6, '\xC3', '\xB4');
+  MenuLine(2, 6, box::TeeLeft, box::TeeRight);
   ItemLine(2, 7, kFileItems[3], selected == 4);
-  BoxLine(2, 8, '\xC0', '\xD9');
+  MenuLine(2, 8, box::BottomLeft, box::BottomRight);
 }
 
 void DrawHelpMenu(int selected) {
-  BoxLine(8, 2, '\xDA', '\xBF');
+  MenuLine(8, 2, box::TopLeft, box::TopRight);
   ItemLine(8, 3, kHelpItems[0], selected == 1);
-  BoxLine(8, 4, '\xC0', '\xD9');
+  MenuLine(8, 4, box::BottomLeft, box::BottomRight);
 }
 
 // --- keys ------------------------------------------------------------------

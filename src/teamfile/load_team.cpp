@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "gamedata/locator.h"
 #include "gamedata/storage.h"
+#include "screens/dialog_parts.h"
 #include "teamfile/dialog.h"
 #include "teamfile/filename.h"
 #include "teamfile/teamfile.h"
@@ -164,18 +165,12 @@ void SetTeamEntry(const TeamFile& tf) {
 void DrawLoadBox() {
   con::textbackground(7);
   con::textcolor(0);
-  DrawBoxLine(14, box::TopLeft, box::Horizontal, box::TopRight);
-  con::gotoxy(2, 15);
-  con::cputs(" \xB3     Filename: ");
-  con::textcolor(15);
-  con::textbackground(0);
-  con::cputs("        ");
-  con::textcolor(0);
-  con::textbackground(7);
-  con::cputs("         \xB3 ");
-  DrawBoxLine(16, box::TeeLeft, box::Horizontal, box::TeeRight);
-  for (int y = 17; y <= 20; ++y) DrawBoxLine(y, box::Vertical, ' ', box::Vertical);
-  DrawBoxLine(21, box::BottomLeft, box::Horizontal, box::BottomRight);
+  DrawBoxLine(14, kFileBoxWidth, box::TopLeft, box::TopRight);
+  DialogRow(15, " \xB3     Filename: ");
+  InputField(8, "         \xB3 ");
+  DrawBoxLine(16, kFileBoxWidth, box::TeeLeft, box::TeeRight);
+  for (int y = 17; y <= 20; ++y) DrawBoxLine(y, kFileBoxWidth, box::Vertical, box::Vertical, ' ');
+  DrawBoxLine(21, kFileBoxWidth, box::BottomLeft, box::BottomRight);
 }
 
 void WritePlayers(const TeamFile& tf) {

@@ -13,6 +13,7 @@
 #include "console/console.h"
 #include "gamedata/locator.h"
 #include "gamedata/storage.h"
+#include "screens/dialog_parts.h"
 #include "teamfile/dialog.h"
 #include "teamfile/filename.h"
 #include "teamfile/teamfile.h"
@@ -87,9 +88,8 @@ class ReplacementFile {
 void DrawSaveBox() {
   con::textbackground(7);
   con::textcolor(0);
-  DrawBoxLine(12, box::TopLeft, box::Horizontal, box::TopRight);
-  con::gotoxy(2, 13);
-  con::cputs(" \xB3 Old filename: ");
+  DrawBoxLine(12, kFileBoxWidth, box::TopLeft, box::TopRight);
+  DialogRow(13, " \xB3 Old filename: ");
   con::textcolor(4);
   {
     con::Glyphs names;
@@ -97,18 +97,12 @@ void DrawSaveBox() {
   }
   con::textcolor(0);
   con::cputs("         \xB3 ");
-  DrawBoxLine(14, box::TeeLeft, box::Horizontal, box::TeeRight);
-  con::gotoxy(2, 15);
-  con::cputs(" \xB3 New filename: ");
-  con::textcolor(15);
-  con::textbackground(0);
-  con::cputs("        ");
-  con::textcolor(0);
-  con::textbackground(7);
-  con::cputs("         \xB3 ");
-  DrawBoxLine(16, box::TeeLeft, box::Horizontal, box::TeeRight);
-  DrawBoxLine(17, box::Vertical, ' ', box::Vertical);
-  DrawBoxLine(18, box::BottomLeft, box::Horizontal, box::BottomRight);
+  DrawBoxLine(14, kFileBoxWidth, box::TeeLeft, box::TeeRight);
+  DialogRow(15, " \xB3 New filename: ");
+  InputField(8, "         \xB3 ");
+  DrawBoxLine(16, kFileBoxWidth, box::TeeLeft, box::TeeRight);
+  DrawBoxLine(17, kFileBoxWidth, box::Vertical, box::Vertical, ' ');
+  DrawBoxLine(18, kFileBoxWidth, box::BottomLeft, box::BottomRight);
 }
 
 std::string Bounded(const char* s, size_t size) { return std::string(s, strnlen(s, size)); }

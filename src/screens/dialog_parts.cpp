@@ -1,0 +1,39 @@
+#include "screens/dialog_parts.h"
+
+#include "console/console.h"
+
+namespace {
+enum Colour { kBlack = 0, kLightGrey = 7, kWhite = 15 };
+}  // namespace
+
+std::string BoxLine(int width, char left, char right, char fill) {
+  return std::string(" ") + left + std::string(width - 4, fill) + right + " ";
+}
+
+void DialogRow(int y, const std::string& text) {
+  con::gotoxy(2, y);
+  con::cputs(text);
+}
+
+void DrawBoxLine(int y, int width, char left, char right, char fill) {
+  DialogRow(y, BoxLine(width, left, right, fill));
+}
+
+void InputField(int width, const std::string& closing) {
+  con::textcolor(kWhite);
+  con::textbackground(kBlack);
+  con::cputs(std::string(width, ' '));
+  con::textcolor(kBlack);
+  con::textbackground(kLightGrey);
+  con::cputs(closing);
+}
+
+std::string LineEntry(int x, int y, int max) {
+  con::gotoxy(x, y);
+  con::setcursor(2);
+  con::textcolor(kWhite);
+  con::textbackground(kBlack);
+  std::string s = con::lineinput(max);
+  con::setcursor(0);
+  return s;
+}
