@@ -36,7 +36,7 @@ using Clock = std::chrono::steady_clock;
 int g_wake[2] = {-1, -1};
 volatile sig_atomic_t g_stop_signal = 0;
 volatile sig_atomic_t g_resized = 0;
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH};
+constexpr int kSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH};
 
 extern "C" void OnSignal(int signo) {
   int saved = errno;

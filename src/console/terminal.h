@@ -9,8 +9,8 @@
 
 namespace con {
 
-// Raised from a wait when SIGINT, SIGTERM or SIGHUP arrived; the program
-// unwinds, the terminal is restored, and it exits with 128 + signo.
+// Raised from a wait when SIGINT, SIGQUIT, SIGTERM or SIGHUP arrived; the
+// program unwinds, the terminal is restored, and it exits with 128 + signo.
 struct Interrupted {
   int signo;
 };

@@ -215,7 +215,9 @@ INSTANTIATE_TEST_SUITE_P(
     TerminalFaults, Interrupts,
     testing::Values(Interrupt{"Sigterm", SIGTERM, [](Pty& t) { kill(t.pid(), SIGTERM); }},
                     // The terminal turns Ctrl+C into SIGINT for the editor.
-                    Interrupt{"CtrlC", SIGINT, [](Pty& t) { t.send("\x03"); }}),
+                    Interrupt{"CtrlC", SIGINT, [](Pty& t) { t.send("\x03"); }},
+                    // Ctrl+\ gives SIGQUIT, which must not leave the terminal raw either.
+                    Interrupt{"CtrlBackslash", SIGQUIT, [](Pty& t) { t.send("\x1c"); }}),
     [](const testing::TestParamInfo<Interrupt>& i) { return std::string(i.param.name); });
 
 TEST(TerminalFaults, HangupSignalEndsEditorWithGameUnchanged) {
