@@ -4,6 +4,7 @@
 // table can be made too.
 #include "gamegen.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -86,7 +87,7 @@ void Name(p_type& p, int n, Lcg& rng) {
   std::memset(p.name, 0, sizeof p.name);
   for (const FixedName& f : kFixedNames) {
     if (f.n == n) {
-      std::strncpy(p.name, f.name, 20);
+      std::memcpy(p.name, f.name, std::min<size_t>(std::strlen(f.name), 20));  // name stays NUL-padded
       return;
     }
   }
