@@ -237,6 +237,12 @@ VTermPos Pty::cursor() const {
   return VTermPos{pos.row + 1, pos.col + 1};
 }
 
+void Pty::hangup() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  closed_ = true;  // so the waits stop reading instead of spinning on no fd
+}
+
 void Pty::send(const std::string& bytes) { PtyEvents::Output(bytes.data(), bytes.size(), this); }
 
 void Pty::key(VTermKey k, VTermModifier m) { vterm_keyboard_key(vt_, k, m); }

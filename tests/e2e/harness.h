@@ -53,6 +53,12 @@ class Pty {
   const std::string& output() const { return out_; }
   int pid() const { return pid_; }
 
+  // Closes our side of the pty, as when the user's terminal window is shut:
+  // the child sees its terminal gone. Later pumps read nothing.
+  void hangup();
+  // No more output can come: the child's side has gone, or hangup().
+  bool closed() const { return closed_; }
+
  private:
   bool pump(int timeout_ms);
   int fd_ = -1;

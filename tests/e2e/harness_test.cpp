@@ -50,4 +50,24 @@ TEST(Harness, EnvironmentKeysAndExitStatus) {
   EXPECT_EQ(t.wait_exit(), 3);
 }
 
+// As when the terminal window is shut: the program's reads fail, and the
+// harness goes on without its side of the pty.
+TEST(Harness, HangupClosesTheTerminal) {
+  ScopedDir d(MakeEmptyDir("harness"));
+  Pty t(d.path, {},
+        Script(d.path,
+               "trap '' HUP; echo ready; if read x; then echo line >out; else echo gone >out; fi;"
+               " exit 5\n"));
+  ASSERT_TRUE(t.wait_text("ready", 1)) << t.screen();
+  EXPECT_FALSE(t.closed());
+  t.hangup();
+  EXPECT_TRUE(t.closed());
+  t.text("late");  // goes nowhere
+  EXPECT_EQ(t.wait_exit(), 5);
+  std::string got;
+  std::ifstream(d.path + "/out") >> got;
+  EXPECT_EQ(got, "gone");
+  EXPECT_TRUE(t.wait_text("ready", 1, 100));  // the last screen stays readable
+}
+
 }  // namespace
