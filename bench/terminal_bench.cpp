@@ -9,8 +9,8 @@
 
 #include "common.h"
 #include "gamegen.h"
-#include "pty_session.h"
 #include "sections.h"
+#include "terminal_measure.h"
 
 namespace bench {
 namespace {
@@ -22,22 +22,23 @@ constexpr int kGreen = 2, kRed = 4;
 
 using Clock = std::chrono::steady_clock;
 
-void Fail(const std::string& what, PtySession& s) {
+void Fail(const std::string& what, Pty& s) {
   AddRow({what, "not reached", "-", 0});
   std::printf("%s: not reached; the screen shows:\n", what.c_str());
   for (int y = 1; y <= 25; ++y) std::printf("  |%s|\n", s.row(y).c_str());
 }
 
 // Waits `seconds` on the current screen, reading its output all the while.
-void MeasureIdle(PtySession& s, const std::string& where, int seconds,
+void MeasureIdle(Pty& s, const std::string& where, int seconds,
                  const std::function<void(long)>& on_chunk = {}) {
-  s.settle(50, 1000);  // the screen's own drawing is not idle time
+  Settle(s, 50, 1000);  // the screen's own drawing is not idle time
   double cpu0 = CpuSeconds(s.pid()), run0 = RunSeconds(s.pid());
-  size_t bytes0 = s.bytes();
+  size_t bytes0 = s.output().size();
   auto t0 = Clock::now();
   auto end = t0 + std::chrono::seconds(seconds);
   for (auto t = t0; t < end; t = Clock::now()) {
-    long n = s.pump(int(std::chrono::duration_cast<std::chrono::milliseconds>(end - t).count()) + 1);
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - t);
+    long n = ReadSome(s, int(left.count()) + 1);
     if (n < 0) break;
     if (n > 0 && on_chunk) on_chunk(n);
   }
@@ -48,7 +49,7 @@ void MeasureIdle(PtySession& s, const std::string& where, int seconds,
   std::string exact = run0 < 0 ? "" : Fmt(", %.1f ms by schedstat", run * 1e3);
   AddRow({"idle CPU, " + where,
           Fmt("%.2f %% (%.0f ms in %.0f s%s; %.0f B/s sent)", pct, cpu * 1e3, wall,
-              exact.c_str(), double(s.bytes() - bytes0) / wall),
+              exact.c_str(), double(s.output().size() - bytes0) / wall),
           Fmt("< %.1f %% of a core", kIdleGoalPercent), pct < kIdleGoalPercent});
 }
 
@@ -58,16 +59,16 @@ struct Change {
 };
 
 // Sends a key and measures what it costs on the wire until the screen settles.
-Change Measure(PtySession& s, const std::function<void()>& press,
+Change Measure(Pty& s, const std::function<void()>& press,
                const std::function<bool()>& done) {
-  Snapshot before = s.snapshot();
-  size_t b0 = s.bytes();
+  Snapshot before = TakeSnapshot(s);
+  size_t b0 = s.output().size();
   press();
   s.wait_for(done, 10000);
-  s.settle(50);
-  Snapshot after = s.snapshot();
+  Settle(s, 50);
+  Snapshot after = TakeSnapshot(s);
   std::vector<int> idx = Changed(before, after);
-  Change c{s.bytes() - b0, idx.size(), MinimalBytes(after, idx), false};
+  Change c{s.output().size() - b0, idx.size(), MinimalBytes(after, idx), false};
   for (int i : idx) c.touches_status |= i / 80 == 23;
   return c;
 }
@@ -77,12 +78,12 @@ void FullChangeRow(const std::string& what, const Change& c) {
           Fmt("< %zu B (naive repaint)", kNaiveRepaint), c.bytes < kNaiveRepaint});
 }
 
-void BarMoves(PtySession& s) {
+void BarMoves(Pty& s) {
   Change best;
   for (int i = 0; i < 3; ++i) {
     int row = 18 + i;
     Change c = Measure(s, [&] { s.key(VTERM_KEY_DOWN); },
-                       [&] { return s.cell(1, row).bg == kGreen; });
+                       [&] { return s.bg(1, row) == kGreen; });
     // The browse hint may flip during a move; such a move says nothing.
     if (c.touches_status || c.cells == 0) continue;
     if (best.bytes == 0 || c.bytes < best.bytes) best = c;
@@ -95,12 +96,12 @@ void BarMoves(PtySession& s) {
 }
 
 // In the editor's idle wait: the bytes of the refreshes that move only the spinner.
-void EditorIdle(PtySession& s, int seconds) {
-  Snapshot prev = s.snapshot();
+void EditorIdle(Pty& s, int seconds) {
+  Snapshot prev = TakeSnapshot(s);
   std::vector<size_t> steps;
   size_t least = 0;
   MeasureIdle(s, "player editor", seconds, [&](long n) {
-    Snapshot now = s.snapshot();
+    Snapshot now = TakeSnapshot(s);
     std::vector<int> idx = Changed(prev, now);
     if (idx.size() == 1 && idx[0] == kSpinner) {
       steps.push_back(size_t(n));
@@ -120,11 +121,12 @@ void EditorIdle(PtySession& s, int seconds) {
 void RunTerminal(int idle_seconds) {
   TempDir dir("terminal");
   WriteGame(dir.file("ovalstr.exe"));
-  PtySession s(dir.path(), OVSEDIT_BIN);
+  // HOME is fixed so a user's own terminfo cannot change the figures.
+  Pty s(dir.path(), {"HOME=/tmp"});
 
-  if (!s.wait_for([&] { return s.cell(15, 12).bg == kRed; }, 30000))
+  if (!s.wait_for([&] { return s.bg(15, 12) == kRed; }, 30000))
     return Fail("title screen", s);
-  AddRow({"start-up and the whole title animation", Fmt("%zu B", s.bytes()), "-", -1});
+  AddRow({"start-up and the whole title animation", Fmt("%zu B", s.output().size()), "-", -1});
   MeasureIdle(s, "title screen", idle_seconds);
 
   Change first = Measure(s, [&] { s.chr(' '); },
