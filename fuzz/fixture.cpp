@@ -5,8 +5,12 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "console/script_backend.h"
+#include "gamedata/diskerror.h"
 #include "gamedata/locator.h"
 #include "gamedata/records.h"
+#include "support/console_fixture.h"
+#include "teamfile/teamfile.h"
 
 namespace {
 
@@ -100,4 +104,17 @@ std::string ModelLineInput(const std::vector<int>& codes, int max, bool& done,
     }
   }
   return text;
+}
+
+std::string LoadFromScript(int& result) {
+  ScriptConsole console;
+  console.script().keys("F\r ");
+  try {
+    result = LoadTeam();
+  } catch (const con::ScriptBackend::ScriptEnd&) {
+    return "the dialog waited for more keys than the name, Return and one key";
+  } catch (const DiskError& e) {
+    return e.phase == DiskPhase::Read ? "disk error (read)" : "disk error (write)";
+  }
+  return {};
 }

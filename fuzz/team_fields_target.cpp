@@ -5,13 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "console/script_backend.h"
 #include "fixture.h"
-#include "gamedata/diskerror.h"
 #include "gamedata/records.h"
-#include "support/console_fixture.h"
 #include "targets.h"
-#include "teamfile/teamfile.h"
 
 namespace {
 
@@ -145,17 +141,7 @@ std::string CheckTeamFields(const uint8_t* data, size_t size) {
     return "cannot write the team file";
   team = 1 + data[0] % 8;
   int result = -1;
-  {
-    ScriptConsole console;
-    console.script().keys("F\r ");
-    try {
-      result = LoadTeam();
-    } catch (const con::ScriptBackend::ScriptEnd&) {
-      return "the dialog waited for more keys";
-    } catch (const DiskError&) {
-      return "disk error";
-    }
-  }
+  if (std::string why = LoadFromScript(result); !why.empty()) return why;
   if (result != 0) return "a well-formed team file was refused";
   std::vector<uint8_t> after = game.bytes();
   std::string fault = CheckOwnedChanges(game.original(), after, game.table(), team);

@@ -1,13 +1,9 @@
 // Any bytes as a team file, loaded through the File/Open dialog.
 #include <cstring>
 
-#include "console/script_backend.h"
 #include "fixture.h"
 #include "targets.h"
-#include "gamedata/diskerror.h"
 #include "gamedata/records.h"
-#include "support/console_fixture.h"
-#include "teamfile/teamfile.h"
 
 namespace {
 
@@ -29,17 +25,7 @@ std::string CheckTeamFileLoad(const uint8_t* data, size_t size) {
   team = 1 + int(size % 8);
   player = (team - 1) * 16 + 1;
   int result = -1;
-  {
-    ScriptConsole console;
-    console.script().keys("F\r ");
-    try {
-      result = LoadTeam();
-    } catch (const con::ScriptBackend::ScriptEnd&) {
-      return "the dialog waited for more keys than the name, Return and one key";
-    } catch (const DiskError& e) {
-      return e.phase == DiskPhase::Read ? "disk error (read)" : "disk error (write)";
-    }
-  }
+  if (std::string why = LoadFromScript(result); !why.empty()) return why;
   std::vector<uint8_t> after = game.bytes();
   if (result == 1) {
     if (after != game.original()) return "refused file but the game file changed";
