@@ -8,6 +8,7 @@
 
 #include "gamedata/diskerror.h"
 #include "gamedata/locator.h"
+#include "support/disk_failure.h"
 #include "support/console_fixture.h"
 #include "support/gamedir.h"
 
@@ -57,15 +58,7 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& d) {
   ASSERT_EQ(std::fclose(f), 0);
 }
 
-DiskPhase FindFailure() {
-  try {
-    FindEXE();
-  } catch (const DiskError& e) {
-    return e.phase;
-  }
-  ADD_FAILURE() << "FindEXE found a table";
-  return DiskPhase::Write;
-}
+std::optional<DiskPhase> FindFailure() { return Failure([] { FindEXE(); }); }
 
 struct LocateCase {
   const char* what;

@@ -12,6 +12,7 @@
 #include "gamedata/diskerror.h"
 #include "gamedata/locator.h"
 #include "gamedata/storage.h"
+#include "support/disk_failure.h"
 #include "support/gamedir.h"
 
 namespace {
@@ -65,15 +66,6 @@ p_type Stored(const std::vector<uint8_t>& file, int n) {
 }
 
 bool Same(const p_type& a, const p_type& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-std::optional<DiskPhase> Failure(const std::function<void()>& op) {
-  try {
-    op();
-  } catch (const DiskError& e) {
-    return e.phase;
-  }
-  return std::nullopt;
-}
 
 std::vector<std::string> Listing(const std::string& dir) {
   std::vector<std::string> names;

@@ -19,6 +19,7 @@
 #include "gamedata/records.h"
 #include "gamedata/storage.h"
 #include "shell/shell.h"
+#include "support/disk_failure.h"
 #include "support/console_fixture.h"
 #include "support/gamedir.h"
 #include "teamfile/teamfile.h"
@@ -35,15 +36,6 @@ GameSpec SmallGame() {
   spec.table = kTable;
   spec.size = 7000;
   return spec;
-}
-
-std::optional<DiskPhase> Failure(const std::function<void()>& op) {
-  try {
-    op();
-  } catch (const DiskError& e) {
-    return e.phase;
-  }
-  return std::nullopt;
 }
 
 std::string Phase(std::optional<DiskPhase> p) {
