@@ -22,6 +22,8 @@ int32_t base = 0;
 // The game file whose table `base` describes; every later open uses it
 // alone, so writes never land in another copy on the search path.
 std::string located;
+// The game file or folder named for this run instead of the search path.
+std::string chosen;
 
 constexpr char kAnchor[] = "Very fast";
 constexpr size_t kAnchorSize = 9;
@@ -95,6 +97,17 @@ void ShowBanner() {
 std::vector<std::string> GameCandidates() {
   if (!located.empty()) return {located};
   std::vector<std::string> found;
+  if (!chosen.empty()) {
+    std::error_code ec;
+    if (!fs::is_directory(chosen, ec)) {
+      if (fs::exists(chosen, ec)) found.push_back(chosen);
+      return found;
+    }
+    std::string dir = chosen.back() == '/' ? chosen : chosen + "/";
+    std::string path = FindInDir(dir.c_str());
+    if (!path.empty()) found.push_back(path);
+    return found;
+  }
   for (const char* dir : kSearchDirs) {
     std::string path = FindInDir(dir);
     if (!path.empty()) found.push_back(path);
@@ -145,6 +158,16 @@ int32_t FindEXE() {
 }
 
 const std::string& LocatedGame() { return located; }
+
+void UseGamePath(const std::string& path) {
+  chosen = path;
+  ResetLocator();
+}
+
+bool LockGame(std::string& message) {
+  message.clear();
+  return true;
+}
 
 void ResetLocator() {
   base = 0;

@@ -32,5 +32,14 @@ std::string GamePath();
 // missing or the table would not fit. Same result as the byte-by-byte search.
 int32_t LocateTable(const uint8_t* data, size_t size);
 
+// Replaces the search path for this run with one game file, or with the
+// game file (matched without regard to case) in a folder.
+void UseGamePath(const std::string& path);
+
+// Finds the game file and locks it against a second ovsedit for the rest of
+// the process. False, with one line for the user in `message`, when another
+// ovsedit holds it. True when no game file exists (FindEXE reports that).
+bool LockGame(std::string& message);
+
 // Forgets the cached offset (for tests that make new game files).
 void ResetLocator();

@@ -169,6 +169,16 @@ void PutTeam(int t, const TeamBlock& block) {
   CloseWritten(std::move(g.file));
 }
 
+void PutWholeTeam(int t, const TeamBlock& block) {
+  OpenFile g = Open("r+b", DiskPhase::Write);
+  int32_t base = BaseFor(g, DiskPhase::Write);
+  RequireTable(g.file.get(), base, DiskPhase::Write);
+  GuardWrite(g.path);
+  WriteTitles(g.file.get(), base);
+  WriteAt(g.file.get(), TeamOffset(base, t), block.data(), block.size());
+  CloseWritten(std::move(g.file));
+}
+
 void MemGetPlayer(int n, const TeamBlock& block) {
   UnpackRecord(block.data() + ((n - 1) % 16) * kRecordSize, Player);
 }

@@ -19,6 +19,10 @@ void PutPlayer(int n);
 std::unique_ptr<TeamBlock> GetTeam(int t);
 // Writes a team block over team t's place; names are left alone.
 void PutTeam(int t, const TeamBlock& block);
+// Writes a whole new team at once: the block over team t's place and all
+// eight team names and abbreviations from Team, one write per contiguous
+// range, so an interrupted run leaves the old team or the new one.
+void PutWholeTeam(int t, const TeamBlock& block);
 
 // Unpacks team position ((n - 1) mod 16) + 1 of the block into Player.
 void MemGetPlayer(int n, const TeamBlock& block);

@@ -21,6 +21,14 @@ bool DecodeWord(const std::string& word, p_type& p);
 std::string SummaryLine(const p_type& p);
 std::string RawLine(const p_type& p);
 
+// Team t (1..8) as stored in the game file, written to the team file at
+// `path` exactly as named; true when the file is in place and reads back
+// to the same team.
+bool SaveTeamFile(int t, const std::string& path);
+// The team file at `path` loaded into slot t: all or nothing. False when
+// the file is not a valid team file (nothing written).
+bool LoadTeamFile(int t, const std::string& path);
+
 // The dialogs of the browser's File menu: 0 done, 1 not done.
 int SaveTeam();
 int LoadTeam();

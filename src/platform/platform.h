@@ -1,0 +1,85 @@
+// The little the file code needs from the operating system. One
+// implementation per system (posix.cpp, windows.cpp), chosen by CMake; the
+// rest of the program has no system-specific code for files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace plat {
+
+// An open C stream that closes itself.
+struct FileCloser {
+  void operator()(std::FILE* f) const { if (f) std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// What tells one file from another and one state of it from the next: the
+// device and inode (volume serial and file index on Windows), size and
+// modification time.
+struct FileId {
+  uint64_t device = 0, inode = 0;
+  int64_t size = 0;
+  int64_t mtime_ns = 0;
+  bool SameFile(const FileId& o) const { return device == o.device && inode == o.inode; }
+  bool operator==(const FileId&) const = default;
+};
+
+// What a path names, after following links.
+enum class Kind { Missing, Regular, Directory, Other };
+Kind KindOf(const std::string& path);
+// True when the path itself is a symbolic link (or a reparse point).
+bool IsLink(const std::string& path);
+std::optional<FileId> IdOfPath(const std::string& path);
+std::optional<FileId> IdOfFile(std::FILE* f);
+// The path with every link resolved; the path unchanged when that fails.
+std::string ResolveLinks(const std::string& path);
+
+// Opens `path` in the fopen `mode` only when it is a regular file: a FIFO or
+// a device is refused at once, without waiting for a writer or a reader.
+// Null otherwise.
+File OpenRegular(const std::string& path, const char* mode);
+
+// Lock of the game file for the rest of the process; it goes with the
+// process, so a killed editor leaves no stale lock.
+enum class LockResult { Locked, Busy, Failed };
+// On Busy, `holder` is the process id of the holder when it can be known,
+// else 0.
+LockResult LockForProcess(const std::string& path, long& holder);
+
+// A new file written beside `target` and put in its place only when whole:
+// a killed process leaves no partial file under the target's name and, where
+// the system allows, no temporary file at all.
+class AtomicFile {
+ public:
+  // Permissions: the existing target's, else those of a new file.
+  explicit AtomicFile(const std::string& target);
+  ~AtomicFile();  // discards the new file unless committed
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  bool is_open() const;
+  std::FILE* stream();
+  // Flushes the data to disk and puts the file in place. With replace false
+  // an existing target is never overwritten (and the commit fails). False on
+  // any failure; the target is then as it was.
+  bool Commit(bool replace = true);
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// The search for the needle's first occurrence; null when absent.
+const void* FindBytes(const void* hay, size_t n, const void* needle, size_t m);
+// Broken-down local time.
+std::tm LocalTime(std::time_t t);
+long ProcessId();
+
+}  // namespace plat
