@@ -145,15 +145,15 @@ std::optional<TeamFile> ReadTeamFile(std::FILE* f) {
   return tf;
 }
 
-// The file's name and abbreviation in the current team's entry, cut so the
-// eight names keep within the game's block and the abbreviation is three
+// The file's name and abbreviation in slot t's entry, cut so the eight
+// names keep within the game's block and the abbreviation is three
 // characters, blank-filled as the player editor makes it.
-void SetTeamEntry(const TeamFile& tf) {
+void SetTeamEntry(int t, const TeamFile& tf) {
   int others = 0;
-  for (int t = 1; t <= 8; ++t)
-    if (t != team) others += static_cast<int>(strnlen(Team[t].name, sizeof Team[t].name));
+  for (int o = 1; o <= 8; ++o)
+    if (o != t) others += static_cast<int>(strnlen(Team[o].name, sizeof Team[o].name));
   size_t room = static_cast<size_t>(std::max(0, kMaxTeamNames - others));
-  t_type& entry = Team[team];
+  t_type& entry = Team[t];
   std::memset(entry.name, 0, sizeof entry.name);
   std::memcpy(entry.name, tf.name.data(), std::min({tf.name.size(), room, kTeamName}));
   std::string abbr = tf.abbr.substr(0, 3);
@@ -173,27 +173,32 @@ void DrawLoadBox() {
   DrawBoxLine(21, kFileBoxWidth, box::BottomLeft, box::BottomRight);
 }
 
-void WritePlayers(const TeamFile& tf) {
-  con::textcolor(0);
-  con::gotoxy(5, 18);
-  con::cputs("Saving new data..");
-  con::gotoxy(5, 19);
-  con::cputs("Writing [                ]");
-  con::gotoxy(5, 19);
-  con::cputs("Writing [");
-  for (int p = 1; p <= 16; ++p) {
-    int n = (team - 1) * 16 + p;
-    GetPlayer(n);
-    SetTeamEntry(tf);
-    const p_type& from = tf.players[p - 1];
-    std::memcpy(Player.name, from.name, sizeof Player.name);
-    for (int a = 1; a <= 22; ++a) Attr(Player, a) = Attr(from, a);
-    PutPlayer(n);
-    con::putch('.');
-  }
+std::optional<TeamFile> ReadTeam(const std::string& path) {
+  File f{std::fopen(path.c_str(), "rb")};
+  if (!f) return std::nullopt;
+  return ReadTeamFile(f.get());
+}
+
+// The whole new team built in memory and written at once: the sixteen
+// records over slot t and the names with the file's name and abbreviation
+// in slot t's entry. Player is left holding the last of them.
+void WriteTeam(int t, const TeamFile& tf) {
+  GetPlayer((t - 1) * 16 + 1);  // the other slots' names, from the game file
+  SetTeamEntry(t, tf);
+  TeamBlock block;
+  for (int p = 0; p < 16; ++p) PackRecord(tf.players[p], block.data() + p * kRecordSize);
+  PutWholeTeam(t, block);
+  Player = tf.players[15];
 }
 
 }  // namespace
+
+bool LoadTeamFile(int t, const std::string& path) {
+  std::optional<TeamFile> tf = ReadTeam(path);
+  if (!tf) return false;
+  WriteTeam(t, *tf);
+  return true;
+}
 
 int LoadTeam() {
   DrawLoadBox();
@@ -209,13 +214,20 @@ int LoadTeam() {
   con::textcolor(0);
   con::cputs("...");
 
-  std::optional<TeamFile> tf;
-  if (File f{std::fopen(TeamFilePath(stem).c_str(), "rb")}) tf = ReadTeamFile(f.get());
+  std::optional<TeamFile> tf = ReadTeam(TeamFilePath(stem));
   if (!tf) {
     MessageAndKey(17, 4, "Error during load. Press a key");
     return 1;
   }
-  WritePlayers(*tf);
+  con::textcolor(0);
+  con::gotoxy(5, 18);
+  con::cputs("Saving new data..");
+  con::gotoxy(5, 19);
+  con::cputs("Writing [                ]");
+  con::gotoxy(5, 19);
+  con::cputs("Writing [");
+  WriteTeam(team, *tf);
+  for (int p = 1; p <= 16; ++p) con::putch('.');
   MessageAndKey(20, 1, "Success. Press a key");
   return 0;
 }

@@ -108,14 +108,16 @@ void DrawSaveBox() {
 std::string Bounded(const char* s, size_t size) { return std::string(s, strnlen(s, size)); }
 
 // Lines 1..49 of the team file; the players are read from the game file
-// twice, once per section, as the file shows them.
-void WriteTeamFile(ReplacementFile& out) {
-  const std::string name = Bounded(Team[team].name, sizeof Team[team].name);
-  const std::string abbr = Bounded(Team[team].abbr, sizeof Team[team].abbr);
+// twice, once per section, as the file shows them. Reading the first
+// player also brings the team's name and abbreviation from the game file.
+void WriteTeamFile(ReplacementFile& out, int t) {
+  GetPlayer((t - 1) * 16 + 1);
+  const std::string name = Bounded(Team[t].name, sizeof Team[t].name);
+  const std::string abbr = Bounded(Team[t].abbr, sizeof Team[t].abbr);
   out.Line("File_Summary V4.20:");
   out.Line(std::string(19, '='));
   out.Line("");
-  out.Line("Team_number:       " + std::to_string(team));
+  out.Line("Team_number:       " + std::to_string(t));
   out.Line("Team_name:         " + name);
   out.Line("Team_abbreviation: " + abbr);
   out.Line("");
@@ -123,18 +125,25 @@ void WriteTeamFile(ReplacementFile& out) {
   out.Line("");
   out.Line("");
   for (int p = 1; p <= 16; ++p) {
-    GetPlayer((team - 1) * 16 + p);
+    GetPlayer((t - 1) * 16 + p);
     out.Line(SummaryLine(Player));
   }
   for (const char* s : {"", "", "Do NOT change the following data..", "", "", "RAW_Data:", ""})
     out.Line(s);
   for (int p = 1; p <= 16; ++p) {
-    GetPlayer((team - 1) * 16 + p);
+    GetPlayer((t - 1) * 16 + p);
     out.Line(RawLine(Player));
   }
 }
 
 }  // namespace
+
+bool SaveTeamFile(int t, const std::string& path) {
+  ReplacementFile out(path);
+  if (!out.is_open()) return false;
+  WriteTeamFile(out, t);
+  return out.Commit();
+}
 
 int SaveTeam() {
   DrawSaveBox();
@@ -148,13 +157,7 @@ int SaveTeam() {
   con::textcolor(4);
   con::cprintf("%s...", file.c_str());
 
-  ReplacementFile out(TeamFilePath(stem.substr(0, 8)));
-  if (!out.is_open()) {
-    MessageAndKey(17, 4, "Error during save. Press a key");
-    return 1;
-  }
-  WriteTeamFile(out);
-  if (!out.Commit()) {
+  if (!SaveTeamFile(team, TeamFilePath(stem.substr(0, 8)))) {
     MessageAndKey(17, 4, "Error during save. Press a key");
     return 1;
   }

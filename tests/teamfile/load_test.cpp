@@ -265,3 +265,23 @@ TEST_F(Loading, MissingFileOrEmptyEntryChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Loading, WithoutTheDialogTheSameTeam) {
+  ASSERT_EQ(Save(3, "T3"), 0);
+  const std::vector<uint8_t> before = Game();
+  ASSERT_EQ(Load(5, "T3"), 0);
+  const std::vector<uint8_t> by_dialog = Game();
+  const p_type last = Player;
+  SetGame(before);
+  std::memset(Team, 0, sizeof Team);
+  ASSERT_TRUE(LoadTeamFile(5, "T3.OVS"));
+  EXPECT_TRUE(Game() == by_dialog) << FirstDifference(Game(), by_dialog);
+  EXPECT_EQ(std::memcmp(&last, &Player, sizeof last), 0);
+  SetGame(before);
+  EXPECT_FALSE(LoadTeamFile(5, "t3.ovs"));  // the path as given, no case match
+  EXPECT_TRUE(Game() == before);
+}
+
+}  // namespace

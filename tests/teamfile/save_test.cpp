@@ -183,3 +183,18 @@ TEST_F(Saving, NothingInTheGameChangesAndPlayerHoldsTheLastOfTheTeam) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without the dialog: the same bytes, the team taken from the game file
+// even when Team in memory holds nothing, and the path used as given.
+TEST_F(Saving, WithoutTheDialogTheSameFile) {
+  ASSERT_EQ(Save(3, "DIALOG"), 0);
+  std::memset(Team, 0, sizeof Team);
+  fs::create_directory("sub");
+  ASSERT_TRUE(SaveTeamFile(3, "sub/core.ovs"));
+  EXPECT_EQ(ReadText("sub/core.ovs"), ReadText("DIALOG.OVS"));
+  EXPECT_FALSE(SaveTeamFile(3, "nodir/x.OVS"));
+}
+
+}  // namespace
