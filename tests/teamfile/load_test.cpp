@@ -1,5 +1,8 @@
 // File/Open...: a team file into the current slot, and the files it
 // refuses without changing anything.
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -267,6 +270,33 @@ TEST_F(Loading, MissingFileOrEmptyEntryChangesNothing) {
 }  // namespace
 
 namespace {
+
+// The times the game file was closed after being opened for writing while
+// `op` ran. Opens are watched too, only so that the kernel does not fold
+// repeated closes into one event.
+int WriteSessions(const std::string& path, const std::function<void()>& op) {
+  int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  EXPECT_GE(fd, 0);
+  EXPECT_GE(inotify_add_watch(fd, path.c_str(), IN_OPEN | IN_CLOSE_WRITE), 0);
+  op();
+  int count = 0;
+  alignas(inotify_event) char buf[4096];
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
+    for (char* p = buf; p < buf + n;) {
+      const auto* e = reinterpret_cast<inotify_event*>(p);
+      if (e->mask & IN_CLOSE_WRITE) ++count;
+      p += sizeof(inotify_event) + e->len;
+    }
+  close(fd);
+  return count;
+}
+
+// The new team reaches the game file in one go, so an editor killed while
+// loading leaves the old team or the new one, never half of each.
+TEST_F(Loading, TeamIsWrittenInOneGo) {
+  ASSERT_EQ(Save(3, "T3"), 0);
+  EXPECT_EQ(WriteSessions(gd_.game(), [&] { EXPECT_EQ(Load(5, "T3"), 0); }), 1);
+}
 
 TEST_F(Loading, WithoutTheDialogTheSameTeam) {
   ASSERT_EQ(Save(3, "T3"), 0);
