@@ -10,7 +10,7 @@ command -v cmake >/dev/null 2>&1 || need+=(cmake)
 command -v g++ >/dev/null 2>&1 || need+=(g++)
 command -v pkg-config >/dev/null 2>&1 || need+=(pkg-config)
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
-for p in libncurses-dev libgtest-dev libvterm-dev; do
+for p in libncurses-dev libgtest-dev libvterm-dev libcli11-dev libcsv-dev mandoc; do
   have_pkg "$p" || need+=("$p")
 done
 for p in clang libclang-rt-14-dev; do

@@ -1,6 +1,7 @@
-// The editor's entry point: the terminal is set up around the program's run
-// and restored on every way out, so reports printed afterwards stay visible
-// in the shell.
+// The editor's entry point. With a command on the command line it runs that
+// command without the terminal; otherwise the terminal is set up around the
+// full-screen program's run and restored on every way out, so reports
+// printed afterwards stay visible in the shell.
 #include <clocale>
 #include <cstdio>
 #include <exception>
@@ -10,6 +11,7 @@
 #include "console/console.h"
 #include "console/terminal.h"
 #include "gamedata/diskerror.h"
+#include "shell/batch.h"
 #include "shell/shell.h"
 
 namespace {
@@ -22,7 +24,8 @@ void Restore(std::unique_ptr<con::Backend>& term) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (int status = RunCommandLine(argc, argv); status >= 0) return status;
   std::setlocale(LC_ALL, "");
   std::string why;
   std::unique_ptr<con::Backend> term = con::OpenTerminal(why);

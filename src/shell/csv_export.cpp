@@ -1,0 +1,48 @@
+// All 128 players as CSV, one row each, with the fields as the player
+// editor shows them.
+#include <csv.h>
+
+#include "shell/batch.h"
+#include "shell/fields.h"
+
+namespace {
+
+// Readers drop blanks around an unquoted field, so those are quoted too.
+bool NeedsQuotes(const std::string& s) {
+  if (s.empty()) return false;
+  if (s.front() == ' ' || s.back() == ' ' || s.front() == '\t' || s.back() == '\t') return true;
+  return s.find_first_of(",\"\r\n") != std::string::npos;
+}
+
+void PutCell(std::string& out, const std::string& s, bool first) {
+  if (!first) out += ',';
+  if (!NeedsQuotes(s)) {
+    out += s;
+    return;
+  }
+  size_t at = out.size();
+  // Quoting at most doubles the text, plus the two quotes.
+  out.resize(at + 2 * s.size() + 2);
+  out.resize(at + csv_write(out.data() + at, out.size() - at, s.data(), s.size()));
+}
+
+}  // namespace
+
+std::string ExportCsv(const GameTables& g) {
+  std::string out;
+  for (int c = 0; c < kColumnCount; ++c) PutCell(out, ColumnName(Column(c)), c == 0);
+  out += "\r\n";
+  for (int n = 1; n <= 128; ++n) {
+    int t = (n - 1) / 16 + 1;
+    p_type p = PlayerIn(g, n);
+    PutCell(out, std::to_string(n), true);
+    PutCell(out, std::to_string(t), false);
+    PutCell(out, std::to_string((n - 1) % 16 + 1), false);
+    PutCell(out, TeamNameText(g.teams[t]), false);
+    PutCell(out, AbbrText(g.teams[t]), false);
+    for (int c = int(Column::Name); c < kColumnCount; ++c)
+      PutCell(out, FieldText(Column(c), p), false);
+    out += "\r\n";
+  }
+  return out;
+}

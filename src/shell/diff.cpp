@@ -1,0 +1,80 @@
+// What differs between two states of the game's tables, one line per
+// changed field, in the words of the CSV's columns.
+#include <cstring>
+
+#include "shell/batch.h"
+#include "shell/fields.h"
+
+namespace {
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// The stored byte behind a skill, whose display rule shows several bytes
+// alike; -1 for the other fields, whose text tells every value apart.
+int SkillByte(Column c) {
+  switch (c) {
+    case Column::BattingSkill: return 3;
+    case Column::BowlingSkill: return 7;
+    case Column::FieldingSkill: return 11;
+    case Column::RunningSkill: return 15;
+    default: return -1;
+  }
+}
+
+// The bits of each attribute byte that no column shows: game data the
+// editor carries along, reported by number when they differ.
+int HiddenBits(int n) {
+  switch (n) {
+    case 3: case 5: case 6: case 7: case 9: case 10: case 11: case 13:
+    case 15: case 17: case 19: return 0;
+    case 21: return 0xFF & ~3;   // bowler type in bits 0-1
+    case 22: return 0xFF & ~15;  // the four flags
+    default: return 0xFF;
+  }
+}
+
+void DiffPlayer(int n, const p_type& a, const p_type& b, std::vector<std::string>& out) {
+  std::string label = "team " + std::to_string((n - 1) / 16 + 1) + " slot " +
+                      std::to_string((n - 1) % 16 + 1) + " " +
+                      Quoted(FieldText(Column::Name, a)) + ": ";
+  for (int i = int(Column::Name); i < kColumnCount; ++i) {
+    auto c = Column(i);
+    if (c == Column::Description) continue;  // follows the photo
+    std::string x = FieldText(c, a), y = FieldText(c, b);
+    int k = SkillByte(c);
+    bool bytes = k > 0 && (Attr(a, k) & 0xFF) != (Attr(b, k) & 0xFF);
+    if (x == y && !bytes) continue;
+    if (c == Column::Name) x = Quoted(x), y = Quoted(y);
+    std::string line = label + ColumnName(c) + " " + x + " -> " + y;
+    if (x == y)
+      line += " (byte" + std::to_string(k) + " " + std::to_string(Attr(a, k) & 0xFF) + " -> " +
+              std::to_string(Attr(b, k) & 0xFF) + ")";
+    out.push_back(line);
+  }
+  for (int k = 1; k <= 22; ++k) {
+    int x = Attr(a, k) & 0xFF, y = Attr(b, k) & 0xFF;
+    if (((x ^ y) & HiddenBits(k)) == 0) continue;
+    out.push_back(label + "byte" + std::to_string(k) + " " + std::to_string(x) + " -> " +
+                  std::to_string(y));
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> DiffTables(const GameTables& before, const GameTables& after) {
+  std::vector<std::string> out;
+  for (int t = 1; t <= 8; ++t) {
+    const t_type &a = before.teams[t], &b = after.teams[t];
+    std::string head = "team " + std::to_string(t) + ": ";
+    if (std::strncmp(a.name, b.name, sizeof a.name) != 0)
+      out.push_back(head + "team_name " + Quoted(TeamNameText(a)) + " -> " +
+                    Quoted(TeamNameText(b)));
+    if (std::memcmp(a.abbr, b.abbr, 4) != 0)
+      out.push_back(head + "abbreviation " + Quoted(AbbrText(a)) + " -> " + Quoted(AbbrText(b)));
+  }
+  for (int n = 1; n <= 128; ++n) {
+    p_type a = PlayerIn(before, n), b = PlayerIn(after, n);
+    DiffPlayer(n, a, b, out);
+  }
+  return out;
+}

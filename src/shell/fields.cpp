@@ -1,0 +1,336 @@
+// The CSV's fields as text and back. Every value goes through the same
+// display and entry rules as the player editor, so a cell means what the
+// screen would show for it.
+#include "shell/fields.h"
+
+#include <cstring>
+#include <strings.h>
+
+#include "console/cp437.h"
+#include "screens/screens.h"
+
+namespace {
+
+const char* const kColumnNames[kColumnCount] = {
+    "player",         "team",          "slot",           "team_name",
+    "abbreviation",   "name",          "hand",           "all_rounder",
+    "role",           "keeper",        "bowler_type",    "photo",
+    "description",    "batting_skill", "batting_average", "bowling_skill",
+    "bowling_average", "fielding_position", "fielding_skill", "running_skill",
+    "running_speed"};
+
+constexpr int kMaxName = 20;
+constexpr int kMaxAbbr = 3;
+constexpr int kNoBreakSpace = 0xFF;
+
+bool Same(std::string_view a, const char* b) {
+  return a.size() == std::strlen(b) && strncasecmp(a.data(), b, a.size()) == 0;
+}
+
+// --- UTF-8 ---------------------------------------------------------------
+
+void PutUtf8(char32_t u, std::string& out) {
+  if (u < 0x80) {
+    out += char(u);
+  } else if (u < 0x800) {
+    out += char(0xC0 | (u >> 6));
+    out += char(0x80 | (u & 0x3F));
+  } else {
+    out += char(0xE0 | (u >> 12));
+    out += char(0x80 | ((u >> 6) & 0x3F));
+    out += char(0x80 | (u & 0x3F));
+  }
+}
+
+// The character at text[i], moving i past it; -1 for a byte sequence that
+// is not UTF-8 (overlong forms and surrogates included).
+long TakeUtf8(std::string_view text, size_t& i) {
+  auto b = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  unsigned c = b(i++);
+  if (c < 0x80) return c;
+  int more = c >= 0xF0 && c < 0xF5 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 && c < 0xE0 ? 1 : -1;
+  if (more < 0 || i + size_t(more) > text.size()) return -1;
+  unsigned u = c & (0x3F >> more);
+  for (int k = 0; k < more; ++k) {
+    if ((b(i) & 0xC0) != 0x80) return -1;
+    u = (u << 6) | (b(i++) & 0x3F);
+  }
+  static const unsigned kLeast[4] = {0, 0x80, 0x800, 0x10000};
+  if (u < kLeast[more] || u > 0x10FFFF || (u >= 0xD800 && u < 0xE000)) return -1;
+  return long(u);
+}
+
+std::string UnicodeName(char32_t u) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "U+%04X", unsigned(u));
+  return buf;
+}
+
+// --- numbers ---------------------------------------------------------------
+
+bool Digits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+struct Typed {
+  int whole = 0, tenth = 0;
+};
+
+// "12.5" or "12": the whole part and at most one decimal.
+std::optional<Typed> Decimal(std::string_view text, size_t max_whole_digits) {
+  size_t dot = text.find('.');
+  std::string_view whole = text.substr(0, dot);
+  if (!Digits(whole) || whole.size() > max_whole_digits) return std::nullopt;
+  Typed t;
+  for (char c : whole) t.whole = t.whole * 10 + (c - '0');
+  if (dot != std::string_view::npos) {
+    std::string_view tenth = text.substr(dot + 1);
+    if (tenth.size() != 1 || !Digits(tenth)) return std::nullopt;
+    t.tenth = tenth[0] - '0';
+  }
+  return t;
+}
+
+std::string SkillText(Skill s) { return std::to_string(s.whole) + "." + std::to_string(s.tenth); }
+
+// A skill by its dialog's entry rule and range.
+std::string SetSkill(Column c, std::string_view text, p_type& p) {
+  bool run = c == Column::RunningSkill;
+  int top_tenth = run ? 8 : 9;
+  std::optional<Typed> t = Decimal(text, 2);
+  if (!t) return "not a skill: " + Quoted(text) + " (write it as 12.5)";
+  if (t->whole < 1 || t->whole > 14 || t->tenth > top_tenth)
+    return Quoted(text) + " is out of range (1.0 to 14." + std::to_string(top_tenth) +
+           (run ? "; the running skill has no tenth of 9)" : ")");
+  switch (c) {
+    case Column::BattingSkill: p.byte3 = int16_t(BatStored(t->whole, t->tenth)); break;
+    case Column::BowlingSkill: p.byte7 = int16_t(BowlStored(t->whole, t->tenth)); break;
+    case Column::FieldingSkill: p.byte11 = int16_t(FieldStored(t->whole, t->tenth)); break;
+    default:
+      // As the running skill dialog does: the speed follows the skill.
+      p.byte15 = int16_t(RunStored(t->whole, t->tenth));
+      p.byte17 = int16_t(t->whole / 3);
+      break;
+  }
+  return {};
+}
+
+constexpr unsigned kMaxTenths = 65535;
+
+// An average in tenths, read exactly as written: "41.9" is 419 tenths.
+std::string SetAverage(std::string_view text, int16_t& low, int16_t& high) {
+  std::optional<Typed> t = Decimal(text, 5);
+  if (!t) return "not an average: " + Quoted(text) + " (write it as 41.9)";
+  unsigned tenths = unsigned(t->whole) * 10 + unsigned(t->tenth);
+  if (tenths > kMaxTenths) return Quoted(text) + " is out of range (0.0 to 6553.5)";
+  AverageStore(tenths, low, high);
+  return {};
+}
+
+std::string AverageText(int low, int high) {
+  unsigned t = AverageTenths(low & 0xFF, high & 0xFF);
+  return std::to_string(t / 10) + "." + std::to_string(t % 10);
+}
+
+// --- named values ----------------------------------------------------------
+
+// A value by its name (without regard to case) or its number, lo..hi.
+std::optional<int> Named(std::string_view text, const char* (*name)(int), int hi) {
+  for (int v = 0; v <= hi; ++v)
+    if (Same(text, name(v))) return v;
+  return WholeNumber(text, 0, hi);
+}
+
+std::string Choices(const char* (*name)(int), int hi) {
+  std::string s;
+  for (int v = 0; v <= hi; ++v) s += std::string(v ? ", " : "") + name(v);
+  return s + " or 0 to " + std::to_string(hi);
+}
+
+const char* BowlerName(int v) {
+  static const char* const names[3] = {"Spin", "Medium", "Fast"};
+  return v >= 0 && v < 3 ? names[v] : nullptr;
+}
+
+std::string NameOrNumber(const char* name, int v) { return name ? name : std::to_string(v); }
+
+// One of two words for a flag of byte22.
+std::string SetFlag(std::string_view text, int bit, const char* on, const char* off, p_type& p) {
+  if (Same(text, on)) {
+    p.byte22 = int16_t(p.byte22 | bit);
+  } else if (Same(text, off)) {
+    p.byte22 = int16_t(p.byte22 & ~bit);
+  } else {
+    return "expected " + std::string(on) + " or " + off + ", not " + Quoted(text);
+  }
+  return {};
+}
+
+std::string SetName(std::string_view text, p_type& p) {
+  std::string bytes, error;
+  if (!NameBytes(text, bytes, error)) return error;
+  if (bytes.size() > size_t(kMaxName))
+    return std::to_string(bytes.size()) + " characters; the game holds " +
+           std::to_string(kMaxName);
+  // As the editor stores a typed name: nothing of the old one after the NUL.
+  std::memset(p.name, 0, sizeof p.name);
+  bytes.copy(p.name, kMaxName);
+  return {};
+}
+
+}  // namespace
+
+const char* ColumnName(Column c) { return kColumnNames[int(c)]; }
+
+std::optional<Column> ColumnNamed(std::string_view name) {
+  for (int i = 0; i < kColumnCount; ++i)
+    if (name == kColumnNames[i]) return Column(i);
+  return std::nullopt;
+}
+
+std::string KnownColumns() {
+  std::string s;
+  for (int i = 0; i < kColumnCount; ++i) s += std::string(i ? ", " : "") + kColumnNames[i];
+  return s;
+}
+
+std::string NameText(std::string_view cp437) {
+  std::string out;
+  for (char c : cp437) {
+    auto b = static_cast<uint8_t>(c);
+    PutUtf8(b == kNoBreakSpace ? U'\u00A0' : con::Cp437ToUnicode(b), out);
+  }
+  return out;
+}
+
+bool NameBytes(std::string_view utf8, std::string& cp437, std::string& error) {
+  cp437.clear();
+  for (size_t i = 0, n = 1; i < utf8.size(); ++n) {
+    long u = TakeUtf8(utf8, i);
+    if (u < 0) {
+      error = "character " + std::to_string(n) + " is not UTF-8";
+      return false;
+    }
+    int b = con::UnicodeToCp437(char32_t(u));
+    if (b < 0) {
+      error = "character " + std::to_string(n) + " (" + UnicodeName(char32_t(u)) +
+              ") is not in code page 437";
+      return false;
+    }
+    cp437 += char(b);
+  }
+  return true;
+}
+
+std::optional<int> WholeNumber(std::string_view text, int lo, int hi) {
+  if (!Digits(text) || text.size() > 5) return std::nullopt;
+  int v = 0;
+  for (char c : text) v = v * 10 + (c - '0');
+  if (v < lo || v > hi) return std::nullopt;
+  return v;
+}
+
+std::string FieldText(Column c, const p_type& p) {
+  switch (c) {
+    case Column::Name: return NameText(std::string_view(p.name, strnlen(p.name, kMaxName)));
+    case Column::Hand: return p.byte22 & 8 ? "Left" : "Right";
+    case Column::AllRounder: return p.byte22 & 2 ? "yes" : "no";
+    case Column::Role: return p.byte22 & 4 ? "Batsman" : "Bowler";
+    case Column::Keeper: return p.byte22 & 1 ? "yes" : "no";
+    case Column::BowlerType: return NameOrNumber(BowlerName(p.byte21 & 3), p.byte21 & 3);
+    case Column::Photo: return std::to_string(p.byte19);
+    case Column::Description: return p.byte19 >= 0 && p.byte19 < 72 ? photo[p.byte19] : "";
+    case Column::BattingSkill: return SkillText(BatShown(p.byte3));
+    case Column::BattingAverage: return AverageText(p.byte5, p.byte6);
+    case Column::BowlingSkill: return SkillText(BowlShown(p.byte7));
+    case Column::BowlingAverage: return AverageText(p.byte9, p.byte10);
+    case Column::FieldingPosition: return NameOrNumber(FieldPositionName(p.byte13), p.byte13);
+    case Column::FieldingSkill: return SkillText(FieldShown(p.byte11));
+    case Column::RunningSkill: return SkillText(RunShown(p.byte15));
+    case Column::RunningSpeed: return NameOrNumber(SpeedName(p.byte17), p.byte17);
+    default: return {};
+  }
+}
+
+std::string SetField(Column c, std::string_view text, p_type& p) {
+  p_type q = p;
+  std::string error;
+  switch (c) {
+    case Column::Name: error = SetName(text, q); break;
+    case Column::Hand: error = SetFlag(text, 8, "Left", "Right", q); break;
+    case Column::AllRounder: error = SetFlag(text, 2, "yes", "no", q); break;
+    case Column::Role: error = SetFlag(text, 4, "Batsman", "Bowler", q); break;
+    case Column::Keeper: error = SetFlag(text, 1, "yes", "no", q); break;
+    case Column::BowlerType:
+      if (std::optional<int> v = Named(text, BowlerName, 2))
+        q.byte21 = int16_t((q.byte21 & ~3) | *v);
+      else
+        error = "expected " + Choices(BowlerName, 2) + ", not " + Quoted(text);
+      break;
+    case Column::Photo:
+      if (std::optional<int> v = WholeNumber(text, 0, 71))
+        q.byte19 = int16_t(*v);
+      else
+        error = "expected a photo number 0 to 71, not " + Quoted(text);
+      break;
+    case Column::BattingSkill:
+    case Column::BowlingSkill:
+    case Column::FieldingSkill:
+    case Column::RunningSkill: error = SetSkill(c, text, q); break;
+    case Column::BattingAverage: error = SetAverage(text, q.byte5, q.byte6); break;
+    case Column::BowlingAverage: error = SetAverage(text, q.byte9, q.byte10); break;
+    case Column::FieldingPosition:
+      if (std::optional<int> v = Named(text, FieldPositionName, 12))
+        q.byte13 = int16_t(*v);
+      else
+        error = "expected " + Choices(FieldPositionName, 12) + ", not " + Quoted(text);
+      break;
+    case Column::RunningSpeed:
+      if (std::optional<int> v = Named(text, SpeedName, 4))
+        q.byte17 = int16_t(*v);
+      else
+        error = "expected " + Choices(SpeedName, 4) + ", not " + Quoted(text);
+      break;
+    default: error = "is not a player field"; break;
+  }
+  if (error.empty()) p = q;
+  return error;
+}
+
+std::string TeamNameText(const t_type& t) {
+  return NameText(std::string_view(t.name, strnlen(t.name, sizeof t.name)));
+}
+
+std::string AbbrText(const t_type& t) {
+  std::string_view a(t.abbr, strnlen(t.abbr, 4));
+  while (!a.empty() && a.back() == ' ') a.remove_suffix(1);
+  return NameText(a);
+}
+
+std::string SetTeamName(std::string_view text, t_type& t) {
+  std::string bytes, error;
+  if (!NameBytes(text, bytes, error)) return error;
+  if (bytes.size() > size_t(kMaxTeamNames))
+    return std::to_string(bytes.size()) + " characters; the eight team names together hold " +
+           std::to_string(kMaxTeamNames);
+  std::memset(t.name, 0, sizeof t.name);
+  bytes.copy(t.name, kMaxTeamNames);
+  return {};
+}
+
+std::string SetAbbr(std::string_view text, t_type& t) {
+  std::string bytes, error;
+  if (!NameBytes(text, bytes, error)) return error;
+  if (bytes.empty() || bytes.size() > size_t(kMaxAbbr))
+    return std::to_string(bytes.size()) + " characters; an abbreviation has 1 to 3";
+  // The game keeps exactly three characters; a shorter one is filled out.
+  bytes.resize(kMaxAbbr, ' ');
+  std::memset(t.abbr, 0, sizeof t.abbr);
+  bytes.copy(t.abbr, kMaxAbbr);
+  return {};
+}
