@@ -1,0 +1,329 @@
+// Export and import of the players as CSV and the diff of two states, on
+// game files from the generator and on tables filled with random bytes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "shell/batch.h"
+#include "shell/fields.h"
+#include "support/gamedir.h"
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text, const std::string& end = "\r\n") {
+  std::vector<std::string> out;
+  for (size_t at = 0; at < text.size();) {
+    size_t e = text.find(end, at);
+    if (e == std::string::npos) e = text.size();
+    out.push_back(text.substr(at, e - at));
+    at = e + end.size();
+  }
+  return out;
+}
+
+// Team names short enough to leave room for longer ones.
+GameTables Generated(uint32_t seed = 1) {
+  GameSpec spec;
+  spec.seed = seed;
+  spec.names = {"Ash", "Box", "Elm", "Fir", "Oak", "Yew", "Bay", "Kew"};
+  GameDir dir(spec);
+  return ReadGameTables();
+}
+
+// Every attribute byte random, names of random bytes (no NUL), team names
+// that fit the block together: what a game file may hold, sane or not.
+GameTables RandomTables(uint32_t seed) {
+  std::mt19937 rng(seed);
+  auto byte = [&](int lo = 0) { return char(lo + int(rng() % unsigned(256 - lo))); };
+  GameTables g;
+  for (int t = 1; t <= 8; ++t) {
+    for (uint8_t& b : g.blocks[t]) b = uint8_t(byte());
+    for (int s = 0; s < 16; ++s) {
+      uint8_t* rec = g.blocks[t].data() + s * kRecordSize;
+      int len = int(rng() % 21);
+      for (int i = 0; i < 20; ++i) rec[22 + i] = i < len ? uint8_t(byte(1)) : uint8_t(i == len ? 0 : byte());
+    }
+    int len = 1 + int(rng() % 8);
+    for (int i = 0; i < len; ++i) g.teams[t].name[i] = byte(1);
+    int alen = 1 + int(rng() % 3);
+    for (int i = 0; i < alen; ++i) g.teams[t].abbr[i] = byte(1);
+  }
+  return g;
+}
+
+bool SameTables(const GameTables& a, const GameTables& b) {
+  for (int t = 1; t <= 8; ++t) {
+    if (a.blocks[t] != b.blocks[t]) return false;
+    if (std::memcmp(&a.teams[t], &b.teams[t], sizeof a.teams[t]) != 0) return false;
+  }
+  return true;
+}
+
+// Every cell quoted, as some spreadsheets save them.
+std::string Quote(const std::string& s) {
+  std::string q = "\"";
+  for (char ch : s) q += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+  return q + "\"";
+}
+
+ImportResult Apply(const std::string& csv, const GameTables& before) {
+  return ImportCsv(csv, "in.csv", before);
+}
+
+TEST(Export, HeaderThenOneRowPerPlayerWithCrLf) {
+  GameTables g = Generated();
+  std::string csv = ExportCsv(g);
+  std::vector<std::string> lines = Lines(csv);
+  ASSERT_EQ(lines.size(), 129u);
+  EXPECT_EQ(lines[0],
+            "player,team,slot,team_name,abbreviation,name,hand,all_rounder,role,keeper,"
+            "bowler_type,photo,description,batting_skill,batting_average,bowling_skill,"
+            "bowling_average,fielding_position,fielding_skill,running_skill,running_speed");
+  p_type p = PlayerIn(g, 17);
+  EXPECT_EQ(lines[17].substr(0, 7), "17,2,1,");
+  EXPECT_NE(lines[17].find("," + FieldText(Column::Name, p) + ","), std::string::npos);
+  EXPECT_EQ(csv.substr(csv.size() - 2), "\r\n");
+}
+
+TEST(Export, QuotesWhatAReaderWouldSplitOrTrim) {
+  GameTables g = Generated();
+  p_type p = PlayerIn(g, 1);
+  std::memset(p.name, 0, sizeof p.name);
+  std::strcpy(p.name, "O\"Neil, J ");
+  SetPlayerIn(g, 1, p);
+  std::vector<std::string> lines = Lines(ExportCsv(g));
+  EXPECT_NE(lines[1].find(",\"O\"\"Neil, J \","), std::string::npos) << lines[1];
+}
+
+// Export then import changes no byte, whatever the stored values are.
+TEST(RoundTrip, ExportThenImportChangesNothing) {
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    GameTables g = seed <= 4 ? Generated(seed) : RandomTables(seed);
+    ImportResult r = Apply(ExportCsv(g), g);
+    ASSERT_EQ(r.problems, std::vector<std::string>{}) << "seed " << seed;
+    EXPECT_TRUE(SameTables(r.after, g)) << "seed " << seed;
+    EXPECT_EQ(r.players + r.team_names + r.abbreviations, 0);
+    EXPECT_EQ(DiffTables(g, r.after), std::vector<std::string>{});
+  }
+}
+
+// A new value for a column that shows again exactly as it is written.
+std::string NewValue(Column c, std::mt19937& rng) {
+  auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+  auto skill = [&](int top_tenth, int step) {
+    return std::to_string(1 + pick(14)) + "." + std::to_string(pick(top_tenth / step + 1) * step);
+  };
+  switch (c) {
+    case Column::Name: {
+      std::string s;
+      for (int i = 0, n = 1 + pick(20); i < n; ++i) s += char(1 + pick(255));
+      return NameText(s);
+    }
+    case Column::Hand: return pick(2) ? "Left" : "Right";
+    case Column::AllRounder:
+    case Column::Keeper: return pick(2) ? "yes" : "no";
+    case Column::Role: return pick(2) ? "Batsman" : "Bowler";
+    case Column::BowlerType: return std::vector<std::string>{"Spin", "Medium", "Fast"}[size_t(pick(3))];
+    case Column::Photo: return std::to_string(pick(72));
+    case Column::BattingSkill:
+    case Column::BowlingSkill: return skill(9, 1);
+    case Column::FieldingSkill: return skill(5, 5);
+    case Column::RunningSkill: return skill(8, 1);
+    case Column::BattingAverage:
+    case Column::BowlingAverage: {
+      int t = pick(65536);
+      return std::to_string(t / 10) + "." + std::to_string(t % 10);
+    }
+    case Column::FieldingPosition: return FieldPositionName(pick(13));
+    default: return SpeedName(pick(5));
+  }
+}
+
+// The stored bytes that belong to a column.
+std::vector<int> OwnBytes(Column c) {
+  switch (c) {
+    case Column::Name: { std::vector<int> v; for (int i = 22; i < 42; ++i) v.push_back(i); return v; }
+    case Column::Hand: case Column::AllRounder: case Column::Role: case Column::Keeper: return {21};
+    case Column::BowlerType: return {20};
+    case Column::Photo: return {18};
+    case Column::BattingSkill: return {2};
+    case Column::BowlingSkill: return {6};
+    case Column::FieldingSkill: return {10};
+    case Column::RunningSkill: return {14, 16};  // the speed follows the skill
+    case Column::BattingAverage: return {4, 5};
+    case Column::BowlingAverage: return {8, 9};
+    case Column::FieldingPosition: return {12};
+    default: return {16};
+  }
+}
+
+// Export, change one cell, import: exactly that field's bytes change, and
+// the diff names exactly that field.
+TEST(RoundTrip, OneChangedCellChangesExactlyThatField) {
+  std::mt19937 rng(7);
+  for (uint32_t seed = 1; seed <= 200; ++seed) {
+    GameTables g = RandomTables(seed);
+    int n = 1 + int(rng() % 128);
+    std::vector<Column> editable;
+    for (int i = int(Column::Name); i < kColumnCount; ++i)
+      if (Column(i) != Column::Description) editable.push_back(Column(i));
+    Column c = editable[rng() % editable.size()];
+    p_type old = PlayerIn(g, n);
+    std::string value = NewValue(c, rng);
+    if (value == FieldText(c, old)) continue;
+    std::string csv = std::string("player,") + ColumnName(c) + "\r\n" + std::to_string(n) +
+                      "," + Quote(value) + "\r\n";
+    ImportResult r = Apply(csv, g);
+    ASSERT_EQ(r.problems, std::vector<std::string>{}) << ColumnName(c) << " " << value;
+    EXPECT_EQ(FieldText(c, PlayerIn(r.after, n)), value);
+    const uint8_t* a = g.blocks[(n - 1) / 16 + 1].data() + ((n - 1) % 16) * kRecordSize;
+    const uint8_t* b = r.after.blocks[(n - 1) / 16 + 1].data() + ((n - 1) % 16) * kRecordSize;
+    std::vector<int> own = OwnBytes(c);
+    for (int i = 0; i < kRecordSize; ++i) {
+      if (std::find(own.begin(), own.end(), i) == own.end()) {
+        EXPECT_EQ(a[i], b[i]) << ColumnName(c) << ": offset " << i;
+      }
+    }
+    for (int t = 1; t <= 8; ++t) {
+      if (t != (n - 1) / 16 + 1) {
+        EXPECT_TRUE(g.blocks[t] == r.after.blocks[t]) << "team " << t;
+      }
+    }
+    std::vector<std::string> diff = DiffTables(g, r.after);
+    ASSERT_GE(diff.size(), 1u);
+    EXPECT_NE(diff[0].find(std::string(": ") + ColumnName(c) + " "), std::string::npos) << diff[0];
+    // Only a running skill brings a second line: the speed it sets.
+    for (size_t i = 1; i < diff.size(); ++i)
+      EXPECT_NE(diff[i].find(": running_speed "), std::string::npos) << diff[i];
+    EXPECT_EQ(r.players, 1);
+  }
+}
+
+TEST(Import, EqualCellLeavesBytesThatShowAlikeAlone) {
+  GameTables g = Generated();
+  p_type p = PlayerIn(g, 5);
+  p.byte3 = 19;  // shows 14.1, as 47 does; entering 14.1 would store 59
+  SetPlayerIn(g, 5, p);
+  ImportResult r = Apply("player,batting_skill\n5,14.1\n", g);
+  ASSERT_TRUE(r.problems.empty());
+  EXPECT_EQ(PlayerIn(r.after, 5).byte3, 19);
+  r = Apply("player,batting_skill\n5,14.2\n", g);
+  EXPECT_EQ(PlayerIn(r.after, 5).byte3, BatStored(14, 2));
+}
+
+TEST(Import, RunningSpeedChangedInTheRowComesAfterTheSkill) {
+  GameTables g = Generated();
+  p_type p = PlayerIn(g, 9);
+  p.byte15 = int16_t(RunStored(2, 0));
+  p.byte17 = 0;
+  SetPlayerIn(g, 9, p);
+  // The speed's cell is the old one: the skill's speed stands.
+  ImportResult r = Apply("running_speed,running_skill,player\nVery Slow,13.0,9\n", g);
+  ASSERT_TRUE(r.problems.empty());
+  EXPECT_EQ(PlayerIn(r.after, 9).byte17, 4);
+  r = Apply("running_speed,running_skill,player\nSlow,13.0,9\n", g);
+  EXPECT_EQ(PlayerIn(r.after, 9).byte17, 1);
+}
+
+TEST(Import, ByTeamAndSlotWithAByteOrderMarkAndLfLineEnds) {
+  GameTables g = Generated();
+  ImportResult r = Apply("\xEF\xBB\xBFslot,team,name\n3,2,Ann\xC3\xA9\n", g);
+  ASSERT_EQ(r.problems, std::vector<std::string>{});
+  EXPECT_STREQ(PlayerIn(r.after, 19).name, "Ann\x82");
+  EXPECT_EQ(ImportSummary(r), "1 player changed in 1 team");
+}
+
+TEST(Import, TeamTitlesFromAnyRowOfTheTeam) {
+  GameTables g = Generated();
+  ImportResult r = Apply("player,team_name,abbreviation\n20,Kangaroo Flat,kf\n21,,\n", g);
+  ASSERT_EQ(r.problems, std::vector<std::string>{});
+  EXPECT_STREQ(r.after.teams[2].name, "Kangaroo Flat");
+  EXPECT_EQ(std::string(r.after.teams[2].abbr, 4), std::string("kf \0", 4));
+  EXPECT_EQ(ImportSummary(r), "0 players changed in 0 teams; 1 team name changed; 1 abbreviation changed");
+  EXPECT_EQ(DiffTables(g, r.after)[0],
+            "team 2: team_name \"" + TeamNameText(g.teams[2]) + "\" -> \"Kangaroo Flat\"");
+}
+
+TEST(Import, DescriptionIsReadOnlyButMayLagAChangedPhoto) {
+  GameTables g = Generated();
+  p_type p = PlayerIn(g, 1);
+  p.byte19 = 5;  // "Long brown hair"
+  SetPlayerIn(g, 1, p);
+  EXPECT_TRUE(Apply("player,photo,description\n1,6,Long brown hair\n", g).problems.empty());
+  EXPECT_TRUE(Apply("player,photo,description\n1,6,Unshaven\n", g).problems.empty());
+  EXPECT_EQ(Apply("player,description\n1,Bald\n", g).problems,
+            std::vector<std::string>{
+                "in.csv:2: description: is read-only: it is the text of the photo; change photo "
+                "instead"});
+}
+
+TEST(Import, TeamNamesMustFitTheirBlockTogether) {
+  GameTables g = Generated();
+  std::string a(30, 'a'), b(70 - 6 * 3 - 30, 'b');
+  ImportResult r = Apply("player,team_name\n1," + a + "\n17," + b + "\n", g);
+  EXPECT_EQ(r.problems, std::vector<std::string>{});
+  r = Apply("player,team_name\n1," + a + "\n17," + b + "b\n", g);
+  EXPECT_EQ(r.problems, std::vector<std::string>{
+                            "in.csv:3: team_name: the eight team names would have 71 characters "
+                            "together; the game holds 70"});
+}
+
+struct BadCsv {
+  const char* name;
+  std::string csv;
+  std::vector<std::string> problems;
+};
+
+void PrintTo(const BadCsv& b, std::ostream* os) { *os << b.name; }
+
+class Problems : public testing::TestWithParam<BadCsv> {};
+
+TEST_P(Problems, AreAllReportedByLineAndColumnAndNothingChanges) {
+  GameTables g = Generated();
+  ImportResult r = Apply(GetParam().csv, g);
+  EXPECT_EQ(r.problems, GetParam().problems);
+  EXPECT_EQ(r.players + r.team_names + r.abbreviations, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Csv, Problems,
+    testing::Values(
+        BadCsv{"UnknownAndDoubledColumns", "player,nmae,player\n",
+               {"in.csv:1: nmae: unknown column; the columns are " + KnownColumns(),
+                "in.csv:1: player: the column is there twice"}},
+        BadCsv{"NoWayToTellThePlayers", "team,name\n1,x\n",
+               {"in.csv:1: player: no column tells the players: give player, or team and slot"}},
+        BadCsv{"DuplicatePlayerByNumberAndPlace", "player,team,slot\n17,,\n,2,1\n",
+               {"in.csv:3: player: player 17 is also on line 2"}},
+        BadCsv{"NumberAndPlaceDisagree", "player,team,slot\n17,2,2\n",
+               {"in.csv:2: player: player 17 is team 2 slot 1, not team 2 slot 2"}},
+        BadCsv{"IdentificationOutOfRange", "player,team,slot\n0,9,17\n,1,\n",
+               {"in.csv:2: player: expected 1 to 128, not \"0\"",
+                "in.csv:2: team: expected 1 to 8, not \"9\"",
+                "in.csv:2: slot: expected 1 to 16, not \"17\"",
+                "in.csv:3: slot: team and slot go together"}},
+        BadCsv{"RowsOfATeamDisagreeOnItsName", "player,team_name\n1,A\n2,A\n3,B\n",
+               {"in.csv:4: team_name: \"B\" differs from \"A\" for team 1 on line 2"}},
+        BadCsv{"AbbreviationTooLong", "player,abbreviation\n1,ABCD\n",
+               {"in.csv:2: abbreviation: 4 characters; an abbreviation has 1 to 3"}},
+        BadCsv{"NameTooLongAndNotInCodePage437",
+               "player,name\n1,Bartholomew Quintrell\n2,\xE2\x82\xAC\n",
+               {"in.csv:2: name: 21 characters; the game holds 20",
+                "in.csv:3: name: character 1 (U+20AC) is not in code page 437"}},
+        BadCsv{"FieldCount", "player,name\n1\n2,x,y\n",
+               {"in.csv:2: 1 fields where the header has 2",
+                "in.csv:3: 3 fields where the header has 2"}},
+        // A quoted line end inside a cell: the row is named by its first line.
+        BadCsv{"LineOfARowWithAQuotedLineEnd", "player,name\r\n1,\"a\r\nb\"\r\n2,,x\r\n",
+               {"in.csv:2: name: character 2 (U+000D) is not in code page 437",
+                "in.csv:4: 3 fields where the header has 2"}},
+        BadCsv{"NotCsv", "player,name\n1,\"x\n", {"in.csv:2: not CSV: error parsing data while strict checking enabled"}},
+        BadCsv{"StrayQuote", "player,name\n1,a\"b\n", {"in.csv:2: not CSV: error parsing data while strict checking enabled"}},
+        BadCsv{"Empty", "", {"in.csv:1: no header row"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
