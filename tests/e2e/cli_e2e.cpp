@@ -1,0 +1,343 @@
+// The bulk-editing commands through the built program: exit status,
+// standard output and error, and the game file's bytes afterwards.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "e2e/harness.h"
+#include "gamedata/locator.h"
+#include "gamedata/records.h"
+#include "support/gamedir.h"
+#include "teamfile/teamfile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kTable = 441237;  // the generator's default table offset
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// Runs ovsedit with `args` in `dir`, `input` on its standard input.
+Outcome Ovsedit(const std::string& dir, std::vector<std::string> args, const std::string& input = "") {
+  std::string io = dir + "/.io";
+  fs::create_directories(io);
+  WriteText(io + "/in", input);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    int in = open((io + "/in").c_str(), O_RDONLY);
+    int out = open((io + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = open((io + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(in, 0), dup2(out, 1), dup2(err, 2);
+    std::vector<char*> argv{const_cast<char*>(OVSEDIT_BIN)};
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(OVSEDIT_BIN, argv.data());
+    _exit(127);
+  }
+  Outcome r;
+  int st = 0;
+  if (waitpid(pid, &st, 0) == pid && WIFEXITED(st)) r.status = WEXITSTATUS(st);
+  r.out = ReadText(io + "/out");
+  r.err = ReadText(io + "/err");
+  fs::remove_all(io);
+  return r;
+}
+
+std::vector<uint8_t> Bytes(const std::string& path) { return ReadFileBytes(path); }
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out.push_back(line);
+  }
+  return out;
+}
+
+// The cell of a column in a CSV row without quoted fields.
+std::string& CellOf(std::vector<std::string>& cells, const std::vector<std::string>& header,
+                    const std::string& column) {
+  for (size_t i = 0; i < header.size(); ++i)
+    if (header[i] == column) return cells[i];
+  throw std::runtime_error("no column " + column);
+}
+
+std::vector<std::string> Split(const std::string& row) {
+  std::vector<std::string> cells;
+  std::stringstream s(row);
+  for (std::string c; std::getline(s, c, ',');) cells.push_back(c);
+  return cells;
+}
+
+std::string Join(const std::vector<std::string>& cells) {
+  std::string s;
+  for (size_t i = 0; i < cells.size(); ++i) s += (i ? "," : "") + cells[i];
+  return s;
+}
+
+class Cli : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = MakeGameDir("cli");
+    game_ = dir_ + "/ovalstr.exe";
+    original_ = Bytes(game_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  bool Untouched() const { return Bytes(game_) == original_ && !fs::exists(dir_ + "/ovalstr.bak"); }
+  std::string dir_, game_;
+  std::vector<uint8_t> original_;
+};
+
+TEST_F(Cli, HelpAndVersion) {
+  for (const char* flag : {"-h", "--help"}) {
+    Outcome r = Ovsedit(dir_, {flag});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("Usage: ovsedit [--game PATH]\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("ovsedit [--game PATH] import FILE [--dry-run] [--verbose]"), std::string::npos);
+    EXPECT_EQ(r.err, "");
+  }
+  Outcome r = Ovsedit(dir_, {"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "ovsedit 4.20\n");
+  EXPECT_TRUE(Untouched());
+}
+
+TEST_F(Cli, UsageErrorsExitWithTwoAndTouchNothing) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"frobnicate"},       {"--frob"},           {"import"},
+      {"export", "a", "b"}, {"diff", "--against"}, {"save-team", "1"},
+      {"load-team"},        {"save-team", "9", "X.OVS"}, {"save-team", "ZZZ", "X.OVS"},
+      {"import", "x.csv", "--dryrun"}};
+  for (const auto& args : cases) {
+    Outcome r = Ovsedit(dir_, args);
+    std::string what = args[0] + (args.size() > 1 ? " " + args[1] : "");
+    EXPECT_EQ(r.status, 2) << what;
+    EXPECT_EQ(r.out, "") << what;
+    EXPECT_EQ(r.err.rfind("ovsedit: ", 0), 0u) << what << ": " << r.err;
+    const std::string try_help = "\nTry 'ovsedit --help'.\n";
+    ASSERT_GT(r.err.size(), try_help.size()) << what;
+    EXPECT_EQ(r.err.substr(r.err.size() - try_help.size()), try_help) << what << ": " << r.err;
+  }
+  EXPECT_FALSE(fs::exists(dir_ + "/X.OVS"));
+  EXPECT_TRUE(Untouched());
+}
+
+TEST_F(Cli, ExportToStandardOutputOrAFileReadsOnly) {
+  Outcome out = Ovsedit(dir_, {"export"});
+  Outcome dash = Ovsedit(dir_, {"export", "-"});
+  Outcome file = Ovsedit(dir_, {"export", "all.csv"});
+  EXPECT_EQ(out.status, 0);
+  EXPECT_EQ(out.err, "");
+  EXPECT_EQ(Lines(out.out).size(), 129u);
+  EXPECT_EQ(out.out.substr(0, 7), "player,");
+  EXPECT_EQ(dash.out, out.out);
+  EXPECT_EQ(file.status, 0);
+  EXPECT_EQ(file.out, "");
+  EXPECT_EQ(ReadText(dir_ + "/all.csv"), out.out);
+  EXPECT_TRUE(Untouched());
+}
+
+// The README's worked example: three names and a skill, a dry run, the
+// import and the diff against the safety copy.
+TEST_F(Cli, DryRunThenImportThenDiff) {
+  ASSERT_EQ(Ovsedit(dir_, {"export", "squad.csv"}).status, 0);
+  std::vector<std::string> rows = Lines(ReadText(dir_ + "/squad.csv"));
+  const std::vector<std::string> exported = rows;
+  std::vector<std::string> header = Split(rows[0]);
+  std::vector<std::string> expected;
+  auto set = [&](int n, const std::string& column, const std::string& value) {
+    std::vector<std::string> cells = Split(rows[size_t(n)]);
+    std::string& cell = CellOf(cells, header, column);
+    std::vector<std::string> old = Split(exported[size_t(n)]);
+    std::string name = CellOf(old, header, "name");
+    std::string team = std::to_string((n - 1) / 16 + 1), slot = std::to_string((n - 1) % 16 + 1);
+    std::string q = column == "name" ? "\"" : "";
+    expected.push_back("team " + team + " slot " + slot + " \"" + name + "\": " + column + " " +
+                       q + cell + q + " -> " + q + value + q);
+    cell = value;
+    rows[size_t(n)] = Join(cells);
+  };
+  set(1, "name", "A. Newman");
+  set(2, "name", "B. Newman");
+  set(40, "name", "C. Newman");
+  set(40, "batting_skill", "14.9");
+  std::string csv;
+  for (const std::string& r : rows) csv += r + "\n";  // as an editor saves it: LF only
+  WriteText(dir_ + "/squad.csv", csv);
+
+  Outcome dry = Ovsedit(dir_, {"import", "squad.csv", "--dry-run"});
+  EXPECT_EQ(dry.status, 0) << dry.err;
+  EXPECT_EQ(dry.err, "");
+  std::vector<std::string> lines = Lines(dry.out);
+  ASSERT_EQ(lines.size(), 5u) << dry.out;
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4), expected);
+  EXPECT_EQ(lines[4], "3 players changed in 2 teams (dry run: nothing written)");
+  EXPECT_TRUE(Untouched());
+
+  Outcome imp = Ovsedit(dir_, {"import", "squad.csv"});
+  EXPECT_EQ(imp.status, 0) << imp.err;
+  EXPECT_EQ(imp.out, "3 players changed in 2 teams\n");
+  EXPECT_EQ(Bytes(dir_ + "/ovalstr.bak"), original_);
+  std::vector<uint8_t> now = Bytes(game_);
+  ASSERT_EQ(now.size(), original_.size());
+  for (size_t i = 0; i < now.size(); ++i) {
+    if (now[i] == original_[i]) continue;
+    size_t rel = i - kTable, n = rel / 42 + 1, at = rel % 42;
+    bool name = (n == 1 || n == 2 || n == 40) && at >= 22;
+    EXPECT_TRUE(i >= size_t(kTable) && (name || (n == 40 && at == 2))) << "offset " << i;
+  }
+  EXPECT_EQ(now[kTable + 39 * 42 + 2], 48);  // 14.9
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&now[kTable + 22])), "A. Newman");
+
+  Outcome diff = Ovsedit(dir_, {"diff"});
+  EXPECT_EQ(diff.status, 1);
+  EXPECT_EQ(Lines(diff.out), expected);
+  // The same file again changes nothing more.
+  Outcome again = Ovsedit(dir_, {"import", "squad.csv", "--verbose"});
+  EXPECT_EQ(again.out, "0 players changed in 0 teams\n");
+  EXPECT_EQ(Bytes(game_), now);
+}
+
+TEST_F(Cli, ExportThenImportChangesNoByteAndMakesNoCopy) {
+  Outcome exp = Ovsedit(dir_, {"export"});
+  Outcome imp = Ovsedit(dir_, {"import", "-"}, exp.out);
+  EXPECT_EQ(imp.status, 0) << imp.err;
+  EXPECT_EQ(imp.out, "0 players changed in 0 teams\n");
+  EXPECT_TRUE(Untouched());
+}
+
+TEST_F(Cli, ProblemsAreListedUpToFiftyThenCountedAndNothingIsWritten) {
+  std::string csv = "player,batting_skill\r\n";
+  for (int n = 1; n <= 60; ++n) csv += std::to_string(n) + ",15.0\r\n";
+  WriteText(dir_ + "/bad.csv", csv);
+  Outcome r = Ovsedit(dir_, {"import", "bad.csv"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  std::vector<std::string> lines = Lines(r.err);
+  ASSERT_EQ(lines.size(), 51u);
+  EXPECT_EQ(lines[0], "bad.csv:2: batting_skill: \"15.0\" is out of range (1.0 to 14.9)");
+  EXPECT_EQ(lines[49].substr(0, 11), "bad.csv:51:");
+  EXPECT_EQ(lines[50], "bad.csv: 60 problems, the first 50 shown; nothing was written");
+  EXPECT_TRUE(Untouched());
+
+  Outcome stdin_run = Ovsedit(dir_, {"import", "-", "--dry-run"}, "player,hand\n1,Lft\n");
+  EXPECT_EQ(stdin_run.status, 1);
+  EXPECT_EQ(stdin_run.err,
+            "<stdin>:2: hand: expected Left or Right, not \"Lft\"\n"
+            "<stdin>: 1 problem; nothing was written\n");
+}
+
+TEST_F(Cli, DataAndDiskErrorsExitWithOne) {
+  Outcome missing = Ovsedit(dir_, {"import", "nosuch.csv"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "ovsedit: cannot read nosuch.csv: No such file or directory\n");
+  std::string empty = MakeEmptyDir("cli-empty");
+  Outcome nogame = Ovsedit(empty, {"export"});
+  EXPECT_EQ(nogame.status, 1);
+  EXPECT_EQ(nogame.out, "");
+  EXPECT_EQ(nogame.err, "ovsedit: no game file ovalstr.exe found (name it with --game)\n");
+  Outcome nodiff = Ovsedit(empty, {"diff"});
+  EXPECT_EQ(nodiff.status, 2);
+  Outcome cannot = Ovsedit(dir_, {"export", "nodir/x.csv"});
+  EXPECT_EQ(cannot.status, 1);
+  EXPECT_EQ(cannot.err, "ovsedit: cannot write nodir/x.csv: No such file or directory\n");
+  fs::remove_all(empty);
+  EXPECT_TRUE(Untouched());
+}
+
+TEST_F(Cli, GameOptionNamesTheFileOrItsFolder) {
+  std::string elsewhere = MakeEmptyDir("cli-cwd");
+  Outcome by_dir = Ovsedit(elsewhere, {"--game", dir_, "export"});
+  Outcome by_file = Ovsedit(elsewhere, {"export", "--game", game_});
+  Outcome here = Ovsedit(dir_, {"export"});
+  EXPECT_EQ(by_dir.status, 0) << by_dir.err;
+  EXPECT_EQ(by_dir.out, here.out);
+  EXPECT_EQ(by_file.out, here.out);
+  fs::remove_all(elsewhere);
+}
+
+TEST_F(Cli, DiffAgainstAnotherGameFile) {
+  Outcome none = Ovsedit(dir_, {"diff"});
+  EXPECT_EQ(none.status, 2);
+  EXPECT_EQ(none.err, "ovsedit: no game file ovalstr.bak to compare with\n");
+  fs::copy_file(game_, dir_ + "/copy.exe");
+  Outcome same = Ovsedit(dir_, {"diff", "--against", "copy.exe"});
+  EXPECT_EQ(same.status, 0);
+  EXPECT_EQ(same.out, "");
+  ASSERT_EQ(Ovsedit(dir_, {"import", "-"}, "player,team_name,fielding_position\n9,Kew,Gully\n").status, 0);
+  Outcome diff = Ovsedit(dir_, {"diff", "--against", "copy.exe"});
+  EXPECT_EQ(diff.status, 1);
+  std::vector<std::string> lines = Lines(diff.out);
+  ASSERT_EQ(lines.size(), 2u) << diff.out;
+  EXPECT_EQ(lines[0], "team 1: team_name \"Wombat Downs\" -> \"Kew\"");
+  EXPECT_NE(lines[1].find(": fielding_position "), std::string::npos);
+  EXPECT_NE(lines[1].find(" -> Gully"), std::string::npos);
+}
+
+// Byte for byte what File/Save writes, which is SaveTeamFile.
+TEST_F(Cli, SaveTeamByNumberOrAbbreviation) {
+  Outcome by_abbr = Ovsedit(dir_, {"save-team", "wdn", "ONE.OVS"});
+  Outcome by_number = Ovsedit(dir_, {"save-team", "1", "one.ovs"});
+  EXPECT_EQ(by_abbr.status, 0) << by_abbr.err;
+  EXPECT_EQ(by_number.status, 0) << by_number.err;
+  UseGamePath(game_);
+  ASSERT_TRUE(SaveTeamFile(1, dir_ + "/expected.ovs"));
+  UseGamePath("");
+  ResetLocator();
+  EXPECT_EQ(ReadText(dir_ + "/ONE.OVS"), ReadText(dir_ + "/expected.ovs"));
+  EXPECT_EQ(ReadText(dir_ + "/one.ovs"), ReadText(dir_ + "/expected.ovs"));
+  EXPECT_TRUE(Untouched());
+  Outcome cannot = Ovsedit(dir_, {"save-team", "1", "nodir/x.ovs"});
+  EXPECT_EQ(cannot.status, 1);
+  EXPECT_EQ(cannot.err, "ovsedit: cannot write the team file nodir/x.ovs\n");
+}
+
+TEST_F(Cli, LoadTeamIsAllOrNothing) {
+  ASSERT_EQ(Ovsedit(dir_, {"save-team", "3", "T3.OVS"}).status, 0);
+  WriteText(dir_ + "/bad.ovs", "not a team file\r\n");
+  Outcome bad = Ovsedit(dir_, {"load-team", "5", "bad.ovs"});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.err, "ovsedit: bad.ovs is not a team file that can be loaded; nothing was changed\n");
+  EXPECT_EQ(Bytes(game_), original_);
+
+  Outcome load = Ovsedit(dir_, {"load-team", "5", "T3.OVS"});
+  EXPECT_EQ(load.status, 0) << load.err;
+  std::vector<uint8_t> now = Bytes(game_);
+  EXPECT_TRUE(std::equal(now.begin() + kTable + 4 * 672, now.begin() + kTable + 5 * 672,
+                         original_.begin() + kTable + 2 * 672));
+  EXPECT_EQ(Bytes(dir_ + "/ovalstr.bak"), original_);
+  Outcome diff = Ovsedit(dir_, {"diff"});
+  EXPECT_EQ(diff.status, 1);
+  EXPECT_EQ(Lines(diff.out)[0].substr(0, 18), "team 5: team_name ");
+}
+
+}  // namespace
