@@ -64,12 +64,15 @@ int main(int argc, char** argv) {
 
   bench::SetUpLocator(opt.big_mib);
   bench::SetUpData();
+  bench::SetUpCli();
   Capture capture;
   benchmark::RunSpecifiedBenchmarks(&capture);
   bench::ReportLocator();
   bench::CheckLocator();
   bench::ReportData();
   bench::TearDownData();
+  bench::ReportCli();
+  bench::TearDownCli();
   bench::TearDownLocator();
 
   if (opt.terminal) {

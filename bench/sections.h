@@ -16,6 +16,10 @@ void SetUpData();
 void ReportData();
 void TearDownData();
 
+void SetUpCli();
+void ReportCli();
+void TearDownCli();
+
 void RunTerminal(int idle_seconds);
 
 }  // namespace bench
