@@ -10,3 +10,4 @@
 #include "../../fuzz/keydecode_target.cpp"
 #include "../../fuzz/lineinput_target.cpp"
 #include "../../fuzz/dialogs_target.cpp"
+#include "../../fuzz/import_target.cpp"
