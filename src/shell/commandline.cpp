@@ -66,11 +66,12 @@ int Fail(const std::string& what, int status = kFailed) {
 }
 
 // One line for a failed access to the game file.
-int DiskTrouble(int status = kFailed) {
+int DiskTrouble(const DiskError& e, int status) {
   std::string game = GamePath();
   if (game.empty()) return Fail("no game file ovalstr.exe found (name it with --game)", status);
-  return Fail(std::string("cannot ") + "use the game file " + game +
-                  ": it cannot be read or written, or holds no player table",
+  if (!e.reason.empty()) return Fail(game + ": " + e.reason, status);
+  return Fail(std::string("cannot ") + (e.phase == DiskPhase::Read ? "read" : "write") +
+                  " the game file " + game + (e.phase == DiskPhase::Read ? ", or it holds no player table" : ""),
               status);
 }
 
@@ -104,10 +105,11 @@ bool WriteOutput(const std::string& name, const std::string& text, std::string& 
   return ok;
 }
 
+// The message is the one a second full-screen editor gives.
 bool Lock() {
   std::string message;
   if (LockGame(message)) return true;
-  Fail(message);
+  std::fprintf(stderr, "%s\n", message.c_str());
   return false;
 }
 
@@ -180,7 +182,7 @@ std::string SafetyCopyOf(const std::string& game) {
 
 int Diff(const std::string& against) {
   std::string game = GamePath();
-  if (game.empty()) return DiskTrouble(kUsage);
+  if (game.empty()) return DiskTrouble(DiskError{DiskPhase::Read, {}}, kUsage);
   GameTables now = ReadGameTables();
   std::string other = against.empty() ? SafetyCopyOf(game) : against;
   std::error_code ec;
@@ -236,8 +238,8 @@ int RunCommandLine(int argc, char** argv) {
     if (save->parsed()) return SaveTeamCommand(team_arg, file);
     if (load->parsed()) return LoadTeamCommand(team_arg, file);
     if (diff->parsed()) return Diff(against);
-  } catch (const DiskError&) {
-    return DiskTrouble(diff->parsed() ? kUsage : kFailed);
+  } catch (const DiskError& e) {
+    return DiskTrouble(e, diff->parsed() ? kUsage : kFailed);
   }
   return -1;
 }

@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "console/terminal.h"
 #include "gamedata/diskerror.h"
+#include "gamedata/locator.h"
 #include "shell/batch.h"
 #include "shell/shell.h"
 
@@ -27,6 +28,13 @@ void Restore(std::unique_ptr<con::Backend>& term) {
 int main(int argc, char** argv) {
   if (int status = RunCommandLine(argc, argv); status >= 0) return status;
   std::setlocale(LC_ALL, "");
+  // A second editor on the same game file would undo the first one's
+  // changes unseen: it ends before anything is drawn.
+  std::string busy;
+  if (!LockGame(busy)) {
+    std::fprintf(stderr, "%s\n", busy.c_str());
+    return 1;
+  }
   std::string why;
   std::unique_ptr<con::Backend> term = con::OpenTerminal(why);
   if (!term) {
@@ -41,7 +49,7 @@ int main(int argc, char** argv) {
     return status;
   } catch (const DiskError& e) {
     Restore(term);
-    std::fputs(DiskReport(e.phase), stdout);
+    std::fputs(DiskReport(e).c_str(), stdout);
     return 1;
   } catch (const con::Interrupted& e) {
     Restore(term);

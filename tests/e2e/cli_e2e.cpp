@@ -340,4 +340,27 @@ TEST_F(Cli, LoadTeamIsAllOrNothing) {
   EXPECT_EQ(Lines(diff.out)[0].substr(0, 18), "team 5: team_name ");
 }
 
+// A running editor holds the game: the commands that write fail with the
+// message a second editor gets; reading ones and a dry run still work.
+TEST_F(Cli, CommandsThatWriteWaitForARunningEditor) {
+  ASSERT_EQ(Ovsedit(dir_, {"save-team", "1", "T1.OVS"}).status, 0);
+  std::string csv = Ovsedit(dir_, {"export"}).out;
+  Pty editor(dir_);
+  // The lock is taken before the title screen shows anything.
+  ASSERT_TRUE(editor.wait_for(
+      [&] { return editor.screen().find_first_not_of(" \n") != std::string::npos; }, 30000))
+      << editor.screen();
+  const std::string busy = "ovsedit: ovalstr.exe is open in another ovsedit (process " +
+                           std::to_string(editor.pid()) + "); quit that one first.\n";
+  Outcome imp = Ovsedit(dir_, {"import", "-"}, "player,name\n1,Someone Else\n");
+  EXPECT_EQ(imp.status, 1);
+  EXPECT_EQ(imp.err, busy);
+  Outcome load = Ovsedit(dir_, {"load-team", "2", "T1.OVS"});
+  EXPECT_EQ(load.status, 1);
+  EXPECT_EQ(load.err, busy);
+  EXPECT_EQ(Ovsedit(dir_, {"import", "-", "--dry-run"}, csv).status, 0);
+  EXPECT_EQ(Ovsedit(dir_, {"export"}).out, csv);
+  EXPECT_TRUE(Untouched());
+}
+
 }  // namespace

@@ -238,12 +238,13 @@ TEST(SafetyCopy, NamedInTheCaseOfTheGameFile) {
 
 TEST(SafetyCopy, AnExistingCopyInAnyCaseIsKept) {
   GameDir g(kSmall);
+  const std::vector<uint8_t> old(g.original().size(), 'o');
   std::FILE* f = std::fopen("OVALSTR.BAK", "wb");
-  ASSERT_TRUE(f && std::fputs("old", f) >= 0 && std::fclose(f) == 0);
+  ASSERT_TRUE(f && std::fwrite(old.data(), 1, old.size(), f) == old.size() && std::fclose(f) == 0);
   GetPlayer(1);
   PutPlayer(1);
   EXPECT_EQ(Listing(g.dir()), (std::vector<std::string>{"OVALSTR.BAK", "ovalstr.exe"}));
-  EXPECT_EQ(ReadFileBytes("OVALSTR.BAK"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+  EXPECT_EQ(ReadFileBytes("OVALSTR.BAK"), old);
 }
 
 // Without a copy nothing is written.
