@@ -22,6 +22,7 @@ const char* const kColumnNames[kColumnCount] = {
 constexpr int kMaxName = 20;
 constexpr int kMaxAbbr = 3;
 constexpr int kNoBreakSpace = 0xFF;
+constexpr char kAnchorText[] = "Very fast";
 
 bool Same(std::string_view a, const char* b) {
   return a.size() == std::strlen(b) && strncasecmp(a.data(), b, a.size()) == 0;
@@ -318,6 +319,11 @@ std::string SetTeamName(std::string_view text, t_type& t) {
   if (bytes.size() > size_t(kMaxTeamNames))
     return std::to_string(bytes.size()) + " characters; the eight team names together hold " +
            std::to_string(kMaxTeamNames);
+  // The names lie ahead of the player table, which is found as the first
+  // place of this text in the file: a name holding it would move the table.
+  if (bytes.find(kAnchorText) != std::string::npos)
+    return "holds \"" + std::string(kAnchorText) +
+           "\", by which the player table is found; the game file could not be used again";
   std::memset(t.name, 0, sizeof t.name);
   bytes.copy(t.name, kMaxTeamNames);
   return {};

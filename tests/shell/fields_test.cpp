@@ -203,6 +203,11 @@ TEST(Fields, TeamTitles) {
   ASSERT_EQ(SetTeamName("Kangaroo Flat", t), "");
   EXPECT_EQ(TeamNameText(t), "Kangaroo Flat");
   EXPECT_NE(SetTeamName(std::string(71, 'x'), t).find("hold 70"), std::string::npos);
+  // The text the player table is found by, ahead of the table, would move it.
+  EXPECT_NE(SetTeamName("KaFlVery fastat", t).find("by which the player table is found"),
+            std::string::npos);
+  EXPECT_EQ(TeamNameText(t), "Kangaroo Flat");
+  EXPECT_EQ(SetTeamName("Very Fast", t), "");
 }
 
 TEST(Fields, ColumnsByName) {
