@@ -172,16 +172,27 @@ std::string SetFlag(std::string_view text, int bit, const char* on, const char* 
   return {};
 }
 
-std::string SetName(std::string_view text, p_type& p) {
-  std::string bytes, error;
+// The text as code page 437 bytes, at most `most` of them; else why not.
+std::string TextBytes(std::string_view text, size_t most, const std::string& limit,
+                      std::string& bytes) {
+  std::string error;
   if (!NameBytes(text, bytes, error)) return error;
-  if (bytes.size() > size_t(kMaxName))
-    return std::to_string(bytes.size()) + " characters; the game holds " +
-           std::to_string(kMaxName);
-  // As the editor stores a typed name: nothing of the old one after the NUL.
-  std::memset(p.name, 0, sizeof p.name);
-  bytes.copy(p.name, kMaxName);
+  if (bytes.size() > most) return std::to_string(bytes.size()) + " characters; " + limit;
   return {};
+}
+
+// As the editor stores a typed text: nothing of the old one after the NUL.
+template <size_t N>
+void PutText(char (&field)[N], const std::string& bytes) {
+  std::memset(field, 0, N);
+  bytes.copy(field, N - 1);
+}
+
+std::string SetName(std::string_view text, p_type& p) {
+  std::string bytes;
+  std::string error = TextBytes(text, kMaxName, "the game holds 20", bytes);
+  if (error.empty()) PutText(p.name, bytes);
+  return error;
 }
 
 }  // namespace
@@ -314,29 +325,25 @@ std::string AbbrText(const t_type& t) {
 }
 
 std::string SetTeamName(std::string_view text, t_type& t) {
-  std::string bytes, error;
-  if (!NameBytes(text, bytes, error)) return error;
-  if (bytes.size() > size_t(kMaxTeamNames))
-    return std::to_string(bytes.size()) + " characters; the eight team names together hold " +
-           std::to_string(kMaxTeamNames);
+  std::string bytes;
+  std::string error = TextBytes(text, kMaxTeamNames, "the eight team names together hold 70", bytes);
+  if (!error.empty()) return error;
   // The names lie ahead of the player table, which is found as the first
   // place of this text in the file: a name holding it would move the table.
   if (bytes.find(kAnchorText) != std::string::npos)
     return "holds \"" + std::string(kAnchorText) +
            "\", by which the player table is found; the game file could not be used again";
-  std::memset(t.name, 0, sizeof t.name);
-  bytes.copy(t.name, kMaxTeamNames);
+  PutText(t.name, bytes);
   return {};
 }
 
 std::string SetAbbr(std::string_view text, t_type& t) {
-  std::string bytes, error;
-  if (!NameBytes(text, bytes, error)) return error;
-  if (bytes.empty() || bytes.size() > size_t(kMaxAbbr))
-    return std::to_string(bytes.size()) + " characters; an abbreviation has 1 to 3";
+  std::string bytes;
+  std::string error = TextBytes(text, kMaxAbbr, "an abbreviation has 1 to 3", bytes);
+  if (error.empty() && bytes.empty()) error = "0 characters; an abbreviation has 1 to 3";
+  if (!error.empty()) return error;
   // The game keeps exactly three characters; a shorter one is filled out.
   bytes.resize(kMaxAbbr, ' ');
-  std::memset(t.abbr, 0, sizeof t.abbr);
-  bytes.copy(t.abbr, kMaxAbbr);
+  PutText(t.abbr, bytes);
   return {};
 }
