@@ -259,8 +259,8 @@ def terminals(tmp):
     def xterm(*extra):
         return lambda t, rec: ["xterm", *extra, "-T", t, *geo, "-e", *rec]
 
-    def in_xterm(inner):
-        return lambda t, rec: ["xterm", "-T", t, *geo, "-e", *inner(rec)]
+    def in_xterm(inner, *extra):
+        return lambda t, rec: ["xterm", *extra, "-T", t, *geo, "-e", *inner(rec)]
 
     def conf(name, text):
         path = os.path.join(tmp, name)
@@ -283,8 +283,12 @@ def terminals(tmp):
         ("st", lambda t, rec: ["st", "-t", t, "-g", "80x24", "-e", *rec], b"", True),
         ("tmux in xterm", in_xterm(tmux("/dev/null")), b"", True),
         ("tmux escape-time 25", in_xterm(tmux(conf("tmux.conf", "set -sg escape-time 25\n"))), b"", False),
+        ("tmux in xterm metaSendsEscape", in_xterm(tmux("/dev/null"), "-xrm", "*metaSendsEscape: true"), b"",
+         False),
         ("screen in xterm", in_xterm(screen("/dev/null")), b"", True),
         ("screen maptimeout 10", in_xterm(screen(conf("screenrc", "maptimeout 10\n"))), b"", False),
+        ("screen in xterm metaSendsEscape", in_xterm(screen("/dev/null"), "-xrm", "*metaSendsEscape: true"),
+         b"", False),
     ]
 
 
