@@ -419,7 +419,7 @@ def linux_rows():
             return strings[sym]
         if sym in LINUX_CURSOR:
             return LINUX_CURSOR[sym]
-        if sym.startswith("KP_") and sym[3:].isdigit() or sym == "KP_Period":
+        if (sym.startswith("KP_") and sym[3:].isdigit()) or sym == "KP_Period":
             if numlock:
                 return LINUX_PLAIN.get(sym, sym[3:].encode())
             off = LINUX_PAD_OFF[sym]
