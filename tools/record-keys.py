@@ -84,8 +84,9 @@ KEYS = [
 
 RESIZE = b"\x1b[8;25;80t"
 RESTORE = b"\x1b[8;24;80t"
-META_ESC_ON = b"\x1b[?1036h"
-META_ESC_OFF = b"\x1b[?1036l"
+# As the editor does: the old setting saved first and restored at the end.
+META_ESC_ON = b"\x1b[?1036s\x1b[?1036h"
+META_ESC_OFF = b"\x1b[?1036r"
 
 
 # --- the recorder, run inside the terminal -----------------------------------
@@ -365,6 +366,8 @@ def record_one(name, argv_for, init, full, display, tmp):
         data, _ = s.press("alt+f")
         result["alt_f_1036"] = data
         s.write(META_ESC_OFF)
+        data, _ = s.press("alt+f")
+        result["alt_f_restored"] = data
     finally:
         s.stop()
         subprocess.run(["tmux", "-S", os.path.join(tmp, "tmux.sock"), "kill-server"], capture_output=True)
@@ -465,12 +468,13 @@ def write_keys(path, results):
 
 def write_terminals(path, results, vers):
     cols = ["terminal", "version", "size", "resize", "restore", "status_off", "escape_ms", "key_ms",
-            "alt_f", "alt_f_1036"]
+            "alt_f", "alt_f_1036", "alt_f_restored"]
     with open(path, "w") as f:
         f.write("# What each terminal did, measured by tools/record-keys.py: started at 80x24,\n")
         f.write("# size after CSI 8;25;80 t (resize) and CSI 8;24;80 t (restore), tmux pane\n")
         f.write("# after `set status off`, ms from key press to the first byte for Escape and\n")
-        f.write("# for a letter, and the bytes of Alt+F before and after CSI ? 1036 h.\n")
+        f.write("# for a letter, and the bytes of Alt+F before CSI ? 1036 s CSI ? 1036 h, after\n")
+        f.write("# it, and after CSI ? 1036 r restored the saved setting.\n")
         f.write("\t".join(cols) + "\n")
         for r in results:
             if "size" not in r:
@@ -480,7 +484,8 @@ def write_terminals(path, results, vers):
             ver = vers.get(inner, "") + ("" if inner == base else " in " + vers.get(base, ""))
             alt_f = next(d for k, d, _, _ in r["rows"] if k == "Alt+F")
             row = [r["terminal"], ver, r["size"], r["resize"], r["restore"], r.get("status_off", "-"),
-                   str(r["escape_ms"]), str(r["key_ms"]), alt_f.hex(" "), r["alt_f_1036"].hex(" ")]
+                   str(r["escape_ms"]), str(r["key_ms"]), alt_f.hex(" "), r["alt_f_1036"].hex(" "),
+                   r["alt_f_restored"].hex(" ")]
             f.write("\t".join(row) + "\n")
 
 
