@@ -77,6 +77,10 @@ KEYS = [
     ("Enter", "Return", None, [13]), ("Escape", "Escape", None, [27]),
     ("Space", "space", None, [32]), ("a", "a", None, char("a")), ("A", "shift+a", None, char("A")),
     ("H", "shift+h", None, char("H")), ("!", "shift+1", None, char("!")), ("#", "shift+3", None, char("#")),
+] + [(c, x, None, char(c)) for c, x in (
+    ("1", "1"), ("2", "2"), ("[", "bracketleft"), ("]", "bracketright"), (";", "semicolon"),
+    (",", "comma"), (".", "period"), ("<", "shift+comma"), (">", "shift+period"),
+    ("{", "shift+bracketleft"), ("}", "shift+bracketright"))
 ] + [("Alt+" + c.upper(), "alt+" + c, None, ext(ALT_SCAN[c])) for c in "fhqaozmx"] + [
     ("é", "eacute", None, char("é")), ("ü", "udiaeresis", None, char("ü")),
     ("ß", "ssharp", None, char("ß")), ("Ä", "shift+adiaeresis", None, char("Ä")),
@@ -390,6 +394,8 @@ LINUX_KEYCODES = {
     "PgDn": 109, "Ins": 110, "Del": 111, "KP Enter": 96, "KP Enter (NumLock off)": 96,
     "Backspace": 14, "Tab": 15, "Enter": 28, "Escape": 1, "Space": 57, "a": 30,
     "A": (30, "shift"), "H": (35, "shift"), "!": (2, "shift"), "#": (4, "shift"),
+    "1": 2, "2": 3, "[": 26, "]": 27, ";": 39, ",": 51, ".": 52,
+    "<": (51, "shift"), ">": (52, "shift"), "{": (26, "shift"), "}": (27, "shift"),
 }
 LINUX_KEYCODES.update({"F%d" % n: 58 + n for n in range(1, 11)})
 LINUX_KEYCODES.update({"Alt+" + c.upper(): (k, "alt") for c, k in
@@ -399,7 +405,10 @@ LINUX_PAD_OFF = {"KP_0": "Insert", "KP_1": "Select", "KP_2": "Down", "KP_3": "Ne
                  "KP_Period": "Remove"}
 LINUX_CURSOR = {"Up": b"\x1b[A", "Down": b"\x1b[B", "Right": b"\x1b[C", "Left": b"\x1b[D"}
 LINUX_PLAIN = {"Escape": b"\x1b", "Delete": b"\x7f", "Tab": b"\t", "Return": b"\r", "KP_Enter": b"\r",
-               "space": b" ", "exclam": b"!", "numbersign": b"#", "KP_Period": b"."}
+               "space": b" ", "exclam": b"!", "numbersign": b"#", "KP_Period": b".",
+               "one": b"1", "two": b"2", "bracketleft": b"[", "bracketright": b"]", "semicolon": b";",
+               "comma": b",", "period": b".", "less": b"<", "greater": b">", "braceleft": b"{",
+               "braceright": b"}"}
 
 
 def linux_rows():
