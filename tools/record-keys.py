@@ -15,7 +15,7 @@ takes to arrive.
 Outputs: tests/console/data/recorded_keys.tsv (read by the decoder tests)
 and tests/console/data/recorded_terminals.tsv (what the README's terminal
 table says). Needs: xvfb xterm rxvt-unicode stterm tmux screen xdotool
-x11-xserver-utils kbd (tools/deps.sh --record installs them). The Linux
+x11-xserver-utils kbd (tools/deps.sh record installs them). The Linux
 console's rows are derived from the kernel keymap, not recorded (see
 linux_rows).
 """
@@ -510,7 +510,7 @@ def main():
     missing = [p for p in ("Xvfb", "xterm", "urxvt", "st", "tmux", "screen", "xdotool", "xset", "tput")
                if not shutil.which(p)]
     if missing:
-        sys.exit("missing: %s (tools/deps.sh --record installs them)" % " ".join(missing))
+        sys.exit("missing: %s (tools/deps.sh record installs them)" % " ".join(missing))
     tmp = tempfile.mkdtemp(prefix="record-keys-")
     xvfb = subprocess.Popen(["Xvfb", args.display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
