@@ -57,8 +57,9 @@ LockResult LockForProcess(const std::string& path, long& holder);
 // the system allows, no temporary file at all.
 class AtomicFile {
  public:
-  // Permissions: the existing target's, else those of a new file.
-  explicit AtomicFile(const std::string& target);
+  // Permissions: `mode` (permission bits) when given, else the existing
+  // target's, else those of a new file. Systems without such bits ignore it.
+  explicit AtomicFile(const std::string& target, int mode = -1);
   ~AtomicFile();  // discards the new file unless committed
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
@@ -75,6 +76,10 @@ class AtomicFile {
  private:
   std::unique_ptr<Impl> impl_;
 };
+
+// Tests: behave as on a file system that refuses anonymous files, so the
+// named-temporary way is used.
+void UseNamedTemporaries(bool on);
 
 // The search for the needle's first occurrence; null when absent.
 const void* FindBytes(const void* hay, size_t n, const void* needle, size_t m);

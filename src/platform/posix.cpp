@@ -1,0 +1,333 @@
+// The operating system layer on POSIX systems (Linux first: O_TMPFILE and
+// /proc/locks are used where they exist, with plain POSIX fallbacks).
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <utility>
+
+#include "platform/platform.h"
+
+namespace plat {
+
+namespace {
+
+FileId FromStat(const struct stat& st) {
+  FileId id;
+  id.device = uint64_t(st.st_dev);
+  id.inode = uint64_t(st.st_ino);
+  id.size = int64_t(st.st_size);
+  id.mtime_ns = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return id;
+}
+
+// The fopen mode as open(2) flags.
+int OpenFlags(const char* mode) {
+  const bool plus = std::strchr(mode, '+') != nullptr;
+  int flags = 0;
+  switch (mode[0]) {
+    case 'r': flags = plus ? O_RDWR : O_RDONLY; break;
+    case 'w': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
+    case 'a': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+    default: return -1;
+  }
+  if (std::strchr(mode, 'x')) flags |= O_EXCL;
+  return flags;
+}
+
+// The directory a file of that path lies in, for creating files beside it.
+std::string DirOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// Permission bits a new file would get.
+mode_t NewFileMode() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// Files locked by this process, kept open (and so locked) until it ends. A
+// second lock of the same file through another descriptor would be refused
+// by flock, so the file's identity says whether it is locked already.
+std::map<std::pair<uint64_t, uint64_t>, int>& HeldLocks() {
+  static std::map<std::pair<uint64_t, uint64_t>, int> held;
+  return held;
+}
+
+// The process holding a flock on the file, from /proc/locks; 0 when it
+// cannot be told. A stacked file system may report the device of the file
+// below it, so a lone match of the inode number also counts.
+long LockHolder(const struct stat& st) {
+  std::ifstream in("/proc/locks");
+  std::string line;
+  long exact = 0, by_inode = 0;
+  int inode_matches = 0;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string id, kind, advisory, access, where;
+    long pid = 0;
+    if (!(words >> id >> kind)) continue;
+    if (kind == "->") continue;  // a waiter, not a holder
+    if (!(words >> advisory >> access >> pid >> where)) continue;
+    if (kind != "FLOCK") continue;
+    unsigned major_no = 0, minor_no = 0;
+    unsigned long long ino = 0;
+    if (std::sscanf(where.c_str(), "%x:%x:%llu", &major_no, &minor_no, &ino) != 3) continue;
+    if (ino != (unsigned long long)st.st_ino) continue;
+    if (major_no == major(st.st_dev) && minor_no == minor(st.st_dev)) exact = pid;
+    by_inode = pid;
+    ++inode_matches;
+  }
+  if (exact > 0) return exact;
+  return inode_matches == 1 && by_inode > 0 ? by_inode : 0;
+}
+
+bool named_only = false;  // tests: as on a file system without O_TMPFILE
+
+// A name beside the target that nothing uses yet: the target's name and six
+// random letters.
+std::string FreshName(const std::string& target) {
+  static std::mt19937 gen{std::random_device{}()};
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string name = target + ".";
+  for (int i = 0; i < 6; ++i) name += letters[gen() % (sizeof letters - 1)];
+  return name;
+}
+
+// Gives the anonymous file of `fd` the name `name`; false when the name is
+// taken or the system cannot link it.
+bool LinkAnonymous(int fd, const std::string& name) {
+  std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (errno == EEXIST) return false;
+  return linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+// Renames without ever replacing an existing file.
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+  if (link(from.c_str(), to.c_str()) != 0) return false;
+  unlink(from.c_str());
+  return true;
+}
+
+// A new name in a directory lasts a crash only once the directory is
+// written too.
+void SyncDir(const std::string& dir) {
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+}  // namespace
+
+Kind KindOf(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    return errno == ENOENT || errno == ENOTDIR ? Kind::Missing : Kind::Other;
+  }
+  if (S_ISREG(st.st_mode)) return Kind::Regular;
+  if (S_ISDIR(st.st_mode)) return Kind::Directory;
+  return Kind::Other;
+}
+
+bool IsLink(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+std::optional<FileId> IdOfPath(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FromStat(st);
+}
+
+std::optional<FileId> IdOfFile(std::FILE* f) {
+  struct stat st {};
+  if (!f || fstat(fileno(f), &st) != 0) return std::nullopt;
+  return FromStat(st);
+}
+
+std::string ResolveLinks(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (!real) return path;
+  std::string out(real);
+  std::free(real);
+  return out;
+}
+
+// O_NONBLOCK keeps the open of a FIFO from waiting for its other end; once
+// the file is known to be regular the flag is cleared again.
+File OpenRegular(const std::string& path, const char* mode) {
+  int flags = OpenFlags(mode);
+  if (flags < 0) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int e = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    close(fd);
+    errno = e;
+    return nullptr;
+  }
+  int fl = fcntl(fd, F_GETFL);
+  if (fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  std::FILE* f = fdopen(fd, mode);
+  if (!f) {
+    close(fd);
+    return nullptr;
+  }
+  return File(f);
+}
+
+LockResult LockForProcess(const std::string& path, long& holder) {
+  holder = 0;
+  int fd = open(ResolveLinks(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return LockResult::Failed;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return LockResult::Failed;
+  }
+  auto key = std::make_pair(uint64_t(st.st_dev), uint64_t(st.st_ino));
+  if (HeldLocks().count(key)) {
+    close(fd);
+    return LockResult::Locked;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int e = errno;
+    if (e == EWOULDBLOCK) holder = LockHolder(st);
+    close(fd);
+    return e == EWOULDBLOCK ? LockResult::Busy : LockResult::Failed;
+  }
+  HeldLocks()[key] = fd;
+  return LockResult::Locked;
+}
+
+// --- AtomicFile --------------------------------------------------------------
+
+struct AtomicFile::Impl {
+  std::string target;
+  std::string temp;  // the named temporary, when the system has no anonymous files
+  int fd = -1;
+  File stream;
+  bool committed = false;
+};
+
+AtomicFile::AtomicFile(const std::string& target, int mode) : impl_(std::make_unique<Impl>()) {
+  Impl& m = *impl_;
+  m.target = target;
+  mode_t perms = NewFileMode();
+  struct stat st {};
+  if (stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) perms = st.st_mode & 07777;
+  if (mode >= 0) perms = mode_t(mode) & 07777;
+  const std::string dir = DirOf(target);
+  // Linking an anonymous file needs /proc (or a privilege), so without it
+  // the named way is taken from the start.
+  if (!named_only && access("/proc/self/fd", F_OK) == 0) m.fd = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (m.fd < 0) {
+    std::string pattern = target + ".XXXXXX";
+    m.fd = mkostemp(pattern.data(), O_CLOEXEC);
+    if (m.fd < 0) return;
+    m.temp = pattern;
+  }
+  std::FILE* f = fchmod(m.fd, perms) == 0 ? fdopen(m.fd, "wb") : nullptr;
+  if (!f) {
+    close(m.fd);
+    m.fd = -1;
+    if (!m.temp.empty()) unlink(m.temp.c_str());
+    m.temp.clear();
+    return;
+  }
+  m.stream.reset(f);
+}
+
+AtomicFile::~AtomicFile() {
+  if (!impl_) return;
+  impl_->stream.reset();  // an anonymous file goes with its descriptor
+  if (!impl_->committed && !impl_->temp.empty()) unlink(impl_->temp.c_str());
+}
+
+bool AtomicFile::is_open() const { return impl_->stream != nullptr; }
+
+std::FILE* AtomicFile::stream() { return impl_->stream.get(); }
+
+bool AtomicFile::Commit(bool replace) {
+  Impl& m = *impl_;
+  if (!m.stream || m.committed) return false;
+  if (std::fflush(m.stream.get()) != 0 || std::ferror(m.stream.get()) || fsync(m.fd) != 0) {
+    return false;
+  }
+  bool ok = false;
+  if (m.temp.empty()) {
+    if (!replace) {
+      ok = LinkAnonymous(m.fd, m.target);
+    } else {
+      // Linked under a fresh name first, then renamed over the target: a
+      // rename is the only way to replace a name in one step.
+      for (int tries = 0; tries < 20 && !ok; ++tries) {
+        std::string name = FreshName(m.target);
+        if (!LinkAnonymous(m.fd, name)) {
+          if (errno == EEXIST) continue;
+          break;
+        }
+        ok = std::rename(name.c_str(), m.target.c_str()) == 0;
+        if (!ok) unlink(name.c_str());
+        break;
+      }
+    }
+  } else {
+    ok = replace ? std::rename(m.temp.c_str(), m.target.c_str()) == 0
+                 : RenameNoReplace(m.temp, m.target);
+  }
+  if (!ok) return false;
+  m.committed = true;
+  m.temp.clear();
+  std::FILE* f = m.stream.release();
+  const bool closed = std::fclose(f) == 0;
+  SyncDir(DirOf(m.target));
+  return closed;
+}
+
+void UseNamedTemporaries(bool on) { named_only = on; }
+
+// --- small helpers -----------------------------------------------------------
+
+const void* FindBytes(const void* hay, size_t n, const void* needle, size_t m) {
+  return memmem(hay, n, needle, m);
+}
+
+std::tm LocalTime(std::time_t t) {
+  std::tm out{};
+  localtime_r(&t, &out);
+  return out;
+}
+
+long ProcessId() { return long(getpid()); }
+
+}  // namespace plat
