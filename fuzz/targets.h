@@ -13,8 +13,9 @@
 // inside the name block, the abbreviations and the current team's players.
 std::string CheckTeamFileLoad(const uint8_t* data, size_t size);
 // The bytes as the fields of a well-formed team file (team name,
-// abbreviation, player names, attribute bytes): it loads, and the game file
-// holds exactly what the loading rules make of the fields.
+// abbreviation, player names, attribute bytes): it loads, the game file
+// holds exactly what the loading rules make of the fields, and saving the
+// team and loading that file back changes nothing.
 std::string CheckTeamFields(const uint8_t* data, size_t size);
 // The bytes as a game file: the table offset found equals a byte-by-byte
 // search, in memory and through the file search.

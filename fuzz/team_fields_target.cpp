@@ -1,6 +1,7 @@
 // A well-formed team file whose team name, abbreviation, player names and
-// attribute bytes come from the input: it must load, and the game file must
-// hold exactly what the loading rules make of those fields.
+// attribute bytes come from the input: it must load, the game file must
+// hold exactly what the loading rules make of those fields, and the team
+// saved again must load back to the same bytes.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "fixture.h"
 #include "gamedata/records.h"
 #include "targets.h"
+#include "teamfile/teamfile.h"
 
 namespace {
 
@@ -129,6 +131,14 @@ std::string Compare(const std::vector<uint8_t>& game, int32_t base, int slot, co
   return {};
 }
 
+// The loaded team saved again: the save succeeds, and loading its file
+// into the same slot changes nothing.
+std::string SavedAndLoadedBack(const GameDir& game, const std::vector<uint8_t>& loaded) {
+  if (!SaveTeamFile(team, "S.OVS")) return "the loaded team could not be saved";
+  if (!LoadTeamFile(team, "S.OVS")) return "the saved team file was refused";
+  return game.bytes() == loaded ? std::string() : "the saved team loads back different";
+}
+
 }  // namespace
 
 std::string CheckTeamFields(const uint8_t* data, size_t size) {
@@ -147,5 +157,6 @@ std::string CheckTeamFields(const uint8_t* data, size_t size) {
   std::string fault = CheckOwnedChanges(game.original(), after, game.table(), team);
   if (fault.empty()) fault = CheckNameBlock(after, game.table());
   if (fault.empty()) fault = Compare(after, game.table(), team, f, Names(game.original(), game.table()));
+  if (fault.empty()) fault = SavedAndLoadedBack(game, after);
   return fault;
 }

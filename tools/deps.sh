@@ -16,6 +16,14 @@ done
 for p in clang libclang-rt-14-dev; do
   have_pkg "$p" || optional+=("$p")
 done
+# With the argument "record" it also wants what tools/record-keys.py drives:
+# the emulators, an X server without a screen, X key events, the kernel
+# keymap reader.
+if [ "${1-}" = record ]; then
+  for p in python3 ncurses-bin xvfb xterm rxvt-unicode stterm tmux screen xdotool x11-xserver-utils kbd; do
+    have_pkg "$p" || need+=("$p")
+  done
+fi
 [ ${#need[@]} -eq 0 ] && [ ${#optional[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null 2>&1; then
   export DEBIAN_FRONTEND=noninteractive

@@ -62,11 +62,21 @@ int TildeScan(int n) {
   }
 }
 
+// The keypad's digit and point keys in application mode. rxvt and st send
+// these only with NumLock off (with it on, the digits themselves), so they
+// are the PC's cursor keys on the keypad; 5 (`ESC O u`) is none.
+int KeypadScan(uint8_t final) {
+  static const char from[] = "pqrstvwxyn";
+  static const int scan[] = {key::Ins, key::End, key::Down, key::PgDn, key::Left,
+                             key::Right, key::Home, key::Up, key::PgUp, key::Del};
+  if (const char* p = std::strchr(from, final); p && final) return scan[p - from];
+  return -1;
+}
+
 // The keypad in application mode: Enter and the characters on its keys.
 int KeypadChar(uint8_t final) {
   if (final == 'M') return key::Enter;
-  if (final >= 'p' && final <= 'y') return '0' + (final - 'p');
-  static const char from[] = "jklmnoX", to[] = "*+,-./=";
+  static const char from[] = "jklmoX", to[] = "*+,-/=";
   if (const char* p = std::strchr(from, final); p && final) return to[p - from];
   return -1;
 }
@@ -200,6 +210,7 @@ KeyDecoder::Step KeyDecoder::ParseSs3(std::vector<int>& out, size_t& used) {
       return Step::kDone;
     }
     if (int scan = LetterScan(b); scan > 0) Ext(out, scan);
+    else if (int pad = KeypadScan(b); pad > 0) Ext(out, pad);
     else if (int c = KeypadChar(b); c > 0) out.push_back(c);
     return Step::kDone;
   }

@@ -1,89 +1,21 @@
 // File/Save...: the current team, as stored in the game file, written to a
 // team file.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <optional>
 #include <string>
-#include <utility>
+#include <string_view>
 
 #include "console/console.h"
-#include "gamedata/locator.h"
 #include "gamedata/storage.h"
+#include "platform/platform.h"
 #include "screens/dialog_parts.h"
 #include "teamfile/dialog.h"
 #include "teamfile/filename.h"
+#include "teamfile/reader.h"
 #include "teamfile/teamfile.h"
 
 namespace {
-
-// A file written beside its final name and moved over it only when whole,
-// so a save that fails half-way never costs the old file.
-class ReplacementFile {
- public:
-  explicit ReplacementFile(const std::string& path) : target_(LinkTarget(path)) {
-    struct stat old;
-    bool exists = stat(target_.c_str(), &old) == 0;
-    // Replacing by rename would also get past a file the user made read-only.
-    if (exists && access(target_.c_str(), W_OK) != 0) return;
-    std::string tmpl = target_ + ".XXXXXX";
-    int fd = mkstemp(tmpl.data());
-    if (fd < 0) return;
-    temp_ = tmpl;
-    fchmod(fd, exists ? (old.st_mode & 07777) : NewFileMode());
-    file_.reset(fdopen(fd, "wb"));
-    if (!file_) close(fd);
-  }
-  ~ReplacementFile() {
-    file_.reset();
-    if (!temp_.empty() && !committed_) std::remove(temp_.c_str());
-  }
-  ReplacementFile(const ReplacementFile&) = delete;
-  ReplacementFile& operator=(const ReplacementFile&) = delete;
-
-  bool is_open() const { return file_ != nullptr; }
-
-  void Line(const std::string& s) {
-    // Team files are DOS text on every host.
-    if (std::fwrite(s.data(), 1, s.size(), file_.get()) != s.size() ||
-        std::fwrite("\r\n", 1, 2, file_.get()) != 2)
-      failed_ = true;
-  }
-
-  // Flushes, syncs and closes the file, then puts it in place; false when
-  // any of that fails (a full disk, a quota, a file size limit).
-  bool Commit() {
-    std::FILE* f = file_.release();
-    bool ok = !failed_ && std::fflush(f) == 0 && !std::ferror(f) && fsync(fileno(f)) == 0;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(temp_.c_str(), target_.c_str()) != 0) return false;
-    committed_ = true;
-    return true;
-  }
-
- private:
-  // A team file reached through a symbolic link is replaced where it lies,
-  // as writing it in place would; the link stays.
-  static std::string LinkTarget(const std::string& path) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
-    return real ? std::string(real.get()) : path;
-  }
-
-  static mode_t NewFileMode() {
-    mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-  }
-
-  std::string target_, temp_;
-  File file_;
-  bool failed_ = false, committed_ = false;
-};
 
 void DrawSaveBox() {
   con::textbackground(7);
@@ -107,41 +39,105 @@ void DrawSaveBox() {
 
 std::string Bounded(const char* s, size_t size) { return std::string(s, strnlen(s, size)); }
 
+// A team file as File/Save writes it, with the team it was made from.
+struct SavedTeam {
+  std::string text;
+  std::string name, abbr;
+  p_type players[16];
+};
+
+void Line(std::string& out, const std::string& s) {
+  out += s;
+  out += "\r\n";  // team files are DOS text on every host
+}
+
 // Lines 1..49 of the team file; the players are read from the game file
 // twice, once per section, as the file shows them. Reading the first
 // player also brings the team's name and abbreviation from the game file.
-void WriteTeamFile(ReplacementFile& out, int t) {
+SavedTeam ComposeTeamFile(int t) {
+  SavedTeam s;
   GetPlayer((t - 1) * 16 + 1);
-  const std::string name = Bounded(Team[t].name, sizeof Team[t].name);
-  const std::string abbr = Bounded(Team[t].abbr, sizeof Team[t].abbr);
-  out.Line("File_Summary V4.20:");
-  out.Line(std::string(19, '='));
-  out.Line("");
-  out.Line("Team_number:       " + std::to_string(t));
-  out.Line("Team_name:         " + name);
-  out.Line("Team_abbreviation: " + abbr);
-  out.Line("");
-  out.Line("-=-=-=-=-=-=-=-=-=-=-=-=-=-");
-  out.Line("");
-  out.Line("");
+  s.name = Bounded(Team[t].name, sizeof Team[t].name);
+  s.abbr = Bounded(Team[t].abbr, sizeof Team[t].abbr);
+  Line(s.text, "File_Summary V4.20:");
+  Line(s.text, std::string(19, '='));
+  Line(s.text, "");
+  Line(s.text, "Team_number:       " + std::to_string(t));
+  Line(s.text, "Team_name:         " + s.name);
+  Line(s.text, "Team_abbreviation: " + s.abbr);
+  Line(s.text, "");
+  Line(s.text, "-=-=-=-=-=-=-=-=-=-=-=-=-=-");
+  Line(s.text, "");
+  Line(s.text, "");
   for (int p = 1; p <= 16; ++p) {
     GetPlayer((t - 1) * 16 + p);
-    out.Line(SummaryLine(Player));
+    Line(s.text, SummaryLine(Player));
   }
-  for (const char* s : {"", "", "Do NOT change the following data..", "", "", "RAW_Data:", ""})
-    out.Line(s);
+  for (const char* l : {"", "", "Do NOT change the following data..", "", "", "RAW_Data:", ""})
+    Line(s.text, l);
   for (int p = 1; p <= 16; ++p) {
     GetPlayer((t - 1) * 16 + p);
-    out.Line(RawLine(Player));
+    s.players[p - 1] = Player;
+    Line(s.text, RawLine(Player));
   }
+  return s;
+}
+
+std::string_view LeadingBlanksOff(std::string_view s) {
+  size_t i = s.find_first_not_of(' ');
+  return i == std::string_view::npos ? std::string_view() : s.substr(i);
+}
+
+std::string_view TrailingBlanksOff(std::string_view s) {
+  size_t i = s.find_last_not_of(' ');
+  return i == std::string_view::npos ? std::string_view() : s.substr(0, i + 1);
+}
+
+// The file read back by the loading rules gives the team it was made from.
+// The format drops blanks before a header value and after a player's name,
+// so those do not count. A name holding a line end, for one, would not
+// read back.
+bool ReadsBack(const SavedTeam& s) {
+  std::optional<TeamFileData> tf = ParseTeamFile(s.text);
+  if (!tf || tf->name != LeadingBlanksOff(s.name) || tf->abbr != LeadingBlanksOff(s.abbr)) return false;
+  for (int p = 0; p < 16; ++p) {
+    const p_type &got = tf->players[p], &want = s.players[p];
+    for (int a = 1; a <= 22; ++a)
+      if (Attr(got, a) != Attr(want, a)) return false;
+    if (TrailingBlanksOff(Bounded(got.name, sizeof got.name)) !=
+        TrailingBlanksOff(Bounded(want.name, sizeof want.name)))
+      return false;
+  }
+  return true;
+}
+
+// Where the new file is put: over a regular file (the one a link leads to,
+// so the link stays) that may be written, or under a new name. Nothing
+// when the name is taken by anything else: a directory, a FIFO, a device.
+std::optional<std::string> SaveTarget(const std::string& path) {
+  switch (plat::KindOf(path)) {
+    case plat::Kind::Missing: return path;
+    case plat::Kind::Regular: break;
+    default: return std::nullopt;
+  }
+  std::string target = plat::IsLink(path) ? plat::ResolveLinks(path) : path;
+  // Replacing by rename would also get past a file the user made read-only.
+  if (!plat::OpenRegular(target, "r+b")) return std::nullopt;
+  return target;
 }
 
 }  // namespace
 
+// The file is written whole beside its final name and put in place only
+// once it is known to read back, so a failed save keeps the old file.
 bool SaveTeamFile(int t, const std::string& path) {
-  ReplacementFile out(path);
+  std::optional<std::string> target = SaveTarget(path);
+  if (!target) return false;
+  plat::AtomicFile out(*target);
   if (!out.is_open()) return false;
-  WriteTeamFile(out, t);
+  const SavedTeam saved = ComposeTeamFile(t);
+  if (!ReadsBack(saved)) return false;
+  if (std::fwrite(saved.text.data(), 1, saved.text.size(), out.stream()) != saved.text.size()) return false;
   return out.Commit();
 }
 

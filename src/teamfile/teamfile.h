@@ -23,10 +23,13 @@ std::string RawLine(const p_type& p);
 
 // Team t (1..8) as stored in the game file, written to the team file at
 // `path` exactly as named; true when the file is in place and reads back
-// to the same team.
+// to the same team. False, with any old file kept, when the name is taken
+// by anything but a regular file that may be written, or when the file
+// cannot be written whole or would not read back.
 bool SaveTeamFile(int t, const std::string& path);
-// The team file at `path` loaded into slot t: all or nothing. False when
-// the file is not a valid team file (nothing written).
+// The team file at `path` loaded into slot t: all or nothing, the team
+// written at once. False when the file is not a regular, valid team file
+// (nothing written).
 bool LoadTeamFile(int t, const std::string& path);
 
 // The dialogs of the browser's File menu: 0 done, 1 not done.

@@ -80,7 +80,9 @@ TEST(KeyDecoder, Table) {
       {"\x1bOZx", {'x'}}, {"\x1b[[Zx", {'x'}}, {"\x1b[1;2\x1b[B", Ext(key::Down)},
       {"\x1b[12", {}}, {"\x1b[", {}}, {"\x1b[12;40Rx", {'x'}}, {"\x1b[2Ax", {'x'}}, {"\x1b[99999Ax", {'x'}},
       // keypad in application mode
-      {"\x1bOM", {13}}, {"\x1bOp\x1bOy", {'0', '9'}}, {"\x1bOk\x1bOm", {'+', '-'}},
+      {"\x1bOM", {13}}, {"\x1bOk\x1bOm", {'+', '-'}},
+      // its digits as rxvt sends them with NumLock off: the cursor keys
+      {"\x1bOp\x1bOy", {0, key::Ins, 0, key::PgUp}}, {"\x1bOux", {'x'}},
       // several keys at once
       {"ab\x1b[Ac", {'a', 'b', 0, key::Up, 'c'}},
   };

@@ -1,6 +1,8 @@
 // Team files through the whole program: File/Save... of team 1, File/Open...
 // of that file into team 2, and File/Statistics, with the team file and the
 // game file checked byte for byte afterwards.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -114,6 +116,43 @@ TEST(TeamFileE2e, SaveTeamOneOpenItIntoTeamTwoAndCompare) {
   std::vector<uint8_t> expected = ExpectedGame(original);
   ASSERT_EQ(now.size(), expected.size());
   EXPECT_TRUE(now == expected);
+}
+
+// A FIFO where a team file is named: opening it reports the load error at
+// once instead of waiting for a writer for ever, and saving onto a link to
+// one leaves both as they are.
+TEST(TeamFileE2e, FifoIsNeitherReadNorReplaced) {
+  ScopedDir d(MakeGameDir("teamfile"));
+  namespace fs = std::filesystem;
+  ASSERT_EQ(mkfifo((d.path + "/PIPE.OVS").c_str(), 0644), 0);
+  fs::create_symlink("PIPE.OVS", d.path + "/TOPIPE.OVS");
+  Pty t(d.path);
+  ASSERT_TRUE(t.wait_for([&] { return Has(t, 2, "OVALSTAR"); }, kTitleMs)) << t.screen();
+  t.chr(' ');
+  ASSERT_TRUE(t.wait_for([&] { return Browsing(t, "Wombat Downs"); }, kTitleMs)) << t.screen();
+
+  OpenFileMenu(t);
+  t.send("o");
+  ASSERT_TRUE(t.wait_text("Filename:", 15)) << t.screen();
+  t.text("PIPE");
+  t.key(VTERM_KEY_ENTER);
+  ASSERT_TRUE(t.wait_text("Error during load. Press a key", 17, 10000)) << t.screen();
+  t.chr('x');
+  ASSERT_TRUE(t.wait_for([&] { return Browsing(t, "Wombat Downs"); })) << t.screen();
+
+  OpenFileMenu(t);
+  t.send("s");
+  ASSERT_TRUE(t.wait_text("Old filename:", 13)) << t.screen();
+  t.text("TOPIPE");
+  t.key(VTERM_KEY_ENTER);
+  ASSERT_TRUE(t.wait_text("Error during save. Press a key", 17)) << t.screen();
+  t.chr('x');
+  ASSERT_TRUE(t.wait_for([&] { return Browsing(t, "Wombat Downs"); })) << t.screen();
+  t.key(VTERM_KEY_ESCAPE);
+  ASSERT_EQ(t.wait_exit(), 0) << t.screen();
+
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(d.path + "/PIPE.OVS")));
+  EXPECT_TRUE(fs::is_symlink(d.path + "/TOPIPE.OVS"));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // File/Open...: a team file into the current slot, and the files it
 // refuses without changing anything.
 #include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -226,6 +228,15 @@ const Damaged kDamaged[] = {
     {"text after the coded word", [](auto& l) { l[33] += " and more"; }},
     {"no empty line after RAW_Data:", [](auto& l) { l.erase(l.begin() + 32); }},
     {"two coded words on one line", [](auto& l) { l[40] = l[40] + " " + Word(l, 42); }},
+    {"first label changed", [](auto& l) { l[0] = "File_Sumary V4.20:"; }},
+    {"no Team_number: label", [](auto& l) { l[3] = "Team_no:           3"; }},
+    {"no Team_name: label", [](auto& l) { l[4] = "Name:              Fenmark"; }},
+    {"no Team_abbreviation: label", [](auto& l) { l[5] = "Team_abbrev:       FEN"; }},
+    {"labels in lower case", [](auto& l) { l[4][0] = 't'; }},
+    {"a summary line of 1000 characters in short words",
+     [](auto& l) { for (int i = 0; i < 250; ++i) l[20] += " ab"; }},
+    {"larger than 64 KiB after a whole team",
+     [](auto& l) { l.insert(l.end(), 7000, std::string(9, ' ')); }},
 };
 
 TEST_F(Loading, DamagedFilesChangeNothing) {
@@ -252,6 +263,38 @@ TEST_F(Loading, DamagedFilesChangeNothing) {
     EXPECT_EQ(std::memcmp(&player, &Player, sizeof player), 0) << d.what;
     EXPECT_EQ(sc_.script().pending(), 0u) << d.what;
   }
+}
+
+// A player's name may hold the word RAW_Data:; the raw section is found by
+// the file's layout, not by the first such word in the summary.
+TEST_F(Loading, PlayerNamedRawDataLoadsBack) {
+  PatchName(33, "RAW_Data:");
+  PatchName(40, "Mr RAW_Data: Jones");
+  std::vector<uint8_t> before = Game();
+  ASSERT_EQ(Save(3, "RAW"), 0);
+  ASSERT_EQ(Load(5, "RAW"), 0);
+  std::vector<uint8_t> expect = Expected(*this, before, 3, 5);
+  Rename(*this, expect, 5, Names(before)[2], Abbr(before, 3));
+  EXPECT_TRUE(Game() == expect) << FirstDifference(Game(), expect);
+}
+
+// A FIFO as team file: refused at once instead of waiting for a writer
+// for ever. The load runs in a child that an alarm ends if it hangs.
+TEST_F(Loading, FifoIsRefusedAtOnce) {
+  ASSERT_EQ(mkfifo("PIPE.OVS", 0644), 0);
+  const std::vector<uint8_t> before = Game();
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    alarm(20);
+    int result = Load(5, "PIPE");
+    _exit(result == 1 && sc_.text(17, 5, 34) == "Error during load. Press a key" ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "the load hung";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "no load error message";
+  EXPECT_TRUE(Game() == before);
 }
 
 TEST_F(Loading, MissingFileOrEmptyEntryChangesNothing) {

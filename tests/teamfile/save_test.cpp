@@ -1,7 +1,9 @@
 // File/Save...: the dialog, the file it writes, and what happens when the
 // file cannot be written.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "gamedata/storage.h"
 #include "teamfile/teamfile.h"
@@ -171,6 +174,87 @@ TEST_F(Saving, FailedWriteIsAnErrorAndKeepsTheOldFile) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the child saw no error message";
   EXPECT_EQ(ReadText("FULL.OVS"), "old contents");
   EXPECT_EQ(TeamFiles(Dir()), std::vector<std::string>{"FULL.OVS"});
+}
+
+// Only a regular file is replaced: a FIFO or a device under the name, or
+// behind a link of that name, stays as it is and the save is an error.
+TEST_F(Saving, OnlyARegularFileIsReplaced) {
+  fs::create_directory("real");
+  ASSERT_EQ(mkfifo("PIPE.OVS", 0644), 0);
+  ASSERT_EQ(mkfifo("real/fifo", 0644), 0);
+  fs::create_symlink("real/fifo", "TOPIPE.OVS");
+  std::vector<std::string> stems = {"PIPE", "TOPIPE"};
+  // A device node of its own (the null device's numbers), where the system
+  // lets the test make one.
+  if (mknod("real/dev", S_IFCHR | 0666, makedev(1, 3)) == 0) {
+    fs::create_symlink("real/dev", "TODEV.OVS");
+    stems.push_back("TODEV");
+  }
+  const std::vector<std::string> entries = Entries(Dir()), real = Entries(Dir() + "/real");
+  for (const std::string& stem : stems) {
+    EXPECT_EQ(Save(1, stem), 1) << stem;
+    EXPECT_EQ(sc_.text(17, 5, 34), "Error during save. Press a key") << stem;
+  }
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status("PIPE.OVS")));
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status("real/fifo")));
+  EXPECT_TRUE(fs::is_symlink("TOPIPE.OVS"));
+  if (stems.size() == 3) {
+    EXPECT_TRUE(fs::is_character_file(fs::symlink_status("real/dev")));
+  }
+  EXPECT_EQ(Entries(Dir()), entries);
+  EXPECT_EQ(Entries(Dir() + "/real"), real);
+}
+
+// A team whose file would not load back to the same team is not saved:
+// the error is reported and an old file of that name is kept.
+TEST_F(Saving, FileThatWouldNotReadBackIsAnError) {
+  const std::vector<uint8_t> original = Game();
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  } cases[] = {
+      {"a player's name holding a line feed", [&] { PatchName(18, "Two\nLines"); }},
+      {"a player's name holding CR LF", [&] { PatchName(32, "Two\r\nLines"); }},
+      {"the team name holding a line feed",
+       [&] {
+         GetPlayer(17);
+         std::strcpy(Team[2].name, "Amber\nland");
+         PutPlayer(17);
+       }},
+  };
+  for (const Case& c : cases) {
+    SetGame(original);
+    c.make();
+    WriteText("KEEP.OVS", "old contents");
+    EXPECT_EQ(Save(2, "KEEP"), 1) << c.what;
+    EXPECT_EQ(sc_.text(17, 5, 34), "Error during save. Press a key") << c.what;
+    EXPECT_EQ(ReadText("KEEP.OVS"), "old contents") << c.what;
+    EXPECT_EQ(TeamFiles(Dir()), std::vector<std::string>{"KEEP.OVS"}) << c.what;
+  }
+}
+
+// An editor killed while it writes a team file (here by a file size limit
+// whose signal is not caught) leaves the old file and nothing beside it.
+TEST_F(Saving, KilledSaveLeavesNothingBehind) {
+  int probe = open(".", O_TMPFILE | O_WRONLY, 0600);
+  if (probe < 0) GTEST_SKIP() << "the file system has no anonymous files";
+  close(probe);
+  WriteText("KILL.OVS", "old contents");
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    rlimit none{0, 0}, limit{1000, 1000};
+    setrlimit(RLIMIT_CORE, &none);
+    signal(SIGXFSZ, SIG_DFL);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    Save(1, "KILL");
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the save was not killed";
+  EXPECT_EQ(ReadText("KILL.OVS"), "old contents");
+  EXPECT_EQ(TeamFiles(Dir()), std::vector<std::string>{"KILL.OVS"});
 }
 
 TEST_F(Saving, NothingInTheGameChangesAndPlayerHoldsTheLastOfTheTeam) {
