@@ -66,6 +66,16 @@ void AverageStore(unsigned tenths, int16_t& low, int16_t& high);
 // truncated toward zero.
 long TypedTenths(float f);
 
+// The player flags, bits 0-3 of byte22 (bits 4-7 are game data).
+constexpr int kKeeper = 1;       // wicket-keeper
+constexpr int kAllRounder = 2;   // clear: specialist
+constexpr int kBatsman = 4;      // clear: bowler
+constexpr int kLeftHanded = 8;   // clear: right-handed
+// The bowler type, bits 0-1 of byte21 (bits 2-7 are game data): spin,
+// medium or fast; 3 has no name.
+constexpr int kBowlerType = 3;
+constexpr int kSpin = 0, kMedium = 1, kFast = 2;
+
 // Names of fielding positions (byte13) and running speeds (byte17); nullptr
 // for values without a name.
 const char* FieldPositionName(int v);      // player editor: "Wicket-keeper"...

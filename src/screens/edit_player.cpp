@@ -105,20 +105,20 @@ const char* BowlerType(int bits) {
 void DrawRoles() {
   int flags = Player.byte22;
   Field(16, 5, kYellow, "General", "[A] ");
-  Say(kYellow, flags & 8 ? "Left" : "Right");
+  Say(kYellow, flags & kLeftHanded ? "Left" : "Right");
   con::cputs(" handed");
   Field(12, 6, kYellow, "Description", "[B] ");
   // A photo number without a row shows no description.
   int row = Player.byte19;
   Say(kYellow, row >= 0 && row < 72 ? photo[row] : "");
   Field(1, 8, kYellow, "All rounder/Specialist", "[C] ");
-  Say(kYellow, flags & 2 ? "All rounder" : "Specialist");
+  Say(kYellow, flags & kAllRounder ? "All rounder" : "Specialist");
   Field(9, 9, kYellow, "Batsman/Bowler", "[D] ");
-  Say(kYellow, flags & 4 ? "Batsman" : "Bowler");
+  Say(kYellow, flags & kBatsman ? "Batsman" : "Bowler");
   Field(6, 10, kYellow, "Keeper/Non-Keeper", "[E] ");
-  Say(kYellow, flags & 1 ? "Keeper" : "Non-Keeper");
+  Say(kYellow, flags & kKeeper ? "Keeper" : "Non-Keeper");
   Field(9, 12, kBrown, "Type of bowler", "[F] ");
-  int type = Player.byte21 & 3;
+  int type = Player.byte21 & kBowlerType;
   if (type == 3)
     Say(kRed, "?Unknown type of bowler");
   else
@@ -380,9 +380,9 @@ void Cycle(int16_t& v, int last) {
 }
 
 void CycleBowler() {
-  int k = (Player.byte21 & 3) + 1;
-  if (k >= 3) k = 0;
-  Player.byte21 = int16_t((Player.byte21 & ~3) | k);
+  int k = (Player.byte21 & kBowlerType) + 1;
+  if (k > kFast) k = kSpin;
+  Player.byte21 = int16_t((Player.byte21 & ~kBowlerType) | k);
   PutPlayer(player);
 }
 
@@ -427,11 +427,11 @@ void EnterAbbr() {
 // Carries out one translated key. Returns false for a key it ignores.
 bool FieldKey(char ch) {
   switch (ch) {
-    case 'A': Toggle(8); break;
+    case 'A': Toggle(kLeftHanded); break;
     case 'B': PickPhoto(); break;
-    case 'C': Toggle(2); break;
-    case 'D': Toggle(4); break;
-    case 'E': Toggle(1); break;
+    case 'C': Toggle(kAllRounder); break;
+    case 'D': Toggle(kBatsman); break;
+    case 'E': Toggle(kKeeper); break;
     case 'F': CycleBowler(); break;
     case 'G': EnterSkill(SkillKind::Bat); break;
     case 'H': EnterAverage(AverageKind::Bat); break;

@@ -75,7 +75,7 @@ bool Ask(int y, int lo, int hi, int& value) {
 }
 
 void DrawBatting(int p, int L, int s) {
-  bool batsman = Player.byte22 & 4, allrounder = Player.byte22 & 2;
+  bool batsman = Player.byte22 & kBatsman, allrounder = Player.byte22 & kAllRounder;
   int d = Around(L, s);
   if (p > 11) {
     int weaker = R(s / 2);
@@ -92,7 +92,7 @@ void DrawBatting(int p, int L, int s) {
 }
 
 void DrawBowling(int p, int L, int s) {
-  bool batsman = Player.byte22 & 4, allrounder = Player.byte22 & 2;
+  bool batsman = Player.byte22 & kBatsman, allrounder = Player.byte22 & kAllRounder;
   int d = Around(L, s);
   if (p > 11) d -= R(s);
   if (batsman) {

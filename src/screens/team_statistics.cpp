@@ -104,7 +104,7 @@ void DrawStatus(const Browser& b) {
 
 const char* TypeName(int byte21) {
   static const char* const names[4] = {"Spin ", "Med  ", "Fast ", "Slow "};
-  return names[byte21 & 3];
+  return names[byte21 & kBowlerType];
 }
 
 // The averages are formed as the game's own screens form them, in double.
@@ -120,8 +120,8 @@ void DrawRow(const p_type& p, int row) {
   con::gotoxy(44, row);
   con::cprintf("%3.1f     ", p.byte10 * 25.6 + p.byte9 / 10.0);
   con::gotoxy(50, row);
-  con::cprintf("%s%s%s%s%s      ", (p.byte22 & 8) ? "L " : "R ", (p.byte22 & 2) ? "AR   " : "Spec ",
-               (p.byte22 & 4) ? "Batsman " : "Bowler  ", (p.byte22 & 1) ? "(K) " : "    ",
+  con::cprintf("%s%s%s%s%s      ", (p.byte22 & kLeftHanded) ? "L " : "R ", (p.byte22 & kAllRounder) ? "AR   " : "Spec ",
+               (p.byte22 & kBatsman) ? "Batsman " : "Bowler  ", (p.byte22 & kKeeper) ? "(K) " : "    ",
                TypeName(p.byte21));
 }
 

@@ -27,8 +27,8 @@ int HiddenBits(int n) {
   switch (n) {
     case 3: case 5: case 6: case 7: case 9: case 10: case 11: case 13:
     case 15: case 17: case 19: return 0;
-    case 21: return 0xFF & ~3;   // bowler type in bits 0-1
-    case 22: return 0xFF & ~15;  // the four flags
+    case 21: return 0xFF & ~kBowlerType;
+    case 22: return 0xFF & ~(kKeeper | kAllRounder | kBatsman | kLeftHanded);
     default: return 0xFF;
   }
 }

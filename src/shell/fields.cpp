@@ -250,11 +250,12 @@ std::optional<int> WholeNumber(std::string_view text, int lo, int hi) {
 std::string FieldText(Column c, const p_type& p) {
   switch (c) {
     case Column::Name: return NameText(std::string_view(p.name, strnlen(p.name, kMaxName)));
-    case Column::Hand: return p.byte22 & 8 ? "Left" : "Right";
-    case Column::AllRounder: return p.byte22 & 2 ? "yes" : "no";
-    case Column::Role: return p.byte22 & 4 ? "Batsman" : "Bowler";
-    case Column::Keeper: return p.byte22 & 1 ? "yes" : "no";
-    case Column::BowlerType: return NameOrNumber(BowlerName(p.byte21 & 3), p.byte21 & 3);
+    case Column::Hand: return p.byte22 & kLeftHanded ? "Left" : "Right";
+    case Column::AllRounder: return p.byte22 & kAllRounder ? "yes" : "no";
+    case Column::Role: return p.byte22 & kBatsman ? "Batsman" : "Bowler";
+    case Column::Keeper: return p.byte22 & kKeeper ? "yes" : "no";
+    case Column::BowlerType:
+      return NameOrNumber(BowlerName(p.byte21 & kBowlerType), p.byte21 & kBowlerType);
     case Column::Photo: return std::to_string(p.byte19);
     case Column::Description: return p.byte19 >= 0 && p.byte19 < 72 ? photo[p.byte19] : "";
     case Column::BattingSkill: return SkillText(BatShown(p.byte3));
@@ -274,15 +275,15 @@ std::string SetField(Column c, std::string_view text, p_type& p) {
   std::string error;
   switch (c) {
     case Column::Name: error = SetName(text, q); break;
-    case Column::Hand: error = SetFlag(text, 8, "Left", "Right", q); break;
-    case Column::AllRounder: error = SetFlag(text, 2, "yes", "no", q); break;
-    case Column::Role: error = SetFlag(text, 4, "Batsman", "Bowler", q); break;
-    case Column::Keeper: error = SetFlag(text, 1, "yes", "no", q); break;
+    case Column::Hand: error = SetFlag(text, kLeftHanded, "Left", "Right", q); break;
+    case Column::AllRounder: error = SetFlag(text, kAllRounder, "yes", "no", q); break;
+    case Column::Role: error = SetFlag(text, kBatsman, "Batsman", "Bowler", q); break;
+    case Column::Keeper: error = SetFlag(text, kKeeper, "yes", "no", q); break;
     case Column::BowlerType:
-      if (std::optional<int> v = Named(text, BowlerName, 2))
-        q.byte21 = int16_t((q.byte21 & ~3) | *v);
+      if (std::optional<int> v = Named(text, BowlerName, kFast))
+        q.byte21 = int16_t((q.byte21 & ~kBowlerType) | *v);
       else
-        error = "expected " + Choices(BowlerName, 2) + ", not " + Quoted(text);
+        error = "expected " + Choices(BowlerName, kFast) + ", not " + Quoted(text);
       break;
     case Column::Photo:
       if (std::optional<int> v = WholeNumber(text, 0, 71))

@@ -27,13 +27,13 @@ std::string AverageText(int low, int high) {
 
 std::string FlagsText(const p_type& p) {
   std::string s;
-  s += (p.byte22 & 8) ? "L " : "R ";
-  s += (p.byte22 & 2) ? "A/R  " : "Spec ";
-  s += (p.byte22 & 4) ? "Bat  " : "Bowl ";
-  s += (p.byte22 & 1) ? "K " : "  ";
-  if (p.byte21 & 2)
+  s += (p.byte22 & kLeftHanded) ? "L " : "R ";
+  s += (p.byte22 & kAllRounder) ? "A/R  " : "Spec ";
+  s += (p.byte22 & kBatsman) ? "Bat  " : "Bowl ";
+  s += (p.byte22 & kKeeper) ? "K " : "  ";
+  if (p.byte21 & kFast)
     s += "Fast ";
-  else if (p.byte21 & 1)
+  else if (p.byte21 & kMedium)
     s += "Med  ";
   else
     s += "Spin ";
