@@ -123,7 +123,33 @@ int TeamNamed(const std::string& text) {
   return 0;
 }
 
+// The safety copy beside the game file: its stem with ".bak", found
+// without regard to case as the copy is made.
+std::string SafetyCopyOf(const std::string& game) {
+  fs::path g(game);
+  std::string want = g.stem().string() + ".bak";
+  fs::path dir = g.parent_path().empty() ? fs::path(".") : g.parent_path();
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    if (strcasecmp(it->path().filename().c_str(), want.c_str()) == 0) return it->path().string();
+  return (g.parent_path() / want).string();
+}
+
+// An output named like the game file or its safety copy would replace the
+// only copies of the game's data.
+bool IsGameData(const std::string& file) {
+  std::string game = GamePath();
+  std::error_code ec;
+  if (game.empty() || file.empty() || file == "-" || !fs::exists(file, ec)) return false;
+  return fs::equivalent(file, game, ec) || fs::equivalent(file, SafetyCopyOf(game), ec);
+}
+
+int RefuseGameData(const std::string& file) {
+  return Fail(file + " is the game file or its safety copy; name another file");
+}
+
 int Export(const std::string& file) {
+  if (IsGameData(file)) return RefuseGameData(file);
   std::string csv = ExportCsv(ReadGameTables()), why;
   return WriteOutput(file, csv, why) ? 0 : Fail(why);
 }
@@ -155,6 +181,7 @@ int Import(const std::string& file, bool dry_run, bool verbose) {
 int SaveTeamCommand(const std::string& team_arg, const std::string& file) {
   int t = TeamNamed(team_arg);
   if (!t) return Usage("no team " + team_arg + " (give 1 to 8 or an abbreviation)");
+  if (IsGameData(file)) return RefuseGameData(file);
   if (!SaveTeamFile(t, file)) return Fail("cannot write the team file " + file);
   return 0;
 }
@@ -166,18 +193,6 @@ int LoadTeamCommand(const std::string& team_arg, const std::string& file) {
   if (!LoadTeamFile(t, file))
     return Fail(file + " is not a team file that can be loaded; nothing was changed");
   return 0;
-}
-
-// The safety copy beside the game file: its stem with ".bak", found
-// without regard to case as the copy is made.
-std::string SafetyCopyOf(const std::string& game) {
-  fs::path g(game);
-  std::string want = g.stem().string() + ".bak";
-  fs::path dir = g.parent_path().empty() ? fs::path(".") : g.parent_path();
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-    if (strcasecmp(it->path().filename().c_str(), want.c_str()) == 0) return it->path().string();
-  return (g.parent_path() / want).string();
 }
 
 int Diff(const std::string& against) {

@@ -119,7 +119,8 @@ bool Import::Header(const Row& header) {
     const std::string& name = header.cells[i];
     std::optional<Column> c = ColumnNamed(name);
     if (!c) {
-      Problem(header.line, name, "unknown column; the columns are " + KnownColumns());
+      Problem(header.line, name.empty() ? "\"\"" : name,
+              "unknown column; the columns are " + KnownColumns());
       ok = false;
     } else if (index_[int(*c)] >= 0) {
       Problem(header.line, name, "the column is there twice");

@@ -267,6 +267,19 @@ TEST_F(Cli, DataAndDiskErrorsExitWithOne) {
   EXPECT_EQ(nogame.err, "ovsedit: no game file ovalstr.exe found (name it with --game)\n");
   Outcome nodiff = Ovsedit(empty, {"diff"});
   EXPECT_EQ(nodiff.status, 2);
+  // Nothing is written over the only copies of the game's data.
+  fs::copy_file(game_, dir_ + "/OVALSTR.BAK");
+  for (const char* name : {"ovalstr.exe", "./OVALSTR.BAK"}) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"export", name},
+                                          std::vector<std::string>{"save-team", "1", name}}) {
+      Outcome r = Ovsedit(dir_, args);
+      EXPECT_EQ(r.status, 1) << args[0] << " " << name;
+      EXPECT_EQ(r.err, "ovsedit: " + std::string(name) +
+                           " is the game file or its safety copy; name another file\n");
+    }
+  }
+  EXPECT_EQ(Bytes(dir_ + "/OVALSTR.BAK"), original_);
+  fs::remove(dir_ + "/OVALSTR.BAK");
   Outcome cannot = Ovsedit(dir_, {"export", "nodir/x.csv"});
   EXPECT_EQ(cannot.status, 1);
   EXPECT_EQ(cannot.err, "ovsedit: cannot write nodir/x.csv: No such file or directory\n");
