@@ -41,8 +41,11 @@ std::string CheckCsvImport(const uint8_t* data, size_t size) {
   std::string_view csv(reinterpret_cast<const char*>(data), size);
   ImportResult r = ImportCsv(csv, "f.csv", before);
   if (!r.problems.empty()) {
-    for (const std::string& p : r.problems)
+    for (const std::string& p : r.problems) {
       if (p.rfind("f.csv:", 0) != 0) return "problem without its place: " + p;
+      for (char c : p)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return "control byte in: " + p;
+    }
     if (game.bytes() != game.original()) return "refused CSV but the game file changed";
     return {};
   }

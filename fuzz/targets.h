@@ -31,7 +31,7 @@ std::string CheckLineInput(const uint8_t* data, size_t size);
 // bytes stay as they were or take a value that the entry rules give.
 std::string CheckValueDialogs(const uint8_t* data, size_t size);
 // The bytes as a CSV for `ovsedit import` on a fixture game: refused with
-// the game file untouched, or applied with every changed byte inside the
+// the game file untouched and problems free of control bytes, or applied with every changed byte inside the
 // name block, the abbreviations and the player table, the game file then
 // holding what was applied, and its export importing back unchanged.
 std::string CheckCsvImport(const uint8_t* data, size_t size);

@@ -119,8 +119,7 @@ bool Import::Header(const Row& header) {
     const std::string& name = header.cells[i];
     std::optional<Column> c = ColumnNamed(name);
     if (!c) {
-      Problem(header.line, name.empty() ? "\"\"" : name,
-              "unknown column; the columns are " + KnownColumns());
+      Problem(header.line, Quoted(name), "unknown column; the columns are " + KnownColumns());
       ok = false;
     } else if (index_[int(*c)] >= 0) {
       Problem(header.line, name, "the column is there twice");
@@ -144,11 +143,11 @@ std::optional<int> Import::Identify(const Row& row) {
   std::optional<int> n, t, s;
   bool bad = false;
   if (!number.empty() && !(n = WholeNumber(number, 1, 128)))
-    Problem(row.line, "player", "expected 1 to 128, not \"" + number + "\""), bad = true;
+    Problem(row.line, "player", "expected 1 to 128, not " + Quoted(number)), bad = true;
   if (!team.empty() && !(t = WholeNumber(team, 1, 8)))
-    Problem(row.line, "team", "expected 1 to 8, not \"" + team + "\""), bad = true;
+    Problem(row.line, "team", "expected 1 to 8, not " + Quoted(team)), bad = true;
   if (!slot.empty() && !(s = WholeNumber(slot, 1, 16)))
-    Problem(row.line, "slot", "expected 1 to 16, not \"" + slot + "\""), bad = true;
+    Problem(row.line, "slot", "expected 1 to 16, not " + Quoted(slot)), bad = true;
   if (bad) return std::nullopt;
   if (team.empty() != slot.empty()) {
     Problem(row.line, team.empty() ? "team" : "slot", "team and slot go together");
@@ -181,7 +180,7 @@ void Import::Titled(const Row& row, int t, Column c, std::map<int, Titles>& give
   auto [it, fresh] = given.emplace(t, Titles{text, row.line});
   if (!fresh && it->second.text != text)
     Problem(row.line, ColumnName(c),
-            "\"" + text + "\" differs from \"" + it->second.text + "\" for team " +
+            Quoted(text) + " differs from " + Quoted(it->second.text) + " for team " +
                 std::to_string(t) + " on line " + std::to_string(it->second.line));
 }
 

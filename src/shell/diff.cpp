@@ -7,8 +7,6 @@
 
 namespace {
 
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
-
 // The stored byte behind a skill, whose display rule shows several bytes
 // alike; -1 for the other fields, whose text tells every value apart.
 int SkillByte(Column c) {

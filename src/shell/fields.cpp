@@ -76,8 +76,6 @@ bool Digits(std::string_view s) {
   return true;
 }
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
-
 struct Typed {
   int whole = 0, tenth = 0;
 };
@@ -237,6 +235,29 @@ bool NameBytes(std::string_view utf8, std::string& cp437, std::string& error) {
     cp437 += char(b);
   }
   return true;
+}
+
+std::string Quoted(std::string_view text) {
+  std::string out = "\"";
+  char buf[16];
+  for (size_t i = 0; i < text.size();) {
+    size_t at = i;
+    long u = TakeUtf8(text, i);
+    if (u < 0) {
+      i = at + 1;
+      std::snprintf(buf, sizeof buf, "\\x%02X", unsigned(static_cast<unsigned char>(text[at])));
+      out += buf;
+    } else if (u < 0x20 || u == 0x7F) {
+      std::snprintf(buf, sizeof buf, "\\x%02X", unsigned(u));
+      out += buf;
+    } else if (u >= 0x80 && u < 0xA0) {
+      std::snprintf(buf, sizeof buf, "\\u%04X", unsigned(u));
+      out += buf;
+    } else {
+      out.append(text.substr(at, i - at));
+    }
+  }
+  return out + "\"";
 }
 
 std::optional<int> WholeNumber(std::string_view text, int lo, int hi) {

@@ -45,5 +45,10 @@ std::string AbbrText(const t_type& t);  // without the blanks that fill it
 std::string SetTeamName(std::string_view text, t_type& t);
 std::string SetAbbr(std::string_view text, t_type& t);
 
+// A cell's text for a message, in quotes: control characters and bytes that
+// are not UTF-8 as \xHH (\uHHHH for the C1 controls), so that nothing read
+// from a file reaches the terminal raw.
+std::string Quoted(std::string_view text);
+
 // A whole number in decimal digits only, within lo..hi.
 std::optional<int> WholeNumber(std::string_view text, int lo, int hi);

@@ -293,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
     Csv, Problems,
     testing::Values(
         BadCsv{"UnknownAndDoubledColumns", "player,nmae,player\n",
-               {"in.csv:1: nmae: unknown column; the columns are " + KnownColumns(),
+               {"in.csv:1: \"nmae\": unknown column; the columns are " + KnownColumns(),
                 "in.csv:1: player: the column is there twice"}},
         BadCsv{"NoWayToTellThePlayers", "team,name\n1,x\n",
                {"in.csv:1: player: no column tells the players: give player, or team and slot"}},
@@ -323,7 +323,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "in.csv:4: 3 fields where the header has 2"}},
         BadCsv{"NotCsv", "player,name\n1,\"x\n", {"in.csv:2: not CSV: error parsing data while strict checking enabled"}},
         BadCsv{"StrayQuote", "player,name\n1,a\"b\n", {"in.csv:2: not CSV: error parsing data while strict checking enabled"}},
-        BadCsv{"Empty", "", {"in.csv:1: no header row"}}),
+        BadCsv{"Empty", "", {"in.csv:1: no header row"}},
+        // What a file holds reaches the terminal only as text.
+        BadCsv{"ControlCharactersInMessages", "player,\x1b[2J\nx\x07\x9b\n",
+               {"in.csv:1: \"\\x1B[2J\": unknown column; the columns are " + KnownColumns()}},
+        BadCsv{"ControlCharactersInCells", "player,hand\nx\x07,\n1,\xC2\x9B\xFF\n",
+               {"in.csv:2: player: expected 1 to 128, not \"x\\x07\"",
+                "in.csv:3: hand: expected Left or Right, not \"\\u009B\\xFF\""}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
