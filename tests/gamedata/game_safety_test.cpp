@@ -278,7 +278,7 @@ TEST(GameLock, OneEditorPerGameFile) {
   std::string message;
   EXPECT_FALSE(LockGame(message));
   EXPECT_EQ(message, "ovsedit: ovalstr.exe is open in another ovsedit (process " +
-                         std::to_string(other) + "); quit that one first.");
+                         std::to_string(other) + ").");
 
   fs::create_directory("elsewhere");
   fs::create_symlink(g.game(), "elsewhere/ovalstr.exe");
