@@ -152,12 +152,12 @@ struct Entry {
 const Entry kUntrusted[] = {
     {"a link to nothing", [](const GameDir&) { fs::create_symlink("gone", "ovalstr.bak"); },
      "a link to nothing"},
-    {"an empty file", [](const GameDir&) { WriteBytes("ovalstr.bak", {}); }, "size"},
+    {"an empty file", [](const GameDir&) { WriteBytes("ovalstr.bak", {}); }, "size differs"},
     {"a shorter file", [](const GameDir& g) {
        std::vector<uint8_t> b = g.original();
        b.pop_back();
        WriteBytes("ovalstr.bak", b);
-     }, "size"},
+     }, "size differs"},
     {"a FIFO", [](const GameDir&) { ASSERT_EQ(mkfifo("ovalstr.bak", 0600), 0); }, "not an ordinary file"},
     {"a link to a device", [](const GameDir&) { fs::create_symlink("/dev/null", "OVALSTR.BAK"); },
      "not an ordinary file"},
@@ -178,9 +178,9 @@ TEST(SafetyCopyTrust, AnEntryThatIsNoCopyStopsEveryWrite) {
       std::optional<DiskError> e = Raised(op.read());
       ASSERT_TRUE(e.has_value());
       EXPECT_EQ(e->phase, DiskPhase::Write);
-      EXPECT_NE(e->reason.find("cannot be trusted"), std::string::npos) << e->reason;
+      EXPECT_NE(e->reason.find("not trusted"), std::string::npos) << e->reason;
       EXPECT_NE(e->reason.find(c.why), std::string::npos) << e->reason;
-      EXPECT_NE(e->reason.find("move it away"), std::string::npos) << e->reason;
+      EXPECT_NE(e->reason.find("): move it away."), std::string::npos) << e->reason;
       EXPECT_EQ(e->reason.find('\n'), std::string::npos) << "one line";
       EXPECT_EQ(g.bytes(), g.original());
       EXPECT_EQ(Listing(g.dir()), listing);
