@@ -67,13 +67,6 @@ p_type Stored(const std::vector<uint8_t>& file, int n) {
 
 bool Same(const p_type& a, const p_type& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-std::vector<std::string> Listing(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST(Storage, GetTeamReadsAllTitlesAndItsBlock) {
   GameDir g(kSmall);
   auto block = GetTeam(3);

@@ -29,3 +29,5 @@ class GameDir {
 };
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
+// The names in a directory, sorted.
+std::vector<std::string> Listing(const std::string& dir);
