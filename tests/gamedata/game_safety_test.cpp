@@ -288,4 +288,18 @@ TEST(GameLock, OneEditorPerGameFile) {
   for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
 }
 
+// The file locked is the file worked on: one moved onto its name before
+// the search is not guarded by the lock, so the search refuses it.
+TEST(GameLock, AFileMovedInAfterTheLockIsNotSearched) {
+  GameDir g(Small());
+  std::string message;
+  ASSERT_TRUE(LockGame(message));
+  WriteBytes("other", g.original());
+  fs::rename("other", g.game());
+  std::optional<DiskError> e = Raised([] { GetPlayer(1); });
+  ASSERT_TRUE(e.has_value());
+  EXPECT_EQ(e->phase, DiskPhase::Read);
+  EXPECT_EQ(e->reason, kChangedElsewhere);
+}
+
 }  // namespace
