@@ -29,12 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-GameSpec Small() {
-  GameSpec s;
-  s.table = 1000;
-  s.size = 7000;
-  return s;
-}
 constexpr long kTable = 1000;
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -100,7 +94,7 @@ TEST(ExternalChanges, AreNeverOverwritten) {
   for (const Change& c : kChanges) {
     for (const WriteOp& op : WriteOps()) {
       SCOPED_TRACE(std::string(c.what) + ", then " + op.name);
-      GameDir g(Small());
+      GameDir g(SmallSpec());
       GetPlayer(1);
       Player.byte3 = 151;
       PutPlayer(1);  // the safety copy now holds the file before this change
@@ -121,7 +115,7 @@ TEST(ExternalChanges, AreNeverOverwritten) {
 // A change the editor has read since is no reason to refuse: it is what
 // the user saw and built on.
 TEST(ExternalChanges, OnceReadAreWrittenOver) {
-  GameDir g(Small());
+  GameDir g(SmallSpec());
   GetPlayer(1);
   Patch(g.game(), kTable + 60 * 42 + 22, '#');
   Patch(g.game(), kTable + 22, '#');
@@ -165,7 +159,7 @@ TEST(SafetyCopyTrust, AnEntryThatIsNoCopyStopsEveryWrite) {
   for (const Entry& c : kUntrusted) {
     for (const WriteOp& op : WriteOps()) {
       SCOPED_TRACE(std::string(c.what) + ", " + op.name);
-      GameDir g(Small());
+      GameDir g(SmallSpec());
       c.make(g);
       const std::vector<std::string> listing = Listing(g.dir());
       std::optional<DiskError> e = Raised(op.read());
@@ -183,7 +177,7 @@ TEST(SafetyCopyTrust, AnEntryThatIsNoCopyStopsEveryWrite) {
 
 // A link to a real copy elsewhere counts, as the copy it names.
 TEST(SafetyCopyTrust, ALinkToAWholeCopyCounts) {
-  GameDir g(Small());
+  GameDir g(SmallSpec());
   fs::create_directory("keep");
   WriteBytes("keep/copy", g.original());
   fs::create_symlink("keep/copy", "ovalstr.bak");
@@ -229,7 +223,7 @@ TEST(NotAFile, RefusedAtOnceAsTheGameFile) {
   };
   for (const auto& [what, make] : kinds) {
     SCOPED_TRACE(what);
-    GameDir g(Small());
+    GameDir g(SmallSpec());
     fs::remove(g.game());
     make();
     EXPECT_EXIT(
@@ -251,7 +245,7 @@ TEST(NotAFile, RefusedAtOnceAsTheGameFile) {
 // refused through the file's own name and through a link to it, and gets
 // it once the other has gone, however it ended.
 TEST(GameLock, OneEditorPerGameFile) {
-  GameDir g(Small());
+  GameDir g(SmallSpec());
   int ready[2], done[2];
   ASSERT_EQ(pipe(ready), 0);
   ASSERT_EQ(pipe(done), 0);
@@ -291,7 +285,7 @@ TEST(GameLock, OneEditorPerGameFile) {
 // The file locked is the file worked on: one moved onto its name before
 // the search is not guarded by the lock, so the search refuses it.
 TEST(GameLock, AFileMovedInAfterTheLockIsNotSearched) {
-  GameDir g(Small());
+  GameDir g(SmallSpec());
   std::string message;
   ASSERT_TRUE(LockGame(message));
   WriteBytes("other", g.original());

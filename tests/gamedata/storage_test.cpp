@@ -19,13 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-GameSpec Small() {
-  GameSpec s;
-  s.table = 1000;
-  s.size = 7000;
-  return s;
-}
-const GameSpec kSmall = Small();
+const GameSpec kSmall = SmallSpec();
 constexpr int kNames = 1000 - 406, kAbbrs = 1000 - 328, kTable = 1000;
 
 std::vector<uint8_t> Range(const std::vector<uint8_t>& d, size_t from, size_t n) {

@@ -47,6 +47,13 @@ GameDir::~GameDir() {
   ResetLocator();
 }
 
+GameSpec SmallSpec() {
+  GameSpec s;
+  s.table = 1000;
+  s.size = 7000;
+  return s;
+}
+
 std::vector<uint8_t> GameDir::bytes() const { return ReadFileBytes(game()); }
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {
