@@ -1,7 +1,9 @@
 // The disk error reports, word for word as the users of the game know them.
 #include "gamedata/diskerror.h"
 
-void DiskFail(DiskPhase phase) { throw DiskError{phase}; }
+#include <utility>
+
+void DiskFail(DiskPhase phase, std::string reason) { throw DiskError{phase, std::move(reason)}; }
 
 const char* DiskReport(DiskPhase phase) {
   static const char* const read_report =
@@ -20,4 +22,10 @@ const char* DiskReport(DiskPhase phase) {
       "(3)  Your hard disk is full ( This editor requires 800K of hard disk space ).\n"
       "\n\n";
   return phase == DiskPhase::Read ? read_report : write_report;
+}
+
+std::string DiskReport(const DiskError& e) {
+  std::string text = DiskReport(e.phase);
+  if (!e.reason.empty()) text += e.reason + "\n";
+  return text;
 }

@@ -4,13 +4,24 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 enum class DiskPhase { Read, Write };
 
 struct DiskError {
   DiskPhase phase;
+  // One line saying what went wrong when the report's own list does not
+  // (another program changed the file, a safety copy that cannot be
+  // trusted); empty otherwise.
+  std::string reason;
 };
 
-[[noreturn]] void DiskFail(DiskPhase phase);
+// The reason when the game file is no longer as this editor last saw it.
+inline constexpr char kChangedElsewhere[] =
+    "Another program changed the game file; nothing was written.";
+
+[[noreturn]] void DiskFail(DiskPhase phase, std::string reason = {});
 // The report's exact text.
 const char* DiskReport(DiskPhase phase);
+// What the user is shown: the report, then the reason's line if there is one.
+std::string DiskReport(const DiskError& e);

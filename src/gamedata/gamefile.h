@@ -2,20 +2,39 @@
 // the safety copy made before a game file is first changed.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 // The existing game files of the search path, in search order, one per
 // directory (the exact name "ovalstr.exe" first, else the first name that
-// matches it without regard to case); once the table is found, only the
-// file it was found in.
+// matches it without regard to case); once the game file is locked or the
+// table is found, only that file.
 std::vector<std::string> GameCandidates();
 // The file the table was found in; empty before.
 const std::string& LocatedGame();
+// The identity of the file the table was found in, taken from the open
+// file the search read; none before.
+const std::optional<plat::FileId>& LocatedId();
 
 // Makes sure a copy of the game file at `path` stands beside it as
 // ovalstr.bak before the file is first written in this run. An existing copy
-// is kept as it is. False when no copy stands and none could be made.
-bool EnsureSafetyCopy(const std::string& path);
+// is kept as it is when it can be trusted: a regular file (links followed)
+// that is not the game file itself and has the game file's size. False when
+// no trusted copy stands and none could be made; `why` then holds a line for
+// the user when the cause is an entry of that name that is no copy.
+bool EnsureSafetyCopy(const std::string& path, std::string& why);
 // Forgets which game files have been seen to have their copy (tests).
 void ForgetSafetyCopies();
+// Forgets the owned bytes last read or written (a new game file).
+void ForgetOwnedBytes();
+
+// The entry of `dir` named `name` without regard to case: the exact name
+// when it is there, else the first match in sorted order; directories
+// count only `with_dirs`. Empty when there is none.
+std::string EntryIgnoringCase(const std::string& dir, const std::string& name, bool with_dirs);
+// File names compared as the game's own system does: letters without regard
+// to case (ASCII only), every other byte as it is.
+bool SameNameIgnoringCase(const std::string& a, const std::string& b);

@@ -1,13 +1,10 @@
 // Finding the game file on the search path and the player table inside it.
 #include "gamedata/locator.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <filesystem>
-#include <strings.h>
 #include <vector>
 
 #include "console/console.h"
@@ -22,6 +19,11 @@ int32_t base = 0;
 // The game file whose table `base` describes; every later open uses it
 // alone, so writes never land in another copy on the search path.
 std::string located;
+std::optional<plat::FileId> located_id;
+// The game file locked against a second ovsedit, and its identity: the
+// search reads that file alone.
+std::string locked;
+std::optional<plat::FileId> locked_id;
 // The game file or folder named for this run instead of the search path.
 std::string chosen;
 
@@ -37,19 +39,8 @@ const char* const kSearchDirs[] = {"", "/games/cricket/", "/cricket/"};
 // The game file in one directory, matched without regard to case; empty
 // when there is none.
 std::string FindInDir(const char* dir) {
-  std::error_code ec;
-  std::vector<std::string> matches;
-  fs::path where = *dir ? fs::path(dir) : fs::path(".");
-  for (fs::directory_iterator it(where, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string name = it->path().filename().string();
-    std::error_code kind;
-    if (strcasecmp(name.c_str(), kGameName) != 0 || it->is_directory(kind)) continue;
-    matches.push_back(name);
-  }
-  if (matches.empty()) return {};
-  std::sort(matches.begin(), matches.end());
-  auto exact = std::find(matches.begin(), matches.end(), kGameName);
-  return std::string(dir) + (exact != matches.end() ? *exact : matches.front());
+  std::string name = EntryIgnoringCase(*dir ? dir : ".", kGameName, false);
+  return name.empty() ? name : std::string(dir) + name;
 }
 
 // The table for an anchor starting at offset k, or -1 when the name block
@@ -83,6 +74,15 @@ long long SearchStream(std::FILE* f) {
   }
 }
 
+// A path for a line on the terminal: control bytes would act there, so they
+// are shown as '?'.
+std::string Printable(std::string path) {
+  for (char& c : path) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  return path;
+}
+
 void ShowBanner() {
   con::clrscr();
   con::textcolor(0);
@@ -94,8 +94,32 @@ void ShowBanner() {
 
 }  // namespace
 
+std::string EntryIgnoringCase(const std::string& dir, const std::string& name, bool with_dirs) {
+  std::error_code ec;
+  std::vector<std::string> matches;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string entry = it->path().filename().string();
+    std::error_code kind;
+    if (!SameNameIgnoringCase(entry, name) || (!with_dirs && it->is_directory(kind))) continue;
+    matches.push_back(entry);
+  }
+  if (matches.empty()) return {};
+  std::sort(matches.begin(), matches.end());
+  auto exact = std::find(matches.begin(), matches.end(), name);
+  return exact != matches.end() ? *exact : matches.front();
+}
+
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
+  auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+  };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
 std::vector<std::string> GameCandidates() {
   if (!located.empty()) return {located};
+  if (!locked.empty()) return {locked};
   std::vector<std::string> found;
   if (!chosen.empty()) {
     std::error_code ec;
@@ -117,7 +141,7 @@ std::vector<std::string> GameCandidates() {
 
 File OpenGame(const char* mode) {
   for (const std::string& path : GameCandidates()) {
-    if (File f{std::fopen(path.c_str(), mode)}) return f;
+    if (File f = plat::OpenRegular(path, mode)) return f;
   }
   return nullptr;
 }
@@ -139,25 +163,32 @@ int32_t FindEXE() {
   ShowBanner();
   std::string path;
   File f;
+  // A FIFO or a device is passed over at once: waiting for its writer, or
+  // reading a device without end, would hang the editor.
   for (const std::string& candidate : GameCandidates()) {
-    f.reset(std::fopen(candidate.c_str(), "rb"));
+    f = plat::OpenRegular(candidate, "rb");
     if (f) {
       path = candidate;
       break;
     }
   }
   if (!f) DiskFail(DiskPhase::Read);
-  struct stat st {};
-  if (fstat(fileno(f.get()), &st) != 0) DiskFail(DiskPhase::Read);
+  std::optional<plat::FileId> id = plat::IdOfFile(f.get());
+  if (!id) DiskFail(DiskPhase::Read);
+  // Another file put in the locked one's place is not guarded by the lock.
+  if (locked_id && !locked_id->SameFile(*id)) DiskFail(DiskPhase::Read, kChangedElsewhere);
   long long k = SearchStream(f.get());
-  int32_t table = k < 0 ? -1 : TableFor(k, st.st_size);
+  int32_t table = k < 0 ? -1 : TableFor(k, id->size);
   if (table < 0) DiskFail(DiskPhase::Read);
   base = table;
   located = path;
+  located_id = id;
   return base;
 }
 
 const std::string& LocatedGame() { return located; }
+
+const std::optional<plat::FileId>& LocatedId() { return located_id; }
 
 void UseGamePath(const std::string& path) {
   chosen = path;
@@ -166,11 +197,35 @@ void UseGamePath(const std::string& path) {
 
 bool LockGame(std::string& message) {
   message.clear();
+  if (!locked.empty()) return true;
+  for (const std::string& candidate : GameCandidates()) {
+    // Only a file the search could read is locked; the search reports the
+    // rest. Nothing else is even opened.
+    if (plat::KindOf(candidate) != plat::Kind::Regular) continue;
+    long holder = 0;
+    switch (plat::LockForProcess(candidate, holder)) {
+      case plat::LockResult::Locked:
+        locked = candidate;
+        locked_id = plat::IdOfPath(candidate);
+        return true;
+      case plat::LockResult::Busy:
+        message = "ovsedit: " + Printable(candidate) + " is open in another ovsedit";
+        if (holder > 0) message += " (process " + std::to_string(holder) + ")";
+        message += ".";
+        return false;
+      case plat::LockResult::Failed:
+        break;
+    }
+  }
   return true;
 }
 
 void ResetLocator() {
   base = 0;
   located.clear();
+  located_id.reset();
+  locked.clear();  // the lock itself stays with the process
+  locked_id.reset();
   ForgetSafetyCopies();
+  ForgetOwnedBytes();
 }

@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "platform/platform.h"
+
 // An open C stream that closes itself.
-struct FileCloser {
-  void operator()(std::FILE* f) const { if (f) std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using FileCloser = plat::FileCloser;
+using File = plat::File;
 
 constexpr int32_t kEditionOffset = 441237;
 
@@ -23,7 +23,7 @@ int32_t FindEXE();
 
 // Opens the game file by the search path (the current directory first, the
 // file name matched without regard to case), in the given fopen mode. Null
-// when no candidate opens.
+// when no candidate opens as a regular file.
 File OpenGame(const char* mode);
 // The path OpenGame would open first for reading; empty when none exists.
 std::string GamePath();

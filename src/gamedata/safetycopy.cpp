@@ -1,14 +1,10 @@
 // The copy of the game file kept beside it as ovalstr.bak. The editor
 // rewrites the only copy of the game's data in place, so the file as it was
 // before this editor first changed it is kept once and never overwritten.
-#include <fcntl.h>
-#include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -38,61 +34,66 @@ std::string CopyName(const std::string& game) {
   return stem + "." + bak;
 }
 
-// A directory of that name is no copy; it also keeps one from being made.
-bool CopyStands(const fs::path& dir, const std::string& name) {
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code kind;
-    if (strcasecmp(it->path().filename().c_str(), name.c_str()) == 0 &&
-        !it->is_directory(kind)) {
-      return true;
-    }
+// Why the entry at `copy` is no copy of `game` to rely on; empty when it
+// is one: a regular file (links followed), not the game file itself under
+// another name, and of the game file's size. The copy is all the user has
+// to undo with, so anything less would let the editor change the only
+// good data.
+std::string Distrust(const std::string& copy, const std::string& name, const plat::FileId& game) {
+  // One line of the report, within the screen's 80 columns for the usual
+  // names.
+  auto line = [&](const char* why) { return "Safety copy " + name + " not trusted (" + why + "): move it away."; };
+  switch (plat::KindOf(copy)) {
+    case plat::Kind::Regular: break;
+    case plat::Kind::Missing: return line("a link to nothing");
+    case plat::Kind::Directory: return line("a directory");
+    case plat::Kind::Other: return line("not an ordinary file");
   }
-  return false;
+  std::optional<plat::FileId> id = plat::IdOfPath(copy);
+  if (!id) return line("cannot be examined");
+  if (id->SameFile(game)) return line("the game file itself");
+  if (id->size != game.size) return line("size differs");
+  return {};
 }
 
-bool CopyBytes(std::FILE* in, std::FILE* out) {
+// Writes the copy beside the game so that it stands under its name only
+// when whole; an entry of that name that turned up meanwhile is kept.
+bool CopyFile(const std::string& from, const std::string& to, const plat::FileId& game) {
+  File in = plat::OpenRegular(from, "rb");
+  std::optional<plat::FileId> id = plat::IdOfFile(in.get());
+  if (!in || !id || !id->SameFile(game)) return false;
+  std::error_code ec;
+  const fs::perms perms = fs::status(from, ec).permissions();
+  if (ec) return false;
+  plat::AtomicFile out(to, int(perms & fs::perms::all));
+  if (!out.is_open()) return false;
   std::vector<char> buf(64 * 1024);
   size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), in)) > 0) {
-    if (std::fwrite(buf.data(), 1, n, out) != n) return false;
+  while ((n = std::fread(buf.data(), 1, buf.size(), in.get())) > 0) {
+    if (std::fwrite(buf.data(), 1, n, out.stream()) != n) return false;
   }
-  return !std::ferror(in);
-}
-
-// Writes the copy under a temporary name and renames it, so a copy cut
-// short never stands as the safety copy.
-bool CopyFile(const fs::path& from, const fs::path& to) {
-  File in{std::fopen(from.c_str(), "rb")};
-  struct stat st {};
-  if (!in || fstat(fileno(in.get()), &st) != 0) return false;
-  std::string tmp = to.string() + ".XXXXXX";
-  int fd = mkstemp(tmp.data());
-  if (fd < 0) return false;
-  File out{fdopen(fd, "wb")};
-  if (!out) {
-    close(fd);
-    unlink(tmp.c_str());
-    return false;
-  }
-  bool ok = fchmod(fd, st.st_mode & 0777) == 0 && CopyBytes(in.get(), out.get()) &&
-            std::fflush(out.get()) == 0 && fsync(fd) == 0;
-  ok = std::fclose(out.release()) == 0 && ok;
-  ok = ok && std::rename(tmp.c_str(), to.c_str()) == 0;
-  if (!ok) unlink(tmp.c_str());
-  return ok;
+  return !std::ferror(in.get()) && out.Commit(false);
 }
 
 }  // namespace
 
-bool EnsureSafetyCopy(const std::string& path) {
+bool EnsureSafetyCopy(const std::string& path, std::string& why) {
+  why.clear();
   std::error_code ec;
   fs::path game = fs::absolute(path, ec).lexically_normal();
   if (ec) return false;
   if (copied.count(game.string())) return true;
-  fs::path dir = game.parent_path();
-  std::string name = CopyName(game.filename().string());
-  if (!CopyStands(dir, name) && !CopyFile(game, dir / name)) return false;
+  std::optional<plat::FileId> id = plat::IdOfPath(game.string());
+  if (!id) return false;
+  const std::string dir = game.parent_path().string();
+  const std::string name = CopyName(game.filename().string());
+  std::string entry = EntryIgnoringCase(dir, name, true);
+  if (entry.empty()) {
+    if (!CopyFile(game.string(), (game.parent_path() / name).string(), *id)) return false;
+    entry = name;
+  }
+  why = Distrust((game.parent_path() / entry).string(), entry, *id);
+  if (!why.empty()) return false;
   copied.insert(game.string());
   return true;
 }

@@ -4,10 +4,10 @@
 // and the player table.
 #include "gamedata/storage.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "gamedata/diskerror.h"
@@ -19,6 +19,21 @@ namespace {
 constexpr long kNameBlock = -406;  // from the player table
 constexpr long kAbbrTable = -328;
 constexpr int kAbbrTableSize = 8 * 4;
+// The name block and the abbreviation table lie one after the other, so
+// both are written as one range.
+static_assert(kNameBlock + kNameBlockSize == kAbbrTable);
+constexpr int kTitlesSize = kNameBlockSize + kAbbrTableSize;
+constexpr int kTableSize = 128 * kRecordSize;
+
+// The bytes this editor owns in the game file: the titles and the player
+// table, as it last read or wrote them.
+struct Owned {
+  std::array<uint8_t, kTitlesSize> titles{};
+  std::array<uint8_t, kTableSize> table{};
+  size_t table_read = 0;  // less than the table when the file was cut short
+  bool operator==(const Owned&) const = default;
+};
+std::optional<Owned> owned;
 
 struct OpenFile {
   File file;
@@ -29,7 +44,7 @@ struct OpenFile {
 // is the given report.
 OpenFile Open(const char* mode, DiskPhase fail) {
   for (const std::string& path : GameCandidates()) {
-    if (File f{std::fopen(path.c_str(), mode)}) return {std::move(f), path};
+    if (File f = plat::OpenRegular(path, mode)) return {std::move(f), path};
   }
   DiskFail(fail);
 }
@@ -47,9 +62,9 @@ void Seek(std::FILE* f, long offset, DiskPhase phase) {
   if (std::fseek(f, offset, SEEK_SET) != 0) DiskFail(phase);
 }
 
-void ReadAt(std::FILE* f, long offset, void* buf, size_t n) {
-  Seek(f, offset, DiskPhase::Read);
-  if (std::fread(buf, 1, n, f) != n) DiskFail(DiskPhase::Read);
+void ReadAt(std::FILE* f, long offset, void* buf, size_t n, DiskPhase phase) {
+  Seek(f, offset, phase);
+  if (std::fread(buf, 1, n, f) != n) DiskFail(phase);
 }
 
 // One whole fwrite per record or table, so nothing is left half written
@@ -68,32 +83,62 @@ void CloseWritten(File f) {
 // past its end would leave a hole of zero bytes that later reads take for
 // players.
 void RequireTable(std::FILE* f, int32_t base, DiskPhase fail) {
-  struct stat st {};
-  if (fstat(fileno(f), &st) != 0 || st.st_size < base + 128LL * kRecordSize) DiskFail(fail);
+  std::optional<plat::FileId> id = plat::IdOfFile(f);
+  if (!id || id->size < base + int64_t(kTableSize)) DiskFail(fail);
 }
 
-// Writing changes the only copy of the game's data, so a copy of the file
-// is made first.
-void GuardWrite(const std::string& path) {
-  if (!EnsureSafetyCopy(path)) DiskFail(DiskPhase::Write);
+// A table cut short is read as far as it goes: the players before the cut
+// can still be shown.
+Owned ReadOwned(std::FILE* f, int32_t base, DiskPhase phase) {
+  Owned now;
+  ReadAt(f, base + kNameBlock, now.titles.data(), now.titles.size(), phase);
+  Seek(f, base, phase);
+  now.table_read = std::fread(now.table.data(), 1, now.table.size(), f);
+  if (std::ferror(f)) DiskFail(phase);
+  return now;
+}
+
+// Every read takes all the owned bytes, so a write is refused only when
+// something changed since the editor last looked, not for a change it has
+// already shown. The `need` first bytes of the table must be there.
+const Owned& Look(std::FILE* f, int32_t base, size_t need) {
+  owned = ReadOwned(f, base, DiskPhase::Read);
+  if (owned->table_read < need) DiskFail(DiskPhase::Read);
+  return *owned;
+}
+
+// Writing is refused unless the file is still the one the table was found
+// in and its owned bytes are as this editor last saw them: a backup copied
+// over it, another file moved onto its name or a rewrite by another program
+// would otherwise be overwritten at offsets that may no longer mean
+// anything. Then, since writing changes the only copy of the game's data, a
+// copy of the file must stand first.
+Owned& GuardWrite(const OpenFile& g, int32_t base) {
+  std::optional<plat::FileId> id = plat::IdOfFile(g.file.get());
+  const std::optional<plat::FileId>& first = LocatedId();
+  if (!id || !first || !id->SameFile(*first)) DiskFail(DiskPhase::Write, kChangedElsewhere);
+  Owned now = ReadOwned(g.file.get(), base, DiskPhase::Write);
+  if (owned && !(now == *owned)) DiskFail(DiskPhase::Write, kChangedElsewhere);
+  std::string why;
+  if (!EnsureSafetyCopy(g.path, why)) DiskFail(DiskPhase::Write, why);
+  owned = now;
+  return *owned;
 }
 
 // A name that runs to the end of the block ends there; one too long for
 // the name field is cut, and the next name still starts after its NUL.
-void ReadTitles(std::FILE* f, int32_t base) {
-  uint8_t block[kNameBlockSize];
-  ReadAt(f, base + kNameBlock, block, sizeof block);
-  size_t o = 0;
+void UnpackTitles(const Owned& o) {
+  const uint8_t* block = o.titles.data();
+  size_t at = 0;
   for (int t = 1; t <= 8; ++t) {
     size_t len = 0;
-    while (o + len < sizeof block && block[o + len] != 0) ++len;
+    while (at + len < size_t(kNameBlockSize) && block[at + len] != 0) ++len;
     size_t keep = std::min(len, sizeof Team[t].name - 1);
     std::memset(Team[t].name, 0, sizeof Team[t].name);
-    std::memcpy(Team[t].name, block + o, keep);
-    o = std::min(o + len + 1, sizeof block);
+    std::memcpy(Team[t].name, block + at, keep);
+    at = std::min(at + len + 1, size_t(kNameBlockSize));
   }
-  uint8_t abbrs[kAbbrTableSize];
-  ReadAt(f, base + kAbbrTable, abbrs, sizeof abbrs);
+  const uint8_t* abbrs = block + kNameBlockSize;
   for (int t = 1; t <= 8; ++t) {
     std::memset(Team[t].abbr, 0, sizeof Team[t].abbr);
     std::memcpy(Team[t].abbr, abbrs + (t - 1) * 4, 4);
@@ -103,26 +148,23 @@ void ReadTitles(std::FILE* f, int32_t base) {
 // The names packed one after another with their NULs over the old block,
 // whose bytes after the last NUL stay as they were. Names that would not
 // fit are cut so that each still ends with a NUL inside the block; names
-// after a full block are left out.
-void PackNames(uint8_t* block) {
+// after a full block are left out. Then the abbreviations.
+void PackTitles(uint8_t* titles) {
   size_t o = 0;
   for (int t = 1; t <= 8 && o < size_t(kNameBlockSize); ++t) {
     size_t len = strnlen(Team[t].name, sizeof Team[t].name);
     len = std::min(len, size_t(kNameBlockSize) - o - 1);
-    std::memcpy(block + o, Team[t].name, len);
-    block[o + len] = 0;
+    std::memcpy(titles + o, Team[t].name, len);
+    titles[o + len] = 0;
     o += len + 1;
   }
+  for (int t = 1; t <= 8; ++t) std::memcpy(titles + kNameBlockSize + (t - 1) * 4, Team[t].abbr, 4);
 }
 
-void WriteTitles(std::FILE* f, int32_t base) {
-  uint8_t block[kNameBlockSize];
-  ReadAt(f, base + kNameBlock, block, sizeof block);
-  PackNames(block);
-  uint8_t abbrs[kAbbrTableSize];
-  for (int t = 1; t <= 8; ++t) std::memcpy(abbrs + (t - 1) * 4, Team[t].abbr, 4);
-  WriteAt(f, base + kNameBlock, block, sizeof block);
-  WriteAt(f, base + kAbbrTable, abbrs, sizeof abbrs);
+// The titles from Team, written as one range over the old ones.
+void WriteTitles(std::FILE* f, int32_t base, Owned& o) {
+  PackTitles(o.titles.data());
+  WriteAt(f, base + kNameBlock, o.titles.data(), o.titles.size());
 }
 
 long PlayerOffset(int32_t base, int n) { return base + long(n - 1) * kRecordSize; }
@@ -133,21 +175,20 @@ long TeamOffset(int32_t base, int t) { return base + long(t - 1) * kTeamBlockSiz
 void GetPlayer(int n) {
   OpenFile g = Open("rb", DiskPhase::Read);
   int32_t base = BaseFor(g, DiskPhase::Read);
-  ReadTitles(g.file.get(), base);
-  uint8_t rec[kRecordSize];
-  ReadAt(g.file.get(), PlayerOffset(base, n), rec, sizeof rec);
-  UnpackRecord(rec, Player);
+  const Owned& o = Look(g.file.get(), base, size_t(n) * kRecordSize);
+  UnpackTitles(o);
+  UnpackRecord(o.table.data() + (n - 1) * kRecordSize, Player);
 }
 
 void PutPlayer(int n) {
   OpenFile g = Open("r+b", DiskPhase::Write);
   int32_t base = BaseFor(g, DiskPhase::Write);
   RequireTable(g.file.get(), base, DiskPhase::Write);
-  GuardWrite(g.path);
-  WriteTitles(g.file.get(), base);
-  uint8_t rec[kRecordSize];
+  Owned& o = GuardWrite(g, base);
+  WriteTitles(g.file.get(), base, o);
+  uint8_t* rec = o.table.data() + (n - 1) * kRecordSize;
   PackRecord(Player, rec);
-  WriteAt(g.file.get(), PlayerOffset(base, n), rec, sizeof rec);
+  WriteAt(g.file.get(), PlayerOffset(base, n), rec, kRecordSize);
   CloseWritten(std::move(g.file));
 }
 
@@ -155,8 +196,10 @@ std::unique_ptr<TeamBlock> GetTeam(int t) {
   auto block = std::make_unique<TeamBlock>();
   OpenFile g = Open("rb", DiskPhase::Read);
   int32_t base = BaseFor(g, DiskPhase::Read);
-  ReadTitles(g.file.get(), base);
-  ReadAt(g.file.get(), TeamOffset(base, t), block->data(), block->size());
+  const Owned& o = Look(g.file.get(), base, size_t(t) * kTeamBlockSize);
+  UnpackTitles(o);
+  auto from = o.table.begin() + (t - 1) * kTeamBlockSize;
+  std::copy(from, from + kTeamBlockSize, block->begin());
   return block;
 }
 
@@ -164,7 +207,8 @@ void PutTeam(int t, const TeamBlock& block) {
   OpenFile g = Open("r+b", DiskPhase::Read);
   int32_t base = BaseFor(g, DiskPhase::Read);
   RequireTable(g.file.get(), base, DiskPhase::Read);
-  GuardWrite(g.path);
+  Owned& o = GuardWrite(g, base);
+  std::copy(block.begin(), block.end(), o.table.begin() + (t - 1) * kTeamBlockSize);
   WriteAt(g.file.get(), TeamOffset(base, t), block.data(), block.size());
   CloseWritten(std::move(g.file));
 }
@@ -173,11 +217,14 @@ void PutWholeTeam(int t, const TeamBlock& block) {
   OpenFile g = Open("r+b", DiskPhase::Write);
   int32_t base = BaseFor(g, DiskPhase::Write);
   RequireTable(g.file.get(), base, DiskPhase::Write);
-  GuardWrite(g.path);
-  WriteTitles(g.file.get(), base);
+  Owned& o = GuardWrite(g, base);
+  WriteTitles(g.file.get(), base, o);
+  std::copy(block.begin(), block.end(), o.table.begin() + (t - 1) * kTeamBlockSize);
   WriteAt(g.file.get(), TeamOffset(base, t), block.data(), block.size());
   CloseWritten(std::move(g.file));
 }
+
+void ForgetOwnedBytes() { owned.reset(); }
 
 void MemGetPlayer(int n, const TeamBlock& block) {
   UnpackRecord(block.data() + ((n - 1) % 16) * kRecordSize, Player);

@@ -6,6 +6,7 @@
 // the same actions must give the same team byte for byte, run after run.
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "console/console.h"
@@ -130,9 +131,11 @@ void RandomiseTeam() {
   int num = 0, select = 0;
   if (!Ask(5, 1, 14, num) || !Ask(7, 0, 15, select)) return;
   con::setcursor(0);
+  // The whole team is drawn in memory and written at once, so a run cut
+  // short leaves the old team or the new one, never a mixture.
+  std::unique_ptr<TeamBlock> data = GetTeam(team);
   for (int p = 1; p <= 16; ++p) {
-    int n = (team - 1) * 16 + p;
-    GetPlayer(n);
+    MemGetPlayer(p, *data);
     con::gotoxy(5, 9);
     con::textcolor(kBlack);
     con::textbackground(kLightGrey);
@@ -141,6 +144,7 @@ void RandomiseTeam() {
       con::cprintf("%-20s", Player.name);
     }
     DrawPlayer(p, num, select);
-    PutPlayer(n);
+    PackRecord(Player, data->data() + (p - 1) * kRecordSize);
   }
+  PutWholeTeam(team, *data);
 }

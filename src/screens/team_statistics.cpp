@@ -37,6 +37,7 @@ const char* const kBrowseHint[2] = {
 
 struct Browser {
   std::unique_ptr<TeamBlock> data;
+  TeamBlock read{};  // the block as read: only moves make it worth writing
   int cbar = 1, win1 = 1, p1 = 1, p2 = 16;
   int Move = 0, Menu = 0, SMenu = 1;
   int Help = 0;
@@ -389,6 +390,7 @@ int Pass(Browser& b) {
   if (b.full) {
     ClearScreen();
     b.data = GetTeam(team);  // drops moves not yet written
+    b.read = *b.data;
   }
   if (b.p1 > b.p2) std::swap(b.p1, b.p2);
   const bool whole = b.Menu == 0 || b.full;
@@ -408,7 +410,9 @@ int TeamStatistics() {
   for (;;) {
     const int ch = Pass(b);
     if (ch == kReturn || ch == kEscape) {
-      PutTeam(team, *b.data);
+      // Writing back an unmoved team would undo what another program
+      // changed in it meanwhile.
+      if (*b.data != b.read) PutTeam(team, *b.data);
       player = (team - 1) * 16 + b.cbar;
       return ch;
     }

@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "console/terminal.h"
 #include "gamedata/diskerror.h"
+#include "gamedata/locator.h"
 #include "shell/shell.h"
 
 namespace {
@@ -24,6 +25,13 @@ void Restore(std::unique_ptr<con::Backend>& term) {
 
 int main() {
   std::setlocale(LC_ALL, "");
+  // A second editor on the same game file would undo the first one's
+  // changes unseen: it ends before anything is drawn.
+  std::string busy;
+  if (!LockGame(busy)) {
+    std::fprintf(stderr, "%s\n", busy.c_str());
+    return 1;
+  }
   std::string why;
   std::unique_ptr<con::Backend> term = con::OpenTerminal(why);
   if (!term) {
@@ -38,7 +46,7 @@ int main() {
     return status;
   } catch (const DiskError& e) {
     Restore(term);
-    std::fputs(DiskReport(e.phase), stdout);
+    std::fputs(DiskReport(e).c_str(), stdout);
     return 1;
   } catch (const con::Interrupted& e) {
     Restore(term);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -260,8 +261,8 @@ const KeyCase kKeyCases[] = {
     {"b Escape keeps the photo", "b" + Ext(80) + "\x1b", {{19, 30}}, {{19, 30}}, false},
 };
 
-// Whether a key wrote is seen from the team-name block: it is changed in
-// the file just before the key's last code, and a write puts it back.
+// Whether a key wrote is seen from the safety copy, which the first write
+// of a run makes.
 TEST(EditorKeys, LeaveTheseBytesInTheGameFile) {
   for (const KeyCase& c : kKeyCases) {
     SCOPED_TRACE(c.what);
@@ -269,10 +270,9 @@ TEST(EditorKeys, LeaveTheseBytesInTheGameFile) {
     b.SetAttrs(3, c.start);
     std::vector<uint8_t> want = b.dir.bytes();
     for (auto [a, v] : c.expect) want[size_t(b.RecordAt(3) + a - 1)] = uint8_t(v);
-    if (!c.writes) want[size_t(b.NamesAt())] = '#';
 
-    b.script.before[int(c.keys.size()) - 1] = [&b] { b.Poke(b.NamesAt(), '#'); };
     b.Run(3, c.keys + "q");
+    EXPECT_EQ(std::filesystem::exists(b.dir.dir() + "/ovalstr.bak"), c.writes);
     EXPECT_EQ(b.script.pending(), 0u);
     std::vector<uint8_t> got = b.dir.bytes();
     ASSERT_EQ(got.size(), want.size());

@@ -4,13 +4,16 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "editor_fixture.h"
 #include "gamedata/records.h"
 #include "screens/screens.h"
 #include "support/console_fixture.h"
+#include "support/disk_failure.h"
 #include "support/gamedir.h"
 
 namespace {
@@ -543,6 +546,47 @@ TEST_F(TeamBrowser, HintsAlternateEvery65536IdlePolls) {
     EXPECT_EQ(Text(24, 1, int(c.hint.size())), c.hint) << c.what;
     EXPECT_EQ(Bg(2, 24), 1) << c.what;
   }
+}
+
+// Another program changes the game file while the browser waits for its
+// first key (here: a name in the team shown). Leaving without a real move
+// must keep that change: writing the block as it was read would undo it.
+TEST(BrowserWrites, LeavingWithoutAMoveKeepsWhatAnotherProgramChanged) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"q", "q"},
+      {"Escape", "\x1b"},
+      {"Return", "\r"},
+      {"move mode on and off", "  q"},
+      {"a move and its way back", " " + Ext(80) + Ext(72) + "q"},
+  };
+  for (const auto& [what, keys] : cases) {
+    SCOPED_TRACE(what);
+    EditorBench b;
+    team = 1;
+    b.script.keys(keys);
+    b.script.before[0] = [&b] { b.Poke(b.RecordAt(3) + 22, '#'); };
+    std::vector<uint8_t> want = b.dir.bytes();
+    want[size_t(b.RecordAt(3) + 22)] = '#';
+    EXPECT_EQ(Failure([] { TeamStatistics(); }), std::nullopt);
+    EXPECT_EQ(b.dir.bytes(), want);
+    EXPECT_FALSE(std::filesystem::exists(b.dir.dir() + "/ovalstr.bak")) << "nothing was written";
+  }
+}
+
+// A real move over such a change is refused with the write-phase report and
+// its reason, and nothing is written.
+TEST(BrowserWrites, AMoveOverAnotherProgramsChangeWritesNothing) {
+  EditorBench b;
+  team = 1;
+  b.script.keys(" " + Ext(80) + "q");
+  b.script.before[0] = [&b] { b.Poke(b.RecordAt(3) + 22, '#'); };
+  std::vector<uint8_t> want = b.dir.bytes();
+  want[size_t(b.RecordAt(3) + 22)] = '#';
+  std::optional<DiskError> e = Raised([] { TeamStatistics(); });
+  ASSERT_TRUE(e.has_value());
+  EXPECT_EQ(e->phase, DiskPhase::Write);
+  EXPECT_EQ(e->reason, kChangedElsewhere);
+  EXPECT_EQ(b.dir.bytes(), want);
 }
 
 }  // namespace

@@ -175,16 +175,18 @@ TEST(GameFileFaults, WritesRefusedByTheDisk) {
   });
 }
 
-// Through the program: Return on a player writes the team block back first,
-// which fails with the read-phase report; nothing is written.
+// Through the program: Return on a player writes the moved team block back
+// first, which fails with the read-phase report; nothing is written.
 TEST(GameFileFaults, ReadOnlyGameStopsTheProgramAtItsFirstWrite) {
   GameDir g(SmallGame());
   ASSERT_EQ(chmod(g.dir().c_str(), 0777), 0);
   ASSERT_EQ(chmod(g.game().c_str(), 0444), 0);
   AsUser(g.dir(), [&] {
     ScriptConsole console;
-    // A key for the title screen, then Return on the first player.
-    console.script().keys(" ");
+    // A key for the title screen, a move of the first player down, then
+    // Return on it.
+    console.script().keys("  ");
+    console.script().ext(80);
     console.script().key(13);
     std::string fault = Expect("RunProgram", Failure([] { RunProgram(); }), DiskPhase::Read);
     if (g.bytes() != g.original()) fault += "the game file changed\n";
