@@ -18,7 +18,7 @@ struct DiskError {
 
 // The reason when the game file is no longer as this editor last saw it.
 inline constexpr char kChangedElsewhere[] =
-    "Another program changed the game file since this editor read it; nothing was written.";
+    "Another program changed the game file; nothing was written.";
 
 [[noreturn]] void DiskFail(DiskPhase phase, std::string reason = {});
 // The report's exact text.

@@ -211,7 +211,7 @@ bool LockGame(std::string& message) {
       case plat::LockResult::Busy:
         message = "ovsedit: " + Printable(candidate) + " is open in another ovsedit";
         if (holder > 0) message += " (process " + std::to_string(holder) + ")";
-        message += "; quit that one first.";
+        message += ".";
         return false;
       case plat::LockResult::Failed:
         break;

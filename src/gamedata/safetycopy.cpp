@@ -40,18 +40,19 @@ std::string CopyName(const std::string& game) {
 // to undo with, so anything less would let the editor change the only
 // good data.
 std::string Distrust(const std::string& copy, const std::string& name, const plat::FileId& game) {
-  const std::string what = "The safety copy " + name + " cannot be trusted: ";
-  const std::string todo = "; move it away and start again.";
+  // One line of the report, within the screen's 80 columns for the usual
+  // names.
+  auto line = [&](const char* why) { return "Safety copy " + name + " not trusted (" + why + "): move it away."; };
   switch (plat::KindOf(copy)) {
     case plat::Kind::Regular: break;
-    case plat::Kind::Missing: return what + "it is a link to nothing" + todo;
-    case plat::Kind::Directory: return what + "it is a directory" + todo;
-    case plat::Kind::Other: return what + "it is not an ordinary file" + todo;
+    case plat::Kind::Missing: return line("a link to nothing");
+    case plat::Kind::Directory: return line("a directory");
+    case plat::Kind::Other: return line("not an ordinary file");
   }
   std::optional<plat::FileId> id = plat::IdOfPath(copy);
-  if (!id) return what + "it cannot be examined" + todo;
-  if (id->SameFile(game)) return what + "it is the game file itself" + todo;
-  if (id->size != game.size) return what + "its size differs from the game file's" + todo;
+  if (!id) return line("cannot be examined");
+  if (id->SameFile(game)) return line("the game file itself");
+  if (id->size != game.size) return line("size differs");
   return {};
 }
 

@@ -19,7 +19,9 @@ namespace {
 constexpr long kNameBlock = -406;  // from the player table
 constexpr long kAbbrTable = -328;
 constexpr int kAbbrTableSize = 8 * 4;
-// The name block and the abbreviation table lie one after the other.
+// The name block and the abbreviation table lie one after the other, so
+// both are written as one range.
+static_assert(kNameBlock + kNameBlockSize == kAbbrTable);
 constexpr int kTitlesSize = kNameBlockSize + kAbbrTableSize;
 constexpr int kTableSize = 128 * kRecordSize;
 

@@ -29,20 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-GameSpec Small() {
-  GameSpec s;
-  s.table = 1000;
-  s.size = 7000;
-  return s;
-}
 constexpr long kTable = 1000;
-
-std::vector<std::string> Listing(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -107,7 +94,7 @@ TEST(ExternalChanges, AreNeverOverwritten) {
   for (const Change& c : kChanges) {
     for (const WriteOp& op : WriteOps()) {
       SCOPED_TRACE(std::string(c.what) + ", then " + op.name);
-      GameDir g(Small());
+      GameDir g(SmallSpec());
       GetPlayer(1);
       Player.byte3 = 151;
       PutPlayer(1);  // the safety copy now holds the file before this change
@@ -128,7 +115,7 @@ TEST(ExternalChanges, AreNeverOverwritten) {
 // A change the editor has read since is no reason to refuse: it is what
 // the user saw and built on.
 TEST(ExternalChanges, OnceReadAreWrittenOver) {
-  GameDir g(Small());
+  GameDir g(SmallSpec());
   GetPlayer(1);
   Patch(g.game(), kTable + 60 * 42 + 22, '#');
   Patch(g.game(), kTable + 22, '#');
@@ -152,12 +139,12 @@ struct Entry {
 const Entry kUntrusted[] = {
     {"a link to nothing", [](const GameDir&) { fs::create_symlink("gone", "ovalstr.bak"); },
      "a link to nothing"},
-    {"an empty file", [](const GameDir&) { WriteBytes("ovalstr.bak", {}); }, "size"},
+    {"an empty file", [](const GameDir&) { WriteBytes("ovalstr.bak", {}); }, "size differs"},
     {"a shorter file", [](const GameDir& g) {
        std::vector<uint8_t> b = g.original();
        b.pop_back();
        WriteBytes("ovalstr.bak", b);
-     }, "size"},
+     }, "size differs"},
     {"a FIFO", [](const GameDir&) { ASSERT_EQ(mkfifo("ovalstr.bak", 0600), 0); }, "not an ordinary file"},
     {"a link to a device", [](const GameDir&) { fs::create_symlink("/dev/null", "OVALSTR.BAK"); },
      "not an ordinary file"},
@@ -172,15 +159,15 @@ TEST(SafetyCopyTrust, AnEntryThatIsNoCopyStopsEveryWrite) {
   for (const Entry& c : kUntrusted) {
     for (const WriteOp& op : WriteOps()) {
       SCOPED_TRACE(std::string(c.what) + ", " + op.name);
-      GameDir g(Small());
+      GameDir g(SmallSpec());
       c.make(g);
       const std::vector<std::string> listing = Listing(g.dir());
       std::optional<DiskError> e = Raised(op.read());
       ASSERT_TRUE(e.has_value());
       EXPECT_EQ(e->phase, DiskPhase::Write);
-      EXPECT_NE(e->reason.find("cannot be trusted"), std::string::npos) << e->reason;
+      EXPECT_NE(e->reason.find("not trusted"), std::string::npos) << e->reason;
       EXPECT_NE(e->reason.find(c.why), std::string::npos) << e->reason;
-      EXPECT_NE(e->reason.find("move it away"), std::string::npos) << e->reason;
+      EXPECT_NE(e->reason.find("): move it away."), std::string::npos) << e->reason;
       EXPECT_EQ(e->reason.find('\n'), std::string::npos) << "one line";
       EXPECT_EQ(g.bytes(), g.original());
       EXPECT_EQ(Listing(g.dir()), listing);
@@ -190,7 +177,7 @@ TEST(SafetyCopyTrust, AnEntryThatIsNoCopyStopsEveryWrite) {
 
 // A link to a real copy elsewhere counts, as the copy it names.
 TEST(SafetyCopyTrust, ALinkToAWholeCopyCounts) {
-  GameDir g(Small());
+  GameDir g(SmallSpec());
   fs::create_directory("keep");
   WriteBytes("keep/copy", g.original());
   fs::create_symlink("keep/copy", "ovalstr.bak");
@@ -236,7 +223,7 @@ TEST(NotAFile, RefusedAtOnceAsTheGameFile) {
   };
   for (const auto& [what, make] : kinds) {
     SCOPED_TRACE(what);
-    GameDir g(Small());
+    GameDir g(SmallSpec());
     fs::remove(g.game());
     make();
     EXPECT_EXIT(
@@ -258,7 +245,7 @@ TEST(NotAFile, RefusedAtOnceAsTheGameFile) {
 // refused through the file's own name and through a link to it, and gets
 // it once the other has gone, however it ended.
 TEST(GameLock, OneEditorPerGameFile) {
-  GameDir g(Small());
+  GameDir g(SmallSpec());
   int ready[2], done[2];
   ASSERT_EQ(pipe(ready), 0);
   ASSERT_EQ(pipe(done), 0);
@@ -278,7 +265,7 @@ TEST(GameLock, OneEditorPerGameFile) {
   std::string message;
   EXPECT_FALSE(LockGame(message));
   EXPECT_EQ(message, "ovsedit: ovalstr.exe is open in another ovsedit (process " +
-                         std::to_string(other) + "); quit that one first.");
+                         std::to_string(other) + ").");
 
   fs::create_directory("elsewhere");
   fs::create_symlink(g.game(), "elsewhere/ovalstr.exe");
@@ -293,6 +280,20 @@ TEST(GameLock, OneEditorPerGameFile) {
   EXPECT_EQ(message, "");
   UseGamePath("");
   for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+}
+
+// The file locked is the file worked on: one moved onto its name before
+// the search is not guarded by the lock, so the search refuses it.
+TEST(GameLock, AFileMovedInAfterTheLockIsNotSearched) {
+  GameDir g(SmallSpec());
+  std::string message;
+  ASSERT_TRUE(LockGame(message));
+  WriteBytes("other", g.original());
+  fs::rename("other", g.game());
+  std::optional<DiskError> e = Raised([] { GetPlayer(1); });
+  ASSERT_TRUE(e.has_value());
+  EXPECT_EQ(e->phase, DiskPhase::Read);
+  EXPECT_EQ(e->reason, kChangedElsewhere);
 }
 
 }  // namespace

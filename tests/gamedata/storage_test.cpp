@@ -19,13 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-GameSpec Small() {
-  GameSpec s;
-  s.table = 1000;
-  s.size = 7000;
-  return s;
-}
-const GameSpec kSmall = Small();
+const GameSpec kSmall = SmallSpec();
 constexpr int kNames = 1000 - 406, kAbbrs = 1000 - 328, kTable = 1000;
 
 std::vector<uint8_t> Range(const std::vector<uint8_t>& d, size_t from, size_t n) {
@@ -66,13 +60,6 @@ p_type Stored(const std::vector<uint8_t>& file, int n) {
 }
 
 bool Same(const p_type& a, const p_type& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-std::vector<std::string> Listing(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 TEST(Storage, GetTeamReadsAllTitlesAndItsBlock) {
   GameDir g(kSmall);

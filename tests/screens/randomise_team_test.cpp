@@ -107,11 +107,12 @@ TEST(Randomiser, DrawsTheWholeTeamInTheWrittenOrder) {
 }
 
 // How many times the file was closed after writing while `op` ran: each
-// close ends one separate change of the file.
+// close ends one separate change of the file. Opens and writes are watched
+// too, so that events of one kind in a row are not merged into one.
 int WrittenCloses(const std::string& path, const std::function<void()>& op) {
   int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   EXPECT_GE(fd, 0);
-  EXPECT_GE(inotify_add_watch(fd, path.c_str(), IN_CLOSE_WRITE), 0);
+  EXPECT_GE(inotify_add_watch(fd, path.c_str(), IN_OPEN | IN_MODIFY | IN_CLOSE_WRITE), 0);
   op();
   int closes = 0;
   alignas(inotify_event) char buf[4096];

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -46,6 +47,13 @@ GameDir::~GameDir() {
   ResetLocator();
 }
 
+GameSpec SmallSpec() {
+  GameSpec s;
+  s.table = 1000;
+  s.size = 7000;
+  return s;
+}
+
 std::vector<uint8_t> GameDir::bytes() const { return ReadFileBytes(game()); }
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {
@@ -57,4 +65,11 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
   std::fclose(f);
   return out;
+}
+
+std::vector<std::string> Listing(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
 }

@@ -28,4 +28,9 @@ class GameDir {
   std::vector<uint8_t> original_;
 };
 
+// A small game file for quick tests: the table at 1000, 7000 bytes in all.
+GameSpec SmallSpec();
+
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
+// The names in a directory, sorted.
+std::vector<std::string> Listing(const std::string& dir);
