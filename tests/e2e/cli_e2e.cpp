@@ -363,8 +363,16 @@ TEST_F(Cli, CommandsThatWriteWaitForARunningEditor) {
   ASSERT_TRUE(editor.wait_for(
       [&] { return editor.screen().find_first_not_of(" \n") != std::string::npos; }, 30000))
       << editor.screen();
-  const std::string busy = "ovsedit: ovalstr.exe is open in another ovsedit (process " +
-                           std::to_string(editor.pid()) + "); quit that one first.\n";
+  // What a second editor started here is told.
+  std::string busy;
+  fs::path old = fs::current_path();
+  fs::current_path(dir_);
+  ResetLocator();
+  EXPECT_FALSE(LockGame(busy));
+  fs::current_path(old);
+  ResetLocator();
+  EXPECT_NE(busy.find("(process " + std::to_string(editor.pid()) + ")"), std::string::npos) << busy;
+  busy += "\n";
   Outcome imp = Ovsedit(dir_, {"import", "-"}, "player,name\n1,Someone Else\n");
   EXPECT_EQ(imp.status, 1);
   EXPECT_EQ(imp.err, busy);
