@@ -125,20 +125,29 @@ void Send(std::string_view s) {
   }
 }
 
-// A terminfo string without its padding ("$<5>"), appended to a rescue buffer.
-void AppendCap(const char* name, char* buf, size_t& len, size_t cap) {
+// A terminfo string without its padding ("$<5>"); empty when the terminal
+// has none.
+std::string Cap(const char* name) {
   const char* s = tigetstr(const_cast<char*>(name));
-  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return;
-  for (; *s && len + 1 < cap; ++s) {
+  std::string out;
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return out;
+  for (; *s; ++s) {
     if (s[0] == '$' && s[1] == '<') {
-      const char* end = std::strchr(s, '>');
-      if (end) {
+      if (const char* end = std::strchr(s, '>')) {
         s = end;
         continue;
       }
     }
-    buf[len++] = *s;
+    out += *s;
   }
+  return out;
+}
+
+// Appends to a rescue buffer, as far as it has room.
+void Append(std::string_view s, char* buf, size_t& len, size_t cap) {
+  size_t n = std::min(s.size(), cap - len);
+  std::memcpy(buf + len, s.data(), n);
+  len += n;
 }
 
 // Installs the handlers before curses starts, so curses keeps its own off
@@ -224,9 +233,13 @@ int EscapeDelayMs() {
 // --- the backend ------------------------------------------------------------
 
 // Keys that switch xterm to sending Escape before Alt-modified keys, and
-// the old setting back (saved and restored, so a user's own choice stays).
-constexpr std::string_view kAltEscapeOn = "\x1b[?1036s\x1b[?1036h";
+// the old setting back (saved once at the start and restored at the end, so
+// a user's own choice stays).
+constexpr std::string_view kAltEscapeSave = "\x1b[?1036s";
+constexpr std::string_view kAltEscapeOn = "\x1b[?1036h";
 constexpr std::string_view kAltEscapeOff = "\x1b[?1036r";
+// How long a terminal gets to answer the request for a larger window.
+constexpr std::chrono::milliseconds kSizeAnswer{400};
 
 std::string SizeRequest(int rows, int cols) {
   char buf[32];
@@ -242,10 +255,7 @@ bool WindowSize(int& rows, int& cols) {
   return true;
 }
 
-bool HasCap(const char* name) {
-  const char* s = tigetstr(const_cast<char*>(name));
-  return s != nullptr && s != reinterpret_cast<char*>(-1);
-}
+bool HasCap(const char* name) { return !Cap(name).empty(); }
 
 // The words of `text` in lines of at most `width` columns.
 std::vector<std::string> Wrap(const std::string& text, int width) {
@@ -304,6 +314,7 @@ class CursesBackend : public Backend {
   }
   void HandleWakeups();
   void AskForSize();
+  bool AwaitSize(int rows, int cols);
   void Resume();
   void CheckSize();
   void ShowTooSmall(int cols, int rows);
@@ -355,11 +366,8 @@ CursesBackend::CursesBackend(SCREEN* scr, std::unique_ptr<SignalGuard> signals, 
   Rescue& r = g_rescue;
   r.len = 0;
   r.bytes[r.len++] = '\x18';
-  for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) AppendCap(cap, r.bytes, r.len, sizeof r.bytes);
-  if (r.len + kAltEscapeOff.size() < sizeof r.bytes) {
-    std::memcpy(r.bytes + r.len, kAltEscapeOff.data(), kAltEscapeOff.size());
-    r.len += kAltEscapeOff.size();
-  }
+  for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) Append(Cap(cap), r.bytes, r.len, sizeof r.bytes);
+  Append(kAltEscapeOff, r.bytes, r.len, sizeof r.bytes);
   {
     // Until the first endwin, ncurses flushes at every cursor move; one
     // round trip makes a frame go out as one write, so no half frame shows.
@@ -368,7 +376,7 @@ CursesBackend::CursesBackend(SCREEN* scr, std::unique_ptr<SignalGuard> signals, 
     refresh();
   }
   erase();
-  Send(kAltEscapeOn);
+  Send(std::string(kAltEscapeSave) + std::string(kAltEscapeOn));
   AskForSize();
   CheckSize();
 }
@@ -388,21 +396,43 @@ CursesBackend::~CursesBackend() {
 }
 
 // A window smaller than the screen is asked once to grow (xterm with window
-// operations allowed, urxvt, VTE and others do); the old size comes back at
-// the end.
+// operations allowed, urxvt, VTE and others do). Only a size the terminal
+// gave on request is handed back at the end, never one the user made later:
+// so the answer is awaited briefly before anything is drawn.
 void CursesBackend::AskForSize() {
   int rows = 0, cols = 0;
   if (!WindowSize(rows, cols) || (rows >= kRows && cols >= kCols)) return;
+  const int want_rows = std::max(rows, kRows), want_cols = std::max(cols, kCols);
+  Send(SizeRequest(want_rows, want_cols));
+  if (!AwaitSize(want_rows, want_cols)) return;
   old_rows_ = rows;
   old_cols_ = cols;
-  asked_rows_ = std::max(rows, kRows);
-  asked_cols_ = std::max(cols, kCols);
-  Send(SizeRequest(asked_rows_, asked_cols_));
+  asked_rows_ = want_rows;
+  asked_cols_ = want_cols;
   std::string back = SizeRequest(old_rows_, old_cols_);
   std::memcpy(g_rescue.size_bytes, back.data(), back.size());
   g_rescue.size_len = back.size();
   g_rescue.asked_rows = asked_rows_;
   g_rescue.asked_cols = asked_cols_;
+}
+
+// Whether the window takes the size within kSizeAnswer. Signals stay noted
+// for the key wait, which handles them.
+bool CursesBackend::AwaitSize(int rows, int cols) {
+  const Clock::time_point deadline = Clock::now() + kSizeAnswer;
+  for (;;) {
+    int r = 0, c = 0;
+    if (WindowSize(r, c) && r == rows && c == cols) return true;
+    Clock::time_point now = Clock::now();
+    if (g_stop_signal || now >= deadline) return false;
+    pollfd fd{g_wake[0], POLLIN, 0};
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+    if (poll(&fd, 1, static_cast<int>(left) + 1) > 0) {
+      char buf[64];
+      while (read(g_wake[0], buf, sizeof buf) > 0) {
+      }
+    }
+  }
 }
 
 // Back from a stop the editor did not see coming (SIGSTOP): whoever had
@@ -411,12 +441,11 @@ void CursesBackend::Resume() {
   {
     Writing w;
     reset_prog_mode();
-    if (HasCap("smcup")) putp(tigetstr(const_cast<char*>("smcup")));
-    if (HasCap("smkx")) putp(tigetstr(const_cast<char*>("smkx")));
   }
+  // Sent directly, ahead of the redraw.
+  Send(Cap("smcup") + Cap("smkx") + std::string(kAltEscapeOn));
   cursor_vis_ = -1;
-  CheckSize();  // flushes the above and redraws every cell
-  Send(kAltEscapeOn);
+  CheckSize();  // redraws every cell
 }
 
 void CursesBackend::present(const Screen& s) {
@@ -653,6 +682,8 @@ Time CursesBackend::time() {
 // ncurses keeps a block it never frees when newterm fails on an unknown
 // TERM; that is its own, once per run, and not ours to report.
 extern "C" const char* __lsan_default_suppressions() { return "leak:new_prescr\n"; }
+// The note that it was suppressed would bury the one-line reason.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif
 
 std::unique_ptr<Backend> OpenTerminal(std::string& why) {
