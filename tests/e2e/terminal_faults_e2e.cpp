@@ -120,7 +120,7 @@ struct HeldCase {
   int signo;
 };
 
-void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.hold.name << "_" << c.signo; }
+void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.hold.name << "_" << sigabbrev_np(c.signo); }
 
 class HeldOutput : public testing::TestWithParam<HeldCase> {};
 
