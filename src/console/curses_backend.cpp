@@ -67,11 +67,20 @@ struct Rescue {
 };
 Rescue g_rescue;
 
-// Async-signal-safe: tcsetattr, ioctl, write and _exit only.
+// Async-signal-safe: tcsetattr, tcflush, ioctl, write and _exit only.
+// Output held by Ctrl+S is let go, as Ctrl+C itself does (switching flow
+// control off restarts it; the user's modes then come back), and the rest of
+// the frame that waited is dropped, so the restore reaches the screen.
 [[noreturn]] void ForcedExit(int signo) {
-  if (g_rescue.have_tty) tcsetattr(STDIN_FILENO, TCSANOW, &g_rescue.tty);
+  if (g_rescue.have_tty) {
+    termios go = g_rescue.tty;
+    go.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    tcsetattr(STDIN_FILENO, TCSANOW, &go);
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_rescue.tty);
+  }
   if (g_rescue.fd >= 0) {
-    [[maybe_unused]] ssize_t n = write(g_rescue.fd, g_rescue.bytes, g_rescue.len);  // EAGAIN while held
+    tcflush(g_rescue.fd, TCOFLUSH);
+    [[maybe_unused]] ssize_t n = write(g_rescue.fd, g_rescue.bytes, g_rescue.len);  // EAGAIN when full
     struct winsize ws {};
     if (g_rescue.size_len > 0 && ioctl(g_rescue.fd, TIOCGWINSZ, &ws) == 0 &&
         ws.ws_row == g_rescue.asked_rows && ws.ws_col == g_rescue.asked_cols)

@@ -141,6 +141,10 @@ TEST_P(HeldOutput, SignalEndsTheEditorPromptly) {
   EXPECT_TRUE(m.c_lflag & ECHO);
   EXPECT_TRUE(m.c_lflag & ICANON);
   EXPECT_TRUE(g.unchanged());
+  // Held output is let go and the restore gets through: once the terminal
+  // reads again, its screen and cursor come back too.
+  t.hold_output(false);
+  EXPECT_TRUE(t.wait_for([&] { return !t.alt_screen() && t.cursor_visible(); })) << t.screen();
 }
 
 const Hold kCtrlS{"CtrlS", [](Pty& t) { t.send("\x13"); }};
