@@ -451,9 +451,11 @@ void CursesBackend::Resume() {
     Writing w;
     reset_prog_mode();
   }
-  // Sent directly, ahead of the redraw.
-  Send(Cap("smcup") + Cap("smkx") + std::string(kAltEscapeOn));
-  cursor_vis_ = -1;
+  // Sent directly, ahead of the redraw: curses believes the terminal is as
+  // it left it (plain attributes, the cursor as last set) and would skip them.
+  std::string modes = Cap("sgr0") + Cap("smcup") + Cap("smkx");
+  if (cursor_vis_ >= 0) modes += Cap(cursor_vis_ == 0 ? "civis" : "cnorm");
+  Send(modes + std::string(kAltEscapeOn));
   CheckSize();  // redraws every cell
 }
 

@@ -183,8 +183,9 @@ char ProcessState(int pid) {
 }
 
 // A stop the editor did not see coming (SIGSTOP, not Ctrl+Z): meanwhile a
-// shell took the terminal back to line mode with echo and wrote its prompt
-// on the normal screen. On SIGCONT the editor's modes and whole screen return.
+// shell took the terminal back to line mode with echo, showed the cursor and
+// wrote its prompt in reverse video on the normal screen. On SIGCONT the
+// editor's modes and whole screen return.
 TEST(StopAndContinue, ExternalStopRestoresModesAndRedraws) {
   Game g;
   Pty t(g.dir.path);
@@ -194,8 +195,9 @@ TEST(StopAndContinue, ExternalStopRestoresModesAndRedraws) {
   termios shell = t.modes();
   shell.c_lflag |= ICANON | ECHO;
   t.set_modes(shell);
-  t.write_as_other("\x1b[?1049l\x1b[H\x1b[2J$ ");
+  t.write_as_other("\x1b[?1049l\x1b[H\x1b[2J\x1b[?25h\x1b[7m$ ");
   ASSERT_TRUE(t.wait_for([&] { return !t.alt_screen() && t.row(1).rfind("$ ", 0) == 0; })) << t.screen();
+  ASSERT_TRUE(t.cursor_visible());
   const size_t before = t.output().size();
 
   kill(t.pid(), SIGCONT);
@@ -204,6 +206,8 @@ TEST(StopAndContinue, ExternalStopRestoresModesAndRedraws) {
   termios m = t.modes();
   EXPECT_FALSE(m.c_lflag & ICANON);
   EXPECT_FALSE(m.c_lflag & ECHO);
+  EXPECT_FALSE(t.cursor_visible());
+  EXPECT_FALSE(t.cell(20, 2).attrs.reverse) << "the shell's reverse video is not carried over";
   t.key(VTERM_KEY_DOWN);
   ASSERT_TRUE(t.wait_for([&] { return t.bg(2, 18) == 2; })) << t.screen();
   EXPECT_EQ(t.output().find("\x1b[?1036s", before), std::string::npos)
