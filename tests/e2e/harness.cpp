@@ -274,12 +274,17 @@ void Pty::resize(WinSize size) {
   size_ = size;
 }
 
-// The first number in /proc/PID/syscall is the call the process waits in.
-bool Pty::blocked_in_write() const {
+// The first number in /proc/PID/syscall is the call the process waits in;
+// -1 where the system does not let us see it.
+long Pty::SystemCall() const {
   std::ifstream in("/proc/" + std::to_string(pid_) + "/syscall");
   long call = -1;
-  return (in >> call) && call == SYS_write;
+  return (in >> call) ? call : -1;
 }
+
+bool Pty::blocked_in_write() const { return SystemCall() == SYS_write; }
+
+bool Pty::calls_visible() const { return SystemCall() >= 0; }
 
 int Pty::OpenSlave() const {
   char name[128];

@@ -78,8 +78,10 @@ class Pty {
   // that has stopped reading: the program's writes block once the pty is
   // full (or at once after Ctrl+S).
   void hold_output(bool on) { held_ = on; }
-  // The program is inside a write to the terminal that has not returned.
+  // The program is inside a write to the terminal that has not returned;
+  // calls_visible() says whether the system lets us see that at all.
   bool blocked_in_write() const;
+  bool calls_visible() const;
   // Key bytes sent that the program has not read yet.
   int unread_input() const;
   // The terminal's modes, as another program sharing it sees and sets them.
@@ -91,6 +93,7 @@ class Pty {
  private:
   bool pump(int timeout_ms);
   int OpenSlave() const;
+  long SystemCall() const;
   int fd_ = -1;
   WinSize size_;
   bool grow_ = false;

@@ -128,6 +128,7 @@ TEST_P(HeldOutput, SignalEndsTheEditorPromptly) {
   Game g;
   Pty t(g.dir.path);
   ASSERT_NO_FATAL_FAILURE(OpenBrowser(t)) << t.screen();
+  if (!t.calls_visible()) GTEST_SKIP() << "/proc/PID/syscall cannot be read here";
   GetParam().hold.start(t);
   // Paging to the next team redraws the window; repeated until a write stays.
   ASSERT_TRUE(t.wait_for([&] {
