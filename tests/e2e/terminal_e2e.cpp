@@ -35,7 +35,8 @@ TEST(Window, ShortWindowIsAskedToGrowAndGetsItsSizeBack) {
   t.grow_on_request(true);
   ASSERT_TRUE(t.wait_text("OVALSTAR", 2)) << t.screen();
   EXPECT_EQ(t.size(), kFull);
-  EXPECT_EQ(t.screen().find("needs an 80 x 25"), std::string::npos) << t.screen();
+  EXPECT_EQ(t.output().find("needs an 80 x 25"), std::string::npos)
+      << "the answer is awaited, so the message never flashes up";
   ASSERT_NO_FATAL_FAILURE(OpenBrowser(t)) << t.screen();
   t.key(VTERM_KEY_ESCAPE);
   ASSERT_EQ(t.wait_exit(), 0) << t.screen();
