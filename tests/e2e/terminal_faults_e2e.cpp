@@ -146,6 +146,9 @@ TEST_P(HeldOutput, SignalEndsTheEditorPromptly) {
   // reads again, its screen and cursor come back too.
   t.hold_output(false);
   EXPECT_TRUE(t.wait_for([&] { return !t.alt_screen() && t.cursor_visible(); })) << t.screen();
+  const size_t back = t.output().rfind("\x1b[?1036r");
+  ASSERT_NE(back, std::string::npos) << "the terminal's own Alt setting is back";
+  EXPECT_GT(back, t.output().rfind("\x1b[?1036h"));
 }
 
 const Hold kCtrlS{"CtrlS", [](Pty& t) { t.send("\x13"); }};
