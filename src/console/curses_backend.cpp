@@ -8,16 +8,21 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "console/cp437.h"
 #include "console/keydecode.h"
@@ -31,20 +36,127 @@ using Clock = std::chrono::steady_clock;
 
 // --- signals ------------------------------------------------------------
 // The handlers only note the signal and wake the wait through a pipe; the
-// wait does the work outside the handler.
+// wait does the work outside the handler. The one exception is a signal
+// that ends the editor while a write to the terminal cannot go on (output
+// held by Ctrl+S, or a terminal nobody reads): waiting for the write would
+// never end, so the handler puts back what it can without blocking and
+// exits at once.
 
 int g_wake[2] = {-1, -1};
-volatile sig_atomic_t g_stop_signal = 0;
+volatile sig_atomic_t g_stop_signal = 0;  // taken by the wait
+volatile sig_atomic_t g_exit_signal = 0;  // the first one, kept for a forced exit
 volatile sig_atomic_t g_resized = 0;
-constexpr int kSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH};
+volatile sig_atomic_t g_continued = 0;
+volatile sig_atomic_t g_writing = 0;      // a write to the terminal is under way
+constexpr int kSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT, SIGALRM};
+// After a signal that ends the editor, the orderly restore of the terminal
+// gets this long before the forced exit takes over.
+constexpr unsigned kRestoreSeconds = 1;
+
+// What a forced exit puts back, prepared while nothing blocks.
+struct Rescue {
+  termios tty{};
+  bool have_tty = false;
+  int fd = -1;  // the terminal opened once more, non-blocking
+  char bytes[512] = {};
+  size_t len = 0;
+  // The old window size, given back only if the terminal took the new one.
+  int asked_rows = 0, asked_cols = 0;
+  char size_bytes[32] = {};
+  size_t size_len = 0;
+};
+Rescue g_rescue;
+
+// Async-signal-safe: tcsetattr, tcflush, ioctl, write and _exit only.
+// Output held by Ctrl+S is let go, as Ctrl+C itself does (switching flow
+// control off restarts it; the user's modes then come back), and the rest of
+// the frame that waited is dropped, so the restore reaches the screen.
+[[noreturn]] void ForcedExit(int signo) {
+  if (g_rescue.have_tty) {
+    termios go = g_rescue.tty;
+    go.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    tcsetattr(STDIN_FILENO, TCSANOW, &go);
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_rescue.tty);
+  }
+  if (g_rescue.fd >= 0) {
+    tcflush(g_rescue.fd, TCOFLUSH);
+    [[maybe_unused]] ssize_t n = write(g_rescue.fd, g_rescue.bytes, g_rescue.len);  // EAGAIN when full
+    struct winsize ws {};
+    if (g_rescue.size_len > 0 && ioctl(g_rescue.fd, TIOCGWINSZ, &ws) == 0 &&
+        ws.ws_row == g_rescue.asked_rows && ws.ws_col == g_rescue.asked_cols)
+      n = write(g_rescue.fd, g_rescue.size_bytes, g_rescue.size_len);
+  }
+  _exit(128 + signo);
+}
 
 extern "C" void OnSignal(int signo) {
   int saved = errno;
-  if (signo == SIGWINCH) g_resized = 1;
-  else g_stop_signal = signo;
+  switch (signo) {
+    case SIGWINCH:
+      g_resized = 1;
+      break;
+    case SIGCONT:
+      g_continued = 1;
+      break;
+    case SIGALRM:
+      if (g_exit_signal) ForcedExit(g_exit_signal);  // the restore is stuck
+      break;
+    default:
+      if (g_writing) ForcedExit(signo);
+      g_stop_signal = signo;
+      if (!g_exit_signal) {
+        g_exit_signal = signo;
+        alarm(kRestoreSeconds);
+      }
+      break;
+  }
   char c = 0;
   [[maybe_unused]] ssize_t n = write(g_wake[1], &c, 1);
   errno = saved;
+}
+
+// Marks the writes to the terminal, for the handler above.
+struct Writing {
+  Writing() { g_writing = 1; }
+  ~Writing() { g_writing = 0; }
+  Writing(const Writing&) = delete;
+  Writing& operator=(const Writing&) = delete;
+};
+
+// Bytes of our own, written when curses has flushed its buffer.
+void Send(std::string_view s) {
+  Writing w;
+  while (!s.empty()) {
+    ssize_t n = write(STDOUT_FILENO, s.data(), s.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    s.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+// A terminfo string without its padding ("$<5>"); empty when the terminal
+// has none.
+std::string Cap(const char* name) {
+  const char* s = tigetstr(const_cast<char*>(name));
+  std::string out;
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return out;
+  for (; *s; ++s) {
+    if (s[0] == '$' && s[1] == '<') {
+      if (const char* end = std::strchr(s, '>')) {
+        s = end;
+        continue;
+      }
+    }
+    out += *s;
+  }
+  return out;
+}
+
+// Appends to a rescue buffer, as far as it has room.
+void Append(std::string_view s, char* buf, size_t& len, size_t cap) {
+  size_t n = std::min(s.size(), cap - len);
+  std::memcpy(buf + len, s.data(), n);
+  len += n;
 }
 
 // Installs the handlers before curses starts, so curses keeps its own off
@@ -54,7 +166,9 @@ class SignalGuard {
   bool Install() {
     if (pipe2(g_wake, O_NONBLOCK | O_CLOEXEC) != 0) return false;
     g_stop_signal = 0;
+    g_exit_signal = 0;
     g_resized = 0;
+    g_continued = 0;
     struct sigaction sa {};
     sa.sa_handler = OnSignal;
     sigemptyset(&sa.sa_mask);
@@ -65,10 +179,13 @@ class SignalGuard {
   }
   ~SignalGuard() {
     if (!installed_) return;
+    alarm(0);
     for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &old_[i], nullptr);
     close(g_wake[0]);
     close(g_wake[1]);
     g_wake[0] = g_wake[1] = -1;
+    if (g_rescue.fd >= 0) close(g_rescue.fd);
+    g_rescue = Rescue{};
   }
 
  private:
@@ -124,6 +241,58 @@ int EscapeDelayMs() {
 
 // --- the backend ------------------------------------------------------------
 
+// Keys that switch xterm to sending Escape before Alt-modified keys, and
+// the old setting back (saved once at the start and restored at the end, so
+// a user's own choice stays).
+constexpr std::string_view kAltEscapeSave = "\x1b[?1036s";
+constexpr std::string_view kAltEscapeOn = "\x1b[?1036h";
+constexpr std::string_view kAltEscapeOff = "\x1b[?1036r";
+// How long a terminal gets to answer the request for a larger window.
+constexpr std::chrono::milliseconds kSizeAnswer{400};
+
+std::string SizeRequest(int rows, int cols) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "\x1b[8;%d;%dt", rows, cols);
+  return buf;
+}
+
+bool WindowSize(int& rows, int& cols) {
+  struct winsize ws {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
+  rows = ws.ws_row;
+  cols = ws.ws_col;
+  return true;
+}
+
+bool HasCap(const char* name) { return !Cap(name).empty(); }
+
+// The words of `text` in lines of at most `width` columns.
+std::vector<std::string> Wrap(const std::string& text, int width) {
+  std::vector<std::string> lines;
+  std::string line, word;
+  auto flush_word = [&] {
+    if (word.empty()) return;
+    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > width) {
+      lines.push_back(line);
+      line.clear();
+    }
+    if (!line.empty()) line += ' ';
+    line += word;
+    word.clear();
+    while (static_cast<int>(line.size()) > width) {  // a word longer than the width
+      lines.push_back(line.substr(0, static_cast<size_t>(width)));
+      line.erase(0, static_cast<size_t>(width));
+    }
+  };
+  for (char c : text) {
+    if (c == ' ') flush_word();
+    else word += c;
+  }
+  flush_word();
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
 class CursesBackend : public Backend {
  public:
   CursesBackend(SCREEN* scr, std::unique_ptr<SignalGuard> signals, bool utf8);
@@ -138,15 +307,24 @@ class CursesBackend : public Backend {
   void sleep_ms(int ms) override;
   Date date() override;
   Time time() override;
-  void bell() override { beep(); }
+  void bell() override {
+    Writing w;
+    beep();
+  }
 
  private:
   struct Style { attr_t attr; short pair; };
 
   bool Pump(Clock::time_point until, bool stop_on_key);
   void Read();
-  void Queue(const std::vector<int>& codes) { keys_.insert(keys_.end(), codes.begin(), codes.end()); }
+  // Keys typed while the screen cannot be shown would act on it unseen.
+  void Queue(const std::vector<int>& codes) {
+    if (!too_small_) keys_.insert(keys_.end(), codes.begin(), codes.end());
+  }
   void HandleWakeups();
+  void AskForSize();
+  bool AwaitSize(int rows, int cols);
+  void Resume();
   void CheckSize();
   void ShowTooSmall(int cols, int rows);
   void Draw(bool all);
@@ -167,15 +345,19 @@ class CursesBackend : public Backend {
   bool shown_valid_ = false;
   bool too_small_ = false;
   int cursor_vis_ = -1;
+  bool can_hide_cursor_;
   bool colour_;
   bool bright_colours_;      // the terminal has colours 8..15 of its own
   short pairs_[16][8];
   int next_pair_ = 1;
+  // The window size found at the start and the one asked for (0: none).
+  int old_rows_ = 0, old_cols_ = 0, asked_rows_ = 0, asked_cols_ = 0;
 };
 
 CursesBackend::CursesBackend(SCREEN* scr, std::unique_ptr<SignalGuard> signals, bool utf8)
     : scr_(scr), signals_(std::move(signals)), utf8_(utf8), decoder_(utf8),
-      escape_delay_(EscapeDelayMs()), colour_(has_colors()), bright_colours_(false) {
+      escape_delay_(EscapeDelayMs()), can_hide_cursor_(HasCap("civis")),
+      colour_(has_colors() && tigetnum(const_cast<char*>("colors")) >= 8), bright_colours_(false) {
   for (auto& row : pairs_) std::fill(std::begin(row), std::end(row), short{-1});
   cbreak();
   noecho();
@@ -189,19 +371,92 @@ CursesBackend::CursesBackend(SCREEN* scr, std::unique_ptr<SignalGuard> signals, 
     // Pair 0 is fixed; make it the console's own default, light grey on black.
     if (assume_default_colors(COLOR_WHITE, COLOR_BLACK) == OK) pairs_[7][0] = 0;
   }
-  // Until the first endwin, ncurses flushes at every cursor move; one
-  // round trip makes a frame go out as one write, so no half frame shows.
-  endwin();
-  refresh();
+  // What a forced exit writes: CAN first, ending any sequence cut short.
+  Rescue& r = g_rescue;
+  r.len = 0;
+  r.bytes[r.len++] = '\x18';
+  for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) Append(Cap(cap), r.bytes, r.len, sizeof r.bytes);
+  Append(kAltEscapeOff, r.bytes, r.len, sizeof r.bytes);
+  {
+    // Until the first endwin, ncurses flushes at every cursor move; one
+    // round trip makes a frame go out as one write, so no half frame shows.
+    Writing w;
+    endwin();
+    refresh();
+  }
   erase();
+  Send(std::string(kAltEscapeSave) + std::string(kAltEscapeOn));
+  AskForSize();
   CheckSize();
 }
 
 CursesBackend::~CursesBackend() {
-  curs_set(1);
-  keypad(stdscr, FALSE);
-  endwin();
+  {
+    Writing w;
+    curs_set(1);
+    keypad(stdscr, FALSE);
+    endwin();
+  }
+  Send(kAltEscapeOff);
+  int rows = 0, cols = 0;
+  if (asked_rows_ > 0 && WindowSize(rows, cols) && rows == asked_rows_ && cols == asked_cols_)
+    Send(SizeRequest(old_rows_, old_cols_));
   delscreen(scr_);
+}
+
+// A window smaller than the screen is asked once to grow (xterm with window
+// operations allowed, urxvt, VTE and others do). Only a size the terminal
+// gave on request is handed back at the end, never one the user made later:
+// so the answer is awaited briefly before anything is drawn.
+void CursesBackend::AskForSize() {
+  int rows = 0, cols = 0;
+  if (!WindowSize(rows, cols) || (rows >= kRows && cols >= kCols)) return;
+  const int want_rows = std::max(rows, kRows), want_cols = std::max(cols, kCols);
+  Send(SizeRequest(want_rows, want_cols));
+  if (!AwaitSize(want_rows, want_cols)) return;
+  old_rows_ = rows;
+  old_cols_ = cols;
+  asked_rows_ = want_rows;
+  asked_cols_ = want_cols;
+  std::string back = SizeRequest(old_rows_, old_cols_);
+  std::memcpy(g_rescue.size_bytes, back.data(), back.size());
+  g_rescue.size_len = back.size();
+  g_rescue.asked_rows = asked_rows_;
+  g_rescue.asked_cols = asked_cols_;
+}
+
+// Whether the window takes the size within kSizeAnswer. Signals stay noted
+// for the key wait, which handles them.
+bool CursesBackend::AwaitSize(int rows, int cols) {
+  const Clock::time_point deadline = Clock::now() + kSizeAnswer;
+  for (;;) {
+    int r = 0, c = 0;
+    if (WindowSize(r, c) && r == rows && c == cols) return true;
+    Clock::time_point now = Clock::now();
+    if (g_stop_signal || now >= deadline) return false;
+    pollfd fd{g_wake[0], POLLIN, 0};
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+    if (poll(&fd, 1, static_cast<int>(left) + 1) > 0) {
+      char buf[64];
+      while (read(g_wake[0], buf, sizeof buf) > 0) {
+      }
+    }
+  }
+}
+
+// Back from a stop the editor did not see coming (SIGSTOP): whoever had
+// the terminal meanwhile may have changed its modes and its screen.
+void CursesBackend::Resume() {
+  {
+    Writing w;
+    reset_prog_mode();
+  }
+  // Sent directly, ahead of the redraw: curses believes the terminal is as
+  // it left it (plain attributes, the cursor as last set) and would skip them.
+  std::string modes = Cap("sgr0") + Cap("smcup") + Cap("smkx");
+  if (cursor_vis_ >= 0) modes += Cap(cursor_vis_ == 0 ? "civis" : "cnorm");
+  Send(modes + std::string(kAltEscapeOn));
+  CheckSize();  // redraws every cell
 }
 
 void CursesBackend::present(const Screen& s) {
@@ -216,10 +471,17 @@ void CursesBackend::Draw(bool all) {
       if (all || !(wanted_.at(x, y) == shown_.at(x, y))) DrawCell(x, y, wanted_.at(x, y));
   shown_ = wanted_;
   shown_valid_ = true;
+  Writing w;
   int vis = wanted_.cursor_shape == 0 ? 0 : 1;
   if (vis != cursor_vis_) curs_set(cursor_vis_ = vis);
-  leaveok(stdscr, vis == 0);  // a hidden cursor need not be carried to its place
-  move(wanted_.y - 1, wanted_.x - 1);
+  if (vis == 0 && !can_hide_cursor_) {
+    // It cannot be hidden: keep it in the corner, out of the way.
+    leaveok(stdscr, FALSE);
+    move(kRows - 1, kCols - 1);
+  } else {
+    leaveok(stdscr, vis == 0);  // a hidden cursor need not be carried to its place
+    move(wanted_.y - 1, wanted_.x - 1);
+  }
   refresh();
 }
 
@@ -235,8 +497,27 @@ void CursesBackend::DrawCell(int x, int y, const Cell& c) {
   }
 }
 
+// Without colours, what differs in colour must still differ: the light
+// backgrounds show in reverse video, and the bars that mark a choice (green
+// selection bar and menu highlight, cyan move bar, blue header and picker
+// choice) as plain text in bold or underline, cut out of the reversed rows
+// around them. Text that is not black on a reversed background (a menu's
+// hot letter) is bold.
+attr_t MonoAttr(int fg, int bg) {
+  const attr_t marked = (fg & 15) != 0 ? A_BOLD : A_NORMAL;
+  switch (bg & 7) {
+    case 0: return (fg & 8) ? A_BOLD : A_NORMAL;
+    case 1: return A_BOLD | A_UNDERLINE;                            // blue
+    case 2: return A_BOLD | ((fg & 15) != 0 ? A_UNDERLINE : A_NORMAL);  // green
+    case 3: return A_UNDERLINE | ((fg & 8) ? A_BOLD : A_NORMAL);    // cyan
+    case 4: return A_REVERSE | A_BOLD;                              // red
+    case 5: case 6: return A_REVERSE | A_UNDERLINE | marked;        // magenta, brown
+    default: return A_REVERSE | marked;                             // light grey
+  }
+}
+
 CursesBackend::Style CursesBackend::StyleFor(int fg, int bg) {
-  if (!colour_) return {static_cast<attr_t>((bg ? A_REVERSE : A_NORMAL) | (fg & 8 ? A_BOLD : A_NORMAL)), 0};
+  if (!colour_) return {MonoAttr(fg, bg), 0};
   attr_t bold = (fg & 8) ? A_BOLD : A_NORMAL;
   if (bright_colours_) {
     if (short p = Pair(fg, bg); p >= 0) return {A_NORMAL, p};
@@ -256,13 +537,8 @@ short CursesBackend::Pair(int fg, int bg) {
 // --- size -------------------------------------------------------------------
 
 void CursesBackend::CheckSize() {
-  struct winsize ws {};
   int rows = LINES, cols = COLS;
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-    rows = ws.ws_row;
-    cols = ws.ws_col;
-    if (rows != LINES || cols != COLS) resizeterm(rows, cols);
-  }
+  if (WindowSize(rows, cols) && (rows != LINES || cols != COLS)) resizeterm(rows, cols);
   too_small_ = rows < kRows || cols < kCols;
   shown_valid_ = false;
   clear();  // the next refresh repaints the whole terminal
@@ -270,11 +546,37 @@ void CursesBackend::CheckSize() {
   else Draw(true);
 }
 
+// Says what is wrong and what to do, in as many lines as the window has.
+// The editor waits meanwhile and draws its screen once the window fits.
 void CursesBackend::ShowTooSmall(int cols, int rows) {
-  char msg[80];
-  std::snprintf(msg, sizeof msg, "ovsedit needs an 80 x 25 terminal (now %d x %d)", cols, rows);
+  char first[80];
+  std::snprintf(first, sizeof first, "ovsedit needs an 80 x 25 terminal (now %d x %d)", cols, rows);
+  std::vector<std::string> texts = {first};
+  int more_rows = kRows - rows, more_cols = kCols - cols;
+  char what[120];
+  if (more_cols <= 0)
+    std::snprintf(what, sizeof what, "Make the window %s taller.",
+                  more_rows == 1 ? "one row" : (std::to_string(more_rows) + " rows").c_str());
+  else if (more_rows <= 0)
+    std::snprintf(what, sizeof what, "Make the window %d columns wider.", more_cols);
+  else
+    std::snprintf(what, sizeof what, "Make the window at least 80 columns wide and 25 rows tall.");
+  texts.push_back(what);
+  const char* tmux = std::getenv("TMUX");
+  if (more_rows > 0 && tmux && *tmux)
+    texts.push_back("In tmux the status line takes a row; to give it back: tmux set status off");
+  texts.push_back("The editor goes on when the window is large enough; until then keys are ignored. "
+                  "Ctrl+C ends it.");
+  int y = 0;
   attrset(A_NORMAL);
-  mvaddnstr(0, 0, msg, cols);
+  for (const std::string& text : texts) {
+    for (const std::string& line : Wrap(text, cols)) {
+      if (y >= rows) break;
+      mvaddnstr(y++, 0, line.c_str(), cols);
+    }
+    ++y;  // a blank line between the texts
+  }
+  Writing w;
   refresh();
 }
 
@@ -287,6 +589,11 @@ void CursesBackend::HandleWakeups() {
   if (int signo = g_stop_signal) {
     g_stop_signal = 0;
     throw Interrupted{signo};
+  }
+  if (g_continued) {
+    g_continued = 0;
+    g_resized = 0;
+    Resume();
   }
   if (g_resized) {
     g_resized = 0;
@@ -314,7 +621,7 @@ void CursesBackend::Read() {
 // when stop_on_key. Sleeps in poll; never spins. Returns whether keys wait.
 bool CursesBackend::Pump(Clock::time_point until, bool stop_on_key) {
   for (;;) {
-    if (g_stop_signal || g_resized) HandleWakeups();
+    if (g_stop_signal || g_resized || g_continued) HandleWakeups();
     if (stop_on_key && !keys_.empty()) return true;
     Clock::time_point now = Clock::now();
     if (decoder_.pending() && now >= pending_until_) {
@@ -386,36 +693,42 @@ Time CursesBackend::time() {
 // ncurses keeps a block it never frees when newterm fails on an unknown
 // TERM; that is its own, once per run, and not ours to report.
 extern "C" const char* __lsan_default_suppressions() { return "leak:new_prescr\n"; }
+// The note that it was suppressed would bury the one-line reason.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif
 
 std::unique_ptr<Backend> OpenTerminal(std::string& why) {
+  // The reasons are printed after the program's name.
   const char* term = std::getenv("TERM");
   if (!term || !*term) {
-    why = "TERM is not set: ovsedit needs a terminal that can place the cursor.";
+    why = "TERM is not set; it must name a terminal that can place the cursor.";
     return nullptr;
   }
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    why = "ovsedit needs a terminal: its input and output must not be redirected.";
+    why = "needs a terminal: its input and output must not be redirected.";
     return nullptr;
   }
   auto signals = std::make_unique<SignalGuard>();
   if (!signals->Install()) {
-    why = std::string("ovsedit cannot set up its signal handling: ") + std::strerror(errno);
+    why = std::string("cannot set up its signal handling: ") + std::strerror(errno);
     return nullptr;
   }
+  g_rescue.have_tty = tcgetattr(STDIN_FILENO, &g_rescue.tty) == 0;
   SCREEN* scr = newterm(nullptr, stdout, stdin);
   if (!scr) {
-    why = std::string("ovsedit cannot use the terminal type \"") + term + "\".";
+    why = std::string("cannot use the terminal type \"") + term + "\".";
     return nullptr;
   }
   set_term(scr);
-  char* cup = tigetstr(const_cast<char*>("cup"));
-  if (cup == nullptr || cup == reinterpret_cast<char*>(-1)) {
-    endwin();
+  if (!HasCap("cup")) {
+    // newterm changed only the modes; endwin would also move the cursor.
     delscreen(scr);
-    why = std::string("The terminal type \"") + term + "\" cannot place the cursor.";
+    if (g_rescue.have_tty) tcsetattr(STDIN_FILENO, TCSADRAIN, &g_rescue.tty);
+    why = std::string("the terminal type \"") + term + "\" cannot place the cursor.";
     return nullptr;
   }
+  if (const char* name = ttyname(STDOUT_FILENO))
+    g_rescue.fd = open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   return std::make_unique<CursesBackend>(scr, std::move(signals), utf8);
 }

@@ -265,6 +265,18 @@ bool Accepted(const Browser& b, int ch) {
   }
 }
 
+// Terminals that send Alt+letter with the eighth bit set (xterm's default)
+// give the letter's Latin-1 twin, which arrives as its code page 437 byte:
+// Alt+F as "æ" (0x91), Alt+Shift+F as "Æ" (0x92), Alt+H as "è" (0x8A). The
+// browser takes no text, so these are its Alt keys.
+int EightBitAlt(int ch) {
+  switch (ch) {
+    case 0x91: case 0x92: return con::key::AltF;
+    case 0x8A: return con::key::AltH;
+    default: return ch;
+  }
+}
+
 // The idle hint flips each time the 16-bit poll counter wraps; the console
 // sleeps through the polls up to the next wrap instead of spinning.
 int WaitKey(Browser& b) {
@@ -278,7 +290,7 @@ int WaitKey(Browser& b) {
         DrawStatus(b);
       }
     }
-    int ch = con::getkey();
+    int ch = EightBitAlt(con::getkey());
     if (Accepted(b, ch)) return ch;
   }
 }

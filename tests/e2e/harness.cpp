@@ -5,17 +5,19 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 namespace {
-
-constexpr int kRows = 25, kCols = 80;
 
 using Clock = std::chrono::steady_clock;
 
@@ -92,14 +94,27 @@ struct PtyEvents {
       len -= size_t(n);
     }
   }
+  // Sequences libvterm leaves alone; the window-size request is one.
+  static int Csi(const char* leader, const long args[], int argcount, const char* intermed,
+                 char command, void* user) {
+    auto* p = static_cast<Pty*>(user);
+    if (command != 't' || leader || intermed || argcount < 3 || CSI_ARG(args[0]) != 8) return 0;
+    p->requests_.push_back(WinSize{int(CSI_ARG(args[1])), int(CSI_ARG(args[2]))});
+    p->resize_asked_ = true;  // carried out once libvterm is done with the input
+    return 1;
+  }
 };
 
 namespace {
 const VTermScreenCallbacks kScreenCallbacks = {
     nullptr, nullptr, nullptr, PtyEvents::SetTermProp, nullptr, nullptr, nullptr, nullptr};
+const VTermParserCallbacks kFallbacks = {nullptr, nullptr, nullptr, PtyEvents::Csi,
+                                         nullptr, nullptr, nullptr};
 }
 
-Pty::Pty(const std::string& dir, std::vector<std::string> env, const std::string& program) {
+Pty::Pty(const std::string& dir, std::vector<std::string> env, const std::string& program,
+         WinSize size)
+    : size_(size) {
   std::vector<std::string> envs = ChildEnv(env);
   // Everything the child needs is built before the fork.
   std::vector<char*> envp;
@@ -109,8 +124,8 @@ Pty::Pty(const std::string& dir, std::vector<std::string> env, const std::string
   char* argv[] = {prog.data(), nullptr};
 
   struct winsize ws {};
-  ws.ws_row = kRows;
-  ws.ws_col = kCols;
+  ws.ws_row = static_cast<unsigned short>(size_.rows);
+  ws.ws_col = static_cast<unsigned short>(size_.cols);
   pid_ = forkpty(&fd_, nullptr, nullptr, &ws);
   if (pid_ < 0) throw std::runtime_error("forkpty failed");
   if (pid_ == 0) {
@@ -120,11 +135,12 @@ Pty::Pty(const std::string& dir, std::vector<std::string> env, const std::string
   }
   fcntl(fd_, F_SETFD, FD_CLOEXEC);
 
-  vt_ = vterm_new(kRows, kCols);
+  vt_ = vterm_new(size_.rows, size_.cols);
   vterm_set_utf8(vt_, 1);
   vterm_output_set_callback(vt_, PtyEvents::Output, this);
   vs_ = vterm_obtain_screen(vt_);
   vterm_screen_set_callbacks(vs_, &kScreenCallbacks, this);
+  vterm_screen_set_unrecognised_fallbacks(vs_, &kFallbacks, this);
   vterm_screen_enable_altscreen(vs_, 1);
   vterm_screen_reset(vs_, 1);
 }
@@ -143,6 +159,10 @@ Pty::~Pty() {
 // frame the program wrote at once is seldom seen half drawn.
 bool Pty::pump(int timeout_ms) {
   if (fd_ < 0 || closed_) return false;
+  if (held_) {
+    poll(nullptr, 0, timeout_ms);
+    return false;
+  }
   bool got = false;
   // Bounded, so a program that never stops writing cannot hold us here.
   for (int reads = 0, wait = timeout_ms; reads < 16; ++reads, wait = 0) {
@@ -159,6 +179,8 @@ bool Pty::pump(int timeout_ms) {
     out_.append(buf, size_t(n));
     vterm_input_write(vt_, buf, size_t(n));
     got = true;
+    if (resize_asked_ && grow_) resize(requests_.back());
+    resize_asked_ = false;
   }
   return got;
 }
@@ -193,7 +215,7 @@ VTermScreenCell Pty::cell(int x, int y) const {
 
 std::string Pty::row(int y) const {
   std::string out;
-  for (int x = 1; x <= kCols; ++x) {
+  for (int x = 1; x <= size_.cols; ++x) {
     VTermScreenCell c = cell(x, y);
     if (c.chars[0] == 0) {
       out += ' ';
@@ -207,7 +229,7 @@ std::string Pty::row(int y) const {
 
 std::string Pty::screen() const {
   std::string out;
-  for (int y = 1; y <= kRows; ++y) out += row(y) + "\n";
+  for (int y = 1; y <= size_.rows; ++y) out += row(y) + "\n";
   return out;
 }
 
@@ -241,6 +263,63 @@ void Pty::hangup() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   closed_ = true;  // so the waits stop reading instead of spinning on no fd
+}
+
+void Pty::resize(WinSize size) {
+  struct winsize ws {};
+  ws.ws_row = static_cast<unsigned short>(size.rows);
+  ws.ws_col = static_cast<unsigned short>(size.cols);
+  if (fd_ < 0 || ioctl(fd_, TIOCSWINSZ, &ws) != 0) throw std::runtime_error("TIOCSWINSZ failed");
+  vterm_set_size(vt_, size.rows, size.cols);
+  size_ = size;
+}
+
+// The first number in /proc/PID/syscall is the call the process waits in;
+// -1 where the system does not let us see it.
+long Pty::SystemCall() const {
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/syscall");
+  long call = -1;
+  return (in >> call) ? call : -1;
+}
+
+bool Pty::blocked_in_write() const { return SystemCall() == SYS_write; }
+
+bool Pty::calls_visible() const { return SystemCall() >= 0; }
+
+int Pty::OpenSlave() const {
+  char name[128];
+  if (fd_ < 0 || ptsname_r(fd_, name, sizeof name) != 0) throw std::runtime_error("no pty");
+  int fd = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error(std::string("cannot open ") + name);
+  return fd;
+}
+
+int Pty::unread_input() const {
+  int fd = OpenSlave();
+  int n = 0;
+  ioctl(fd, FIONREAD, &n);
+  close(fd);
+  return n;
+}
+
+termios Pty::modes() const {
+  int fd = OpenSlave();
+  termios t{};
+  tcgetattr(fd, &t);
+  close(fd);
+  return t;
+}
+
+void Pty::set_modes(const termios& t) {
+  int fd = OpenSlave();
+  tcsetattr(fd, TCSANOW, &t);
+  close(fd);
+}
+
+void Pty::write_as_other(const std::string& bytes) {
+  int fd = OpenSlave();
+  [[maybe_unused]] ssize_t n = write(fd, bytes.data(), bytes.size());
+  close(fd);
 }
 
 void Pty::send(const std::string& bytes) { PtyEvents::Output(bytes.data(), bytes.size(), this); }

@@ -1,7 +1,9 @@
-// Runs the built editor in a pseudo-terminal of 80 x 25 and reads its
-// screen back through libvterm, as a real terminal would show it.
+// Runs the built editor in a pseudo-terminal (80 x 25 unless a test asks
+// for another size) and reads its screen back through libvterm, as a real
+// terminal would show it.
 #pragma once
 
+#include <termios.h>
 #include <vterm.h>
 
 #include <chrono>
@@ -10,6 +12,11 @@
 #include <utility>
 #include <vector>
 
+struct WinSize {
+  int rows = 25, cols = 80;
+  bool operator==(const WinSize&) const = default;
+};
+
 class Pty {
  public:
   // Starts `program` (default: the built ovsedit) in directory `dir` with
@@ -17,7 +24,7 @@ class Pty {
   // An `env` entry replaces the variable of its name; a bare "NAME" (no
   // "=") removes it.
   explicit Pty(const std::string& dir, std::vector<std::string> env = {},
-               const std::string& program = OVSEDIT_BIN);
+               const std::string& program = OVSEDIT_BIN, WinSize size = {});
   ~Pty();  // kills the child if still running
   Pty(const Pty&) = delete;
   Pty& operator=(const Pty&) = delete;
@@ -29,7 +36,7 @@ class Pty {
   bool wait_text(const std::string& utf8, int y = 0, int timeout_ms = 20000);
 
   std::string row(int y) const;   // row y as UTF-8, trailing blanks kept
-  std::string screen() const;     // all 25 rows, for failure messages
+  std::string screen() const;     // all rows, for failure messages
   // PC colour numbers 0..15, -1 for the terminal's default colour. The
   // backend may draw light grey on black as the default pair, so such cells
   // can read -1; compare blank cells by background only.
@@ -59,9 +66,40 @@ class Pty {
   // No more output can come: the child's side has gone, or hangup().
   bool closed() const { return closed_; }
 
+  // The window: its size now, a change of it as the user's dragging would
+  // make (the program gets SIGWINCH), and the requests the program sent to
+  // change it (CSI 8 ; rows ; cols t), carried out when grow_on_request is on.
+  WinSize size() const { return size_; }
+  void resize(WinSize size);
+  void grow_on_request(bool on) { grow_ = on; }
+  const std::vector<WinSize>& size_requests() const { return requests_; }
+
+  // While held, nothing the program writes is read, as with a terminal
+  // that has stopped reading: the program's writes block once the pty is
+  // full (or at once after Ctrl+S).
+  void hold_output(bool on) { held_ = on; }
+  // The program is inside a write to the terminal that has not returned;
+  // calls_visible() says whether the system lets us see that at all.
+  bool blocked_in_write() const;
+  bool calls_visible() const;
+  // Key bytes sent that the program has not read yet.
+  int unread_input() const;
+  // The terminal's modes, as another program sharing it sees and sets them.
+  termios modes() const;
+  void set_modes(const termios& t);
+  // Output of another program on the same terminal (a shell's prompt).
+  void write_as_other(const std::string& bytes);
+
  private:
   bool pump(int timeout_ms);
+  int OpenSlave() const;
+  long SystemCall() const;
   int fd_ = -1;
+  WinSize size_;
+  bool grow_ = false;
+  bool held_ = false;
+  std::vector<WinSize> requests_;
+  bool resize_asked_ = false;     // a request came during the last input
   int pid_ = -1;
   int status_ = -1;
   VTerm* vt_ = nullptr;

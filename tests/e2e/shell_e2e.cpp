@@ -136,9 +136,10 @@ TEST(ShellE2e, NoGameFileGivesTheReadReportAndStatusOne) {
 }
 
 // Without cursor addressing there is nothing to draw on: one line of
-// reason, no escape sequence, a failing status.
+// reason after the program's name, no escape sequence or stray carriage
+// return ahead of it, a failing status.
 TEST(ShellE2e, UnusableTerminalIsRefusedBeforeDrawing) {
-  for (const char* term : {"TERM=dumb", "TERM"}) {
+  for (const char* term : {"TERM=dumb", "TERM", "TERM=nosuchterm"}) {
     SCOPED_TRACE(term);
     ScopedDir d(MakeGameDir("term"));
     Pty t(d.path, {term});
@@ -148,6 +149,8 @@ TEST(ShellE2e, UnusableTerminalIsRefusedBeforeDrawing) {
     const std::string& out = t.output();
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
     EXPECT_GT(out.size(), 10u) << out;
+    EXPECT_EQ(out.rfind("ovsedit: ", 0), 0u) << out;
+    EXPECT_EQ(out.find("ovsedit", 1), std::string::npos) << "the name once: " << out;
     EXPECT_TRUE(ReadFileBytes(d.path + "/ovalstr.exe") == MakeGame());
   }
 }

@@ -1,6 +1,8 @@
 // The terminal going away or the user interrupting: the editor ends, puts
-// the terminal back as it found it, and leaves the game file as it was.
+// the terminal back as it found it, and leaves the game file as it was,
+// also while its output cannot get through.
 #include <signal.h>
+#include <termios.h>
 
 #include <cstdint>
 #include <functional>
@@ -11,19 +13,10 @@
 #include <gtest/gtest.h>
 
 #include "e2e/harness.h"
+#include "e2e/steps.h"
 #include "support/gamedir.h"
 
 namespace {
-
-constexpr int kRed = 4;
-
-// The title ends in a key wait once its red bar stands; a key typed earlier
-// would be taken there too, but a second one would reach the browser.
-void OpenBrowser(Pty& t) {
-  ASSERT_TRUE(t.wait_for([&] { return t.bg(15, 12) == kRed; })) << "title did not finish";
-  t.text(" ");
-  ASSERT_TRUE(t.wait_text("Statistics for", 2)) << "browser not shown";
-}
 
 // Into the player editor and half-way through typing a new player name.
 void StartNameEntry(Pty& t) {
@@ -32,22 +25,6 @@ void StartNameEntry(Pty& t) {
   ASSERT_TRUE(t.wait_text("Enter selection", 25)) << "editor not shown";
   t.text("pZZQ");
   ASSERT_TRUE(t.wait_text("ZZQ", 3)) << "name entry not echoed";
-}
-
-struct Game {
-  ScopedDir dir{MakeGameDir("faults")};
-  std::string path = dir.path + "/ovalstr.exe";
-  std::vector<uint8_t> before = ReadFileBytes(path);
-  bool unchanged() const { return ReadFileBytes(path) == before; }
-};
-
-// The normal screen is back: the editor's texts are gone with the alternate
-// screen and the cursor shows again.
-void ExpectRestored(const Pty& t) {
-  EXPECT_FALSE(t.alt_screen()) << t.screen();
-  EXPECT_TRUE(t.cursor_visible());
-  EXPECT_EQ(t.screen().find("Statistics for"), std::string::npos) << t.screen();
-  EXPECT_EQ(t.screen().find("Enter selection"), std::string::npos) << t.screen();
 }
 
 struct Interrupt {
@@ -129,5 +106,60 @@ TEST(TerminalFaults, ClosedTerminalDuringNameEntryWritesNothing) {
   EXPECT_NE(t.wait_exit(), -1) << "the editor went on without its terminal";
   EXPECT_TRUE(g.unchanged());
 }
+
+// Output held by Ctrl+S, or a terminal nobody reads: the editor is stuck in
+// a write to the terminal when the signal comes, and must still end, with
+// the terminal's modes put back.
+struct Hold {
+  const char* name;
+  std::function<void(Pty&)> start;
+};
+
+struct HeldCase {
+  Hold hold;
+  int signo;
+};
+
+void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.hold.name << "_" << sigabbrev_np(c.signo); }
+
+class HeldOutput : public testing::TestWithParam<HeldCase> {};
+
+TEST_P(HeldOutput, SignalEndsTheEditorPromptly) {
+  Game g;
+  Pty t(g.dir.path);
+  ASSERT_NO_FATAL_FAILURE(OpenBrowser(t)) << t.screen();
+  if (!t.calls_visible()) GTEST_SKIP() << "/proc/PID/syscall cannot be read here";
+  GetParam().hold.start(t);
+  // Paging to the next team redraws the window; repeated until a write stays.
+  ASSERT_TRUE(t.wait_for([&] {
+    if (t.blocked_in_write()) return true;
+    t.key(VTERM_KEY_RIGHT);
+    return false;
+  })) << "the editor's output never blocked";
+  kill(t.pid(), GetParam().signo);
+  EXPECT_EQ(t.wait_exit(10000), 128 + GetParam().signo) << "the editor hung in its write";
+  termios m = t.modes();
+  EXPECT_TRUE(m.c_lflag & ECHO);
+  EXPECT_TRUE(m.c_lflag & ICANON);
+  EXPECT_TRUE(g.unchanged());
+  // Held output is let go and the restore gets through: once the terminal
+  // reads again, its screen and cursor come back too.
+  t.hold_output(false);
+  EXPECT_TRUE(t.wait_for([&] { return !t.alt_screen() && t.cursor_visible(); })) << t.screen();
+  const size_t back = t.output().rfind("\x1b[?1036r");
+  ASSERT_NE(back, std::string::npos) << "the terminal's own Alt setting is back";
+  EXPECT_GT(back, t.output().rfind("\x1b[?1036h"));
+}
+
+const Hold kCtrlS{"CtrlS", [](Pty& t) { t.send("\x13"); }};
+const Hold kUnread{"Unread", [](Pty& t) { t.hold_output(true); }};
+
+INSTANTIATE_TEST_SUITE_P(
+    TerminalFaults, HeldOutput,
+    testing::Values(HeldCase{kCtrlS, SIGTERM}, HeldCase{kCtrlS, SIGHUP}, HeldCase{kCtrlS, SIGINT},
+                    HeldCase{kUnread, SIGTERM}, HeldCase{kUnread, SIGHUP}, HeldCase{kUnread, SIGINT}),
+    [](const testing::TestParamInfo<HeldCase>& i) {
+      return std::string(i.param.hold.name) + "_" + sigabbrev_np(i.param.signo);
+    });
 
 }  // namespace

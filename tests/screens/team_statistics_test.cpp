@@ -476,6 +476,24 @@ TEST_F(TeamBrowser, HelpMenuCells) {
   EXPECT_EQ(Fg(12, 3), 0);
 }
 
+// Default xterm sets the eighth bit for Alt: Alt+F, Alt+Shift+F and Alt+H
+// arrive as the code page 437 bytes of "æ", "Æ" and "è".
+TEST_F(TeamBrowser, EightBitAltLettersOpenTheMenus) {
+  struct Case { const char* what; int key; int title_x; };
+  const Case cases[] = {{"æ", 0x91, 3}, {"Æ", 0x92, 3}, {"è", 0x8A, 10}};
+  for (const Case& c : cases) {
+    Keys({c.key});
+    ASSERT_EQ(Run(), -1) << c.what;
+    EXPECT_EQ(Bg(c.title_x, 1), 2) << c.what << ": its menu's title is green";
+    EXPECT_EQ(Bg(c.title_x == 3 ? 10 : 3, 1), 7) << c.what;
+  }
+  // Other letters with the eighth bit stay ignored.
+  Keys({0x82, 0x84});
+  ASSERT_EQ(Run(), -1);
+  EXPECT_EQ(Bg(3, 1), 7);
+  EXPECT_EQ(Bg(10, 1), 7);
+}
+
 // Which File item is green after the keys, read from the item rows.
 TEST_F(TeamBrowser, MenuHighlight) {
   struct Case { const char* what; std::vector<int> keys; int file_row; };

@@ -1,0 +1,221 @@
+// The editor in the terminals users start it in: a window one row short,
+// Alt keys sent with the eighth bit, a terminal without colours, and a stop
+// and continue from outside.
+#include <signal.h>
+#include <termios.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "e2e/harness.h"
+#include "e2e/steps.h"
+#include "support/gamedir.h"
+
+namespace {
+
+constexpr WinSize kFull{25, 80}, kShort{24, 80};
+constexpr const char* kTooSmall = "ovsedit needs an 80 x 25 terminal (now 80 x 24)";
+
+bool FileMenuOpen(const Pty& t) {
+  return t.row(3).find("Open...") != std::string::npos && t.row(7).find("Quit") != std::string::npos;
+}
+
+bool HelpMenuOpen(const Pty& t) { return t.row(3).find("About") != std::string::npos; }
+
+bool MenusClosed(const Pty& t) { return t.row(3).rfind("Players Selected: 16", 0) == 0; }
+
+// The window honours the request: the editor runs at 80 x 25 and hands the
+// old size back when it ends.
+TEST(Window, ShortWindowIsAskedToGrowAndGetsItsSizeBack) {
+  Game g;
+  Pty t(g.dir.path, {}, OVSEDIT_BIN, kShort);
+  t.grow_on_request(true);
+  ASSERT_TRUE(t.wait_text("OVALSTAR", 2)) << t.screen();
+  EXPECT_EQ(t.size(), kFull);
+  EXPECT_EQ(t.output().find("needs an 80 x 25"), std::string::npos)
+      << "the answer is awaited, so the message never flashes up";
+  ASSERT_NO_FATAL_FAILURE(OpenBrowser(t)) << t.screen();
+  t.key(VTERM_KEY_ESCAPE);
+  ASSERT_EQ(t.wait_exit(), 0) << t.screen();
+  EXPECT_EQ(t.size_requests(), (std::vector<WinSize>{kFull, kShort}));
+  EXPECT_EQ(t.size(), kShort);
+}
+
+// Where the window stays short, the message says what to do (in tmux, how
+// to get the status line's row back), the editor waits, and it goes on as
+// soon as the window is large enough. The size it never got is not undone.
+TEST(Window, ShortWindowThatDoesNotGrowSaysWhatToDoAndWaits) {
+  struct Case { const char* what; std::vector<std::string> env; bool tmux_hint; };
+  const Case cases[] = {
+      {"plain terminal", {"TMUX"}, false},
+      {"inside tmux", {"TMUX=/tmp/tmux-1000/default,4242,0"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Game g;
+    Pty t(g.dir.path, c.env, OVSEDIT_BIN, kShort);
+    ASSERT_TRUE(t.wait_text(kTooSmall, 1)) << t.screen();
+    EXPECT_TRUE(t.wait_text("Make the window one row taller.")) << t.screen();
+    EXPECT_EQ(t.screen().find("tmux set status off") != std::string::npos, c.tmux_hint) << t.screen();
+    EXPECT_EQ(t.size_requests(), (std::vector<WinSize>{kFull}));
+    t.resize(kFull);
+    ASSERT_TRUE(t.wait_text("OVALSTAR", 2)) << t.screen();
+    EXPECT_EQ(t.screen().find("needs an 80 x 25"), std::string::npos) << t.screen();
+    t.send("\x03");
+    EXPECT_EQ(t.wait_exit(), 128 + SIGINT);
+    ExpectRestored(t);
+    EXPECT_EQ(t.size_requests().size(), 1u) << "no size handed back that was never taken";
+  }
+}
+
+// Keys typed at the message would act on the hidden screen: here Return
+// would open the player editor unseen. They are dropped; Ctrl+C still ends.
+TEST(Window, KeysTypedWhileTooSmallAreDroppedAndCtrlCStillEnds) {
+  Game g;
+  Pty t(g.dir.path);
+  ASSERT_NO_FATAL_FAILURE(OpenBrowser(t)) << t.screen();
+  t.resize({5, 20});
+  ASSERT_TRUE(t.wait_text("ovsedit needs", 1)) << t.screen();
+  t.text("x");
+  t.key(VTERM_KEY_ENTER);
+  t.text("a");
+  // Read (and so dropped) before the window grows again.
+  ASSERT_TRUE(t.wait_for([&] { return t.unread_input() == 0; }));
+  t.resize(kFull);
+  ASSERT_TRUE(t.wait_for([&] { return t.row(2).rfind("Statistics for", 0) == 0 && t.bg(2, 17) == 2; }))
+      << t.screen();
+  EXPECT_EQ(t.screen().find("Enter selection"), std::string::npos) << t.screen();
+  EXPECT_TRUE(g.unchanged());
+
+  t.resize({5, 20});
+  ASSERT_TRUE(t.wait_text("ovsedit needs", 1)) << t.screen();
+  t.send("\x03");
+  EXPECT_EQ(t.wait_exit(), 128 + SIGINT);
+  EXPECT_FALSE(t.alt_screen());
+  EXPECT_TRUE(g.unchanged());
+}
+
+// Default xterm sends Alt+F and Alt+H with the eighth bit set, which in a
+// UTF-8 locale are "æ" and "è". The editor asks for Escape-prefixed Alt
+// keys while it runs and gives the terminal its own setting back at the end;
+// where the terminal ignores that, the browser still reads the two letters.
+TEST(AltKeys, EightBitAltOpensTheFileAndHelpMenus) {
+  Game g;
+  Pty t(g.dir.path);
+  ASSERT_NO_FATAL_FAILURE(OpenBrowser(t)) << t.screen();
+  EXPECT_NE(t.output().find("\x1b[?1036h"), std::string::npos) << "Alt sends Escape";
+
+  t.send("\xc3\xa6");
+  ASSERT_TRUE(t.wait_for([&] { return FileMenuOpen(t); })) << t.screen();
+  t.key(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(t.wait_for([&] { return MenusClosed(t); })) << t.screen();
+  t.send("\xc3\xa8");
+  ASSERT_TRUE(t.wait_for([&] { return HelpMenuOpen(t); })) << t.screen();
+  t.key(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(t.wait_for([&] { return MenusClosed(t); })) << t.screen();
+
+  t.key(VTERM_KEY_ESCAPE);
+  ASSERT_EQ(t.wait_exit(), 0) << t.screen();
+  const std::string& out = t.output();
+  const size_t save = out.find("\x1b[?1036s"), on = out.find("\x1b[?1036h"), back = out.rfind("\x1b[?1036r");
+  ASSERT_NE(save, std::string::npos) << "the terminal's own setting is kept";
+  EXPECT_LT(save, on);
+  ASSERT_NE(back, std::string::npos) << "and given back";
+  EXPECT_GT(back, out.rfind("\x1b[?1036h"));
+}
+
+// What a monochrome terminal shows in one cell.
+struct Look {
+  bool reverse, bold, underline;
+  bool operator==(const Look&) const = default;
+};
+
+Look LookAt(const Pty& t, int x, int y) {
+  VTermScreenCell c = t.cell(x, y);
+  return Look{bool(c.attrs.reverse), bool(c.attrs.bold), c.attrs.underline != 0};
+}
+
+// Without colours every coloured background used to become reverse video,
+// so the bar, the range rows and the plain rows looked alike. What differs
+// in colour must still differ; the cursor, which cannot be hidden, waits in
+// the corner instead of on the bar.
+TEST(Monochrome, BarRangeAndMenuHighlightStayApart) {
+  for (const char* term : {"TERM=vt100", "TERM=vt220"}) {
+    SCOPED_TRACE(term);
+    Game g;
+    Pty t(g.dir.path, {term});
+    ASSERT_NO_FATAL_FAILURE(OpenBrowser(t)) << t.screen();
+    // The range starts as the whole team: pick player 3 alone, bar on 5.
+    t.key(VTERM_KEY_DOWN);
+    t.key(VTERM_KEY_DOWN);
+    t.text("12");
+    t.key(VTERM_KEY_DOWN);
+    t.key(VTERM_KEY_DOWN);
+    ASSERT_TRUE(t.wait_text("Players Selected: 1 ", 3)) << t.screen();
+    ASSERT_TRUE(t.wait_for([&] { return LookAt(t, 5, 21) != LookAt(t, 5, 20); })) << t.screen();
+    const Look bar = LookAt(t, 5, 21), range = LookAt(t, 5, 19), plain = LookAt(t, 5, 20);
+    EXPECT_NE(bar, range);
+    EXPECT_NE(bar, plain);
+    EXPECT_NE(range, plain);
+    if (std::string(term) == "TERM=vt100") {
+      EXPECT_EQ(t.cursor().row, 25);
+      EXPECT_EQ(t.cursor().col, 80);
+    }
+
+    t.send("!");
+    ASSERT_TRUE(t.wait_for([&] { return FileMenuOpen(t); })) << t.screen();
+    EXPECT_NE(LookAt(t, 10, 3), LookAt(t, 10, 4)) << "the highlighted item stands out";
+    EXPECT_NE(LookAt(t, 3, 1), LookAt(t, 10, 1)) << "so does the open menu's title";
+    t.key(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(t.wait_for([&] { return t.row(3).find("Open...") == std::string::npos; })) << t.screen();
+    t.key(VTERM_KEY_ESCAPE);
+    EXPECT_EQ(t.wait_exit(), 0) << t.screen();
+  }
+}
+
+char ProcessState(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t paren = stat.rfind(')');
+  return paren != std::string::npos && paren + 2 < stat.size() ? stat[paren + 2] : '?';
+}
+
+// A stop the editor did not see coming (SIGSTOP, not Ctrl+Z): meanwhile a
+// shell took the terminal back to line mode with echo, showed the cursor and
+// wrote its prompt in reverse video on the normal screen. On SIGCONT the
+// editor's modes and whole screen return.
+TEST(StopAndContinue, ExternalStopRestoresModesAndRedraws) {
+  Game g;
+  Pty t(g.dir.path);
+  ASSERT_NO_FATAL_FAILURE(OpenBrowser(t)) << t.screen();
+  kill(t.pid(), SIGSTOP);
+  ASSERT_TRUE(t.wait_for([&] { return ProcessState(t.pid()) == 'T'; }));
+  termios shell = t.modes();
+  shell.c_lflag |= ICANON | ECHO;
+  t.set_modes(shell);
+  t.write_as_other("\x1b[?1049l\x1b[H\x1b[2J\x1b[?25h\x1b[7m$ ");
+  ASSERT_TRUE(t.wait_for([&] { return !t.alt_screen() && t.row(1).rfind("$ ", 0) == 0; })) << t.screen();
+  ASSERT_TRUE(t.cursor_visible());
+  const size_t before = t.output().size();
+
+  kill(t.pid(), SIGCONT);
+  ASSERT_TRUE(t.wait_for([&] { return t.alt_screen() && t.row(2).rfind("Statistics for", 0) == 0; }))
+      << t.screen() << testing::PrintToString(t.output().substr(before, 300));
+  termios m = t.modes();
+  EXPECT_FALSE(m.c_lflag & ICANON);
+  EXPECT_FALSE(m.c_lflag & ECHO);
+  EXPECT_FALSE(t.cursor_visible());
+  EXPECT_FALSE(t.cell(20, 2).attrs.reverse) << "the shell's reverse video is not carried over";
+  t.key(VTERM_KEY_DOWN);
+  ASSERT_TRUE(t.wait_for([&] { return t.bg(2, 18) == 2; })) << t.screen();
+  EXPECT_EQ(t.output().find("\x1b[?1036s", before), std::string::npos)
+      << "saving again would lose the terminal's own Alt setting";
+  t.key(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(t.wait_exit(), 0) << t.screen();
+  EXPECT_TRUE(g.unchanged());
+}
+
+}  // namespace
