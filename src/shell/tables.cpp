@@ -1,6 +1,7 @@
 // The game's players and team titles read and written as a whole, for the
 // commands that work on all of them at once.
 #include <cstring>
+#include <vector>
 
 #include "shell/batch.h"
 
@@ -24,15 +25,13 @@ void SetPlayerIn(GameTables& g, int n, const p_type& p) {
 
 int WriteGameTables(const GameTables& before, const GameTables& after) {
   bool titles = std::memcmp(before.teams, after.teams, sizeof before.teams) != 0;
+  std::vector<int> changed;
+  for (int t = 1; t <= 8; ++t)
+    if (before.blocks[t] != after.blocks[t]) changed.push_back(t);
+  // Every whole-team write carries all eight titles; changed titles alone
+  // go with team 1's unchanged block.
+  if (changed.empty() && titles) changed.push_back(1);
   for (int t = 1; t <= 8; ++t) Team[t] = after.teams[t];
-  int written = 0;
-  for (int t = 1; t <= 8; ++t) {
-    // Each whole-team write carries all eight titles, so the first one
-    // written takes changed titles along.
-    bool block = before.blocks[t] != after.blocks[t];
-    if (!block && !(titles && written == 0)) continue;
-    PutWholeTeam(t, after.blocks[t]);
-    ++written;
-  }
-  return written;
+  for (int t : changed) PutWholeTeam(t, after.blocks[t]);
+  return int(changed.size());
 }

@@ -10,6 +10,7 @@
 
 #include "shell/batch.h"
 #include "shell/fields.h"
+#include "gamedata/locator.h"
 #include "support/gamedir.h"
 
 namespace {
@@ -58,7 +59,9 @@ GameTables RandomTables(uint32_t seed) {
 bool SameTables(const GameTables& a, const GameTables& b) {
   for (int t = 1; t <= 8; ++t) {
     if (a.blocks[t] != b.blocks[t]) return false;
-    if (std::memcmp(&a.teams[t], &b.teams[t], sizeof a.teams[t]) != 0) return false;
+    if (std::strncmp(a.teams[t].name, b.teams[t].name, sizeof a.teams[t].name) != 0 ||
+        std::memcmp(a.teams[t].abbr, b.teams[t].abbr, 4) != 0)
+      return false;
   }
   return true;
 }
@@ -331,5 +334,38 @@ INSTANTIATE_TEST_SUITE_P(
                {"in.csv:2: player: expected 1 to 128, not \"x\\x07\"",
                 "in.csv:3: hand: expected Left or Right, not \"\\u009B\\xFF\""}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Only what changed is written: one whole-team write per changed team, the
+// titles with the first, and nothing at all (no safety copy either) when
+// nothing changed.
+TEST(WriteGameTables, WritesOnlyTheTeamsThatChanged) {
+  GameDir dir;
+  GameTables before = ReadGameTables();
+  EXPECT_EQ(WriteGameTables(before, before), 0);
+  EXPECT_EQ(dir.bytes(), dir.original());
+  EXPECT_TRUE(ReadFileBytes(dir.dir() + "/ovalstr.bak").empty());
+
+  GameTables after = before;
+  p_type p = PlayerIn(after, 40);
+  p.byte3 = 48;
+  SetPlayerIn(after, 40, p);
+  std::strcpy(after.teams[6].name, "Kew");
+  EXPECT_EQ(WriteGameTables(before, after), 1);
+  std::vector<uint8_t> now = dir.bytes();
+  size_t base = size_t(dir.table());
+  for (size_t i = 0; i < now.size(); ++i) {
+    if (now[i] == dir.original()[i]) continue;
+    bool titles = i >= base - 406 && i < base - 296;
+    bool team3 = i >= base + 2 * 672 && i < base + 3 * 672;
+    EXPECT_TRUE(titles || team3) << "offset " << i;
+  }
+  ResetLocator();
+  GameTables stored = ReadGameTables();
+  EXPECT_TRUE(SameTables(stored, after));
+}
 
 }  // namespace
