@@ -151,6 +151,15 @@ std::string Choices(const char* (*name)(int), int hi) {
   return s + " or 0 to " + std::to_string(hi);
 }
 
+// A named value into the bits `mask` of a field, the others kept.
+std::string SetNamed(std::string_view text, const char* (*name)(int), int hi, int16_t& field,
+                     int mask = 0xFF) {
+  std::optional<int> v = Named(text, name, hi);
+  if (!v) return "expected " + Choices(name, hi) + ", not " + Quoted(text);
+  field = int16_t((field & ~mask) | *v);
+  return {};
+}
+
 const char* BowlerName(int v) {
   static const char* const names[3] = {"Spin", "Medium", "Fast"};
   return v >= 0 && v < 3 ? names[v] : nullptr;
@@ -301,10 +310,7 @@ std::string SetField(Column c, std::string_view text, p_type& p) {
     case Column::Role: error = SetFlag(text, kBatsman, "Batsman", "Bowler", q); break;
     case Column::Keeper: error = SetFlag(text, kKeeper, "yes", "no", q); break;
     case Column::BowlerType:
-      if (std::optional<int> v = Named(text, BowlerName, kFast))
-        q.byte21 = int16_t((q.byte21 & ~kBowlerType) | *v);
-      else
-        error = "expected " + Choices(BowlerName, kFast) + ", not " + Quoted(text);
+      error = SetNamed(text, BowlerName, kFast, q.byte21, kBowlerType);
       break;
     case Column::Photo:
       if (std::optional<int> v = WholeNumber(text, 0, 71))
@@ -318,18 +324,8 @@ std::string SetField(Column c, std::string_view text, p_type& p) {
     case Column::RunningSkill: error = SetSkill(c, text, q); break;
     case Column::BattingAverage: error = SetAverage(text, q.byte5, q.byte6); break;
     case Column::BowlingAverage: error = SetAverage(text, q.byte9, q.byte10); break;
-    case Column::FieldingPosition:
-      if (std::optional<int> v = Named(text, FieldPositionName, 12))
-        q.byte13 = int16_t(*v);
-      else
-        error = "expected " + Choices(FieldPositionName, 12) + ", not " + Quoted(text);
-      break;
-    case Column::RunningSpeed:
-      if (std::optional<int> v = Named(text, SpeedName, 4))
-        q.byte17 = int16_t(*v);
-      else
-        error = "expected " + Choices(SpeedName, 4) + ", not " + Quoted(text);
-      break;
+    case Column::FieldingPosition: error = SetNamed(text, FieldPositionName, 12, q.byte13); break;
+    case Column::RunningSpeed: error = SetNamed(text, SpeedName, 4, q.byte17); break;
     default: error = "is not a player field"; break;
   }
   if (error.empty()) p = q;
