@@ -27,8 +27,6 @@ std::optional<plat::FileId> locked_id;
 // The game file or folder named for this run instead of the search path.
 std::string chosen;
 
-constexpr char kAnchor[] = "Very fast";
-constexpr size_t kAnchorSize = 9;
 constexpr size_t kChunk = 64 * 1024;
 constexpr char kGameName[] = "ovalstr.exe";
 
@@ -63,7 +61,7 @@ long long SearchStream(std::FILE* f) {
     have += n;
     size_t from = start == 0 ? 1 : 0;  // the window at offset 0 is never compared
     if (have > from) {
-      const void* p = memmem(buf.data() + from, have - from, kAnchor, kAnchorSize);
+      const void* p = memmem(buf.data() + from, have - from, kAnchorText, kAnchorSize);
       if (p) return start + (static_cast<const uint8_t*>(p) - buf.data());
     }
     if (n == 0) return -1;
@@ -153,7 +151,7 @@ std::string GamePath() {
 
 int32_t LocateTable(const uint8_t* data, size_t size) {
   if (size <= kAnchorSize) return -1;
-  const void* p = memmem(data + 1, size - 1, kAnchor, kAnchorSize);
+  const void* p = memmem(data + 1, size - 1, kAnchorText, kAnchorSize);
   if (!p) return -1;
   return TableFor(static_cast<const uint8_t*>(p) - data, (long long)size);
 }

@@ -14,6 +14,12 @@ using File = plat::File;
 
 constexpr int32_t kEditionOffset = 441237;
 
+// The text the game stores just ahead of the player table. Its first place
+// in the game file (letters compared as they are, from offset 1 on) fixes
+// where the table is taken to lie.
+inline constexpr char kAnchorText[] = "Very fast";
+inline constexpr size_t kAnchorSize = sizeof kAnchorText - 1;
+
 // The offset of the first stored player record. The first call searches
 // the game file for the anchor text (showing "PLEASE WAIT [FILE READ]");
 // later calls return the cached offset. Raises the read-phase DiskError when

@@ -22,13 +22,15 @@ constexpr int kAbbrTableSize = 8 * 4;
 // The name block and the abbreviation table lie one after the other, so
 // both are written as one range.
 static_assert(kNameBlock + kNameBlockSize == kAbbrTable);
-constexpr int kTitlesSize = kNameBlockSize + kAbbrTableSize;
+static_assert(kTitlesSize == kNameBlockSize + kAbbrTableSize);
 constexpr int kTableSize = 128 * kRecordSize;
 
 // The bytes this editor owns in the game file: the titles and the player
 // table, as it last read or wrote them.
 struct Owned {
+  std::array<uint8_t, kTitlesMargin> before{};  // the file's bytes around the titles
   std::array<uint8_t, kTitlesSize> titles{};
+  std::array<uint8_t, kTitlesMargin> after{};
   std::array<uint8_t, kTableSize> table{};
   size_t table_read = 0;  // less than the table when the file was cut short
   bool operator==(const Owned&) const = default;
@@ -91,7 +93,12 @@ void RequireTable(std::FILE* f, int32_t base, DiskPhase fail) {
 // can still be shown.
 Owned ReadOwned(std::FILE* f, int32_t base, DiskPhase phase) {
   Owned now;
+  // A name block at the very start of the file has fewer bytes before it.
+  long first = std::max(0L, base + kNameBlock - kTitlesMargin);
+  size_t lead = size_t(base + kNameBlock - first);
+  ReadAt(f, first, now.before.data() + kTitlesMargin - lead, lead, phase);
   ReadAt(f, base + kNameBlock, now.titles.data(), now.titles.size(), phase);
+  ReadAt(f, base + kNameBlock + kTitlesSize, now.after.data(), now.after.size(), phase);
   Seek(f, base, phase);
   now.table_read = std::fread(now.table.data(), 1, now.table.size(), f);
   if (std::ferror(f)) DiskFail(phase);
@@ -149,21 +156,31 @@ void UnpackTitles(const Owned& o) {
 // whose bytes after the last NUL stay as they were. Names that would not
 // fit are cut so that each still ends with a NUL inside the block; names
 // after a full block are left out. Then the abbreviations.
-void PackTitles(uint8_t* titles) {
+void PackTitles(const t_type* teams, uint8_t* titles) {
   size_t o = 0;
   for (int t = 1; t <= 8 && o < size_t(kNameBlockSize); ++t) {
-    size_t len = strnlen(Team[t].name, sizeof Team[t].name);
+    size_t len = strnlen(teams[t].name, sizeof teams[t].name);
     len = std::min(len, size_t(kNameBlockSize) - o - 1);
-    std::memcpy(titles + o, Team[t].name, len);
+    std::memcpy(titles + o, teams[t].name, len);
     titles[o + len] = 0;
     o += len + 1;
   }
-  for (int t = 1; t <= 8; ++t) std::memcpy(titles + kNameBlockSize + (t - 1) * 4, Team[t].abbr, 4);
+  for (int t = 1; t <= 8; ++t) std::memcpy(titles + kNameBlockSize + (t - 1) * 4, teams[t].abbr, 4);
 }
 
-// The titles from Team, written as one range over the old ones.
+TitlesWindow WindowOf(const Owned& o) {
+  TitlesWindow w;
+  auto at = std::copy(o.before.begin(), o.before.end(), w.begin());
+  at = std::copy(o.titles.begin(), o.titles.end(), at);
+  std::copy(o.after.begin(), o.after.end(), at);
+  return w;
+}
+
+// The titles from Team, written as one range over the old ones; titles
+// that would hide the table are refused before anything is written.
 void WriteTitles(std::FILE* f, int32_t base, Owned& o) {
-  PackTitles(o.titles.data());
+  if (TitlesHideTable(Team, WindowOf(o))) DiskFail(DiskPhase::Write, kTitlesHideTable);
+  PackTitles(Team, o.titles.data());
   WriteAt(f, base + kNameBlock, o.titles.data(), o.titles.size());
 }
 
@@ -171,6 +188,16 @@ long PlayerOffset(int32_t base, int n) { return base + long(n - 1) * kRecordSize
 long TeamOffset(int32_t base, int t) { return base + long(t - 1) * kTeamBlockSize; }
 
 }  // namespace
+
+bool TitlesHideTable(const t_type* teams, const TitlesWindow& now) {
+  TitlesWindow w = now;
+  PackTitles(teams, w.data() + kTitlesMargin);
+  return std::search(w.begin(), w.end(), kAnchorText, kAnchorText + kAnchorSize) != w.end();
+}
+
+bool TitlesWouldHideTable(const t_type* teams) {
+  return owned && TitlesHideTable(teams, WindowOf(*owned));
+}
 
 void GetPlayer(int n) {
   OpenFile g = Open("rb", DiskPhase::Read);

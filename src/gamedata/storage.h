@@ -7,13 +7,35 @@
 #include <cstdint>
 #include <memory>
 
+#include "gamedata/locator.h"
 #include "gamedata/records.h"
 
 using TeamBlock = std::array<uint8_t, kTeamBlockSize>;
 
+// The titles as they lie in the game file: the name block and then the
+// abbreviation table, with the file's bytes on either side into which an
+// anchor text could run from them (zero where the file has none).
+constexpr int kTitlesSize = kNameBlockSize + 8 * 4;
+constexpr int kTitlesMargin = int(kAnchorSize) - 1;
+using TitlesWindow = std::array<uint8_t, kTitlesMargin + kTitlesSize + kTitlesMargin>;
+
+// True when the titles of teams[1..8], packed over `now` as a write packs
+// them, would hold the anchor text, inside one name or with the bytes
+// around: the titles lie ahead of the player table, so the next search
+// would take the wrong bytes for the table.
+bool TitlesHideTable(const t_type* teams, const TitlesWindow& now);
+// The same, judged by the game file's bytes as last read; false before
+// anything is read.
+bool TitlesWouldHideTable(const t_type* teams);
+// Why a write of such titles is refused.
+inline constexpr char kTitlesHideTable[] =
+    "A team name with \"Very fast\" would hide the player table; nothing was written.";
+
 // Fills Player with player n (1..128) and all eight Team entries.
 void GetPlayer(int n);
 // Writes Player as player n and all eight team names and abbreviations.
+// Titles that would hide the table are never written: nothing is, and the
+// write-phase DiskError says why.
 void PutPlayer(int n);
 // Team t's (1..8) sixteen stored records; also refreshes all of Team.
 std::unique_ptr<TeamBlock> GetTeam(int t);
@@ -21,7 +43,8 @@ std::unique_ptr<TeamBlock> GetTeam(int t);
 void PutTeam(int t, const TeamBlock& block);
 // Writes a whole new team at once: the block over team t's place and all
 // eight team names and abbreviations from Team, one write per contiguous
-// range, so an interrupted run leaves the old team or the new one.
+// range, so an interrupted run leaves the old team or the new one. Refused
+// as PutPlayer is for titles that would hide the table.
 void PutWholeTeam(int t, const TeamBlock& block);
 
 // Unpacks team position ((n - 1) mod 16) + 1 of the block into Player.

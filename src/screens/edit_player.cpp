@@ -1,8 +1,10 @@
 // The player editor: one player with every attribute the editor knows,
 // changed one key at a time. Every change goes to the game file at once;
 // there is no save and no undo.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "console/console.h"
@@ -406,12 +408,25 @@ void EnterName() {
   PutPlayer(player);
 }
 
+// Titles that would put the player table's anchor text ahead of the table
+// are not taken: like an empty entry, the old text stays and nothing is
+// written, so the game file can still be used.
+void PutTitles(const t_type& entry) {
+  t_type titles[9];
+  std::copy(std::begin(Team), std::end(Team), titles);
+  titles[team] = entry;
+  if (TitlesWouldHideTable(titles)) return;
+  Team[team] = entry;
+  PutPlayer(player);
+}
+
 void EnterTeamName() {
   std::string s = EntryAt(1, 2, Room());
   if (s.empty()) return;
-  std::memset(Team[team].name, 0, sizeof Team[team].name);
-  s.copy(Team[team].name, kMaxTeamNames);
-  PutPlayer(player);
+  t_type entry = Team[team];
+  std::memset(entry.name, 0, sizeof entry.name);
+  s.copy(entry.name, kMaxTeamNames);
+  PutTitles(entry);
 }
 
 // The game keeps exactly three characters; a shorter one is filled out.
@@ -419,9 +434,10 @@ void EnterAbbr() {
   std::string s = EntryAt(76, 2, 3);
   if (s.empty()) return;
   s.resize(3, ' ');
-  std::memset(Team[team].abbr, 0, sizeof Team[team].abbr);
-  s.copy(Team[team].abbr, 3);
-  PutPlayer(player);
+  t_type entry = Team[team];
+  std::memset(entry.abbr, 0, sizeof entry.abbr);
+  s.copy(entry.abbr, 3);
+  PutTitles(entry);
 }
 
 // Carries out one translated key. Returns false for a key it ignores.

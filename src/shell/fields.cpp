@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "console/cp437.h"
+#include "gamedata/locator.h"
 #include "screens/screens.h"
 
 namespace {
@@ -22,7 +23,6 @@ const char* const kColumnNames[kColumnCount] = {
 constexpr int kMaxName = 20;
 constexpr int kMaxAbbr = 3;
 constexpr int kNoBreakSpace = 0xFF;
-constexpr char kAnchorText[] = "Very fast";
 
 bool Same(std::string_view a, const char* b) {
   return a.size() == std::strlen(b) && strncasecmp(a.data(), b, a.size()) == 0;

@@ -46,12 +46,25 @@ void DrawLoadBox() {
   DrawBoxLine(21, kFileBoxWidth, box::BottomLeft, box::BottomRight);
 }
 
-// The whole new team built in memory and written at once: the sixteen
-// records over slot t and the names with the file's name and abbreviation
-// in slot t's entry. Player is left holding the last of them.
-void WriteTeam(int t, const TeamFileData& tf) {
-  GetPlayer((t - 1) * 16 + 1);  // the other slots' names, from the game file
+// The other slots' titles read from the game file and the file's put in
+// slot t. Titles that would hide the player table make the team file
+// unusable: false, with Team as the game file holds it and Player as it was.
+bool TakeTitles(int t, const TeamFileData& tf) {
+  const p_type shown = Player;
+  GetPlayer((t - 1) * 16 + 1);
+  const t_type kept = Team[t];
   SetTeamEntry(t, tf);
+  if (!TitlesWouldHideTable(Team)) return true;
+  Team[t] = kept;
+  Player = shown;
+  return false;
+}
+
+// The whole new team built in memory and written at once, after
+// TakeTitles: the sixteen records over slot t and the names with the
+// file's name and abbreviation in slot t's entry. Player is left holding
+// the last of them.
+void WriteTeam(int t, const TeamFileData& tf) {
   TeamBlock block;
   for (int p = 0; p < 16; ++p) PackRecord(tf.players[p], block.data() + p * kRecordSize);
   PutWholeTeam(t, block);
@@ -62,7 +75,7 @@ void WriteTeam(int t, const TeamFileData& tf) {
 
 bool LoadTeamFile(int t, const std::string& path) {
   std::optional<TeamFileData> tf = ReadTeamFile(path);
-  if (!tf) return false;
+  if (!tf || !TakeTitles(t, *tf)) return false;
   WriteTeam(t, *tf);
   return true;
 }
@@ -82,7 +95,7 @@ int LoadTeam() {
   con::cputs("...");
 
   std::optional<TeamFileData> tf = ReadTeamFile(TeamFilePath(stem));
-  if (!tf) {
+  if (!tf || !TakeTitles(team, *tf)) {
     MessageAndKey(17, 4, "Error during load. Press a key");
     return 1;
   }

@@ -186,6 +186,91 @@ TEST(Storage, PutTeamWritesOnlyItsBlock) {
   EXPECT_EQ(Range(now, kTable + 672, 42), Range(g.original(), kTable + 672 + 15 * 42, 42));
 }
 
+void Put(t_type& t, const std::string& name, const char* abbr = "AAA") {
+  std::memset(&t, 0, sizeof t);
+  std::memcpy(t.name, name.data(), name.size());
+  std::memcpy(t.abbr, abbr, std::min<size_t>(4, std::strlen(abbr)));
+}
+
+// The titles lie ahead of the player table, so the anchor text must not
+// come out of their packed bytes, alone or with the file's bytes around
+// them; the search compares letters as they are.
+TEST(TitlesHideTable, AnchorInTheTitlesOrRunningIntoTheirNeighbours) {
+  constexpr size_t kBefore = 0, kBlock = kTitlesMargin, kAfter = kTitlesMargin + kTitlesSize;
+  struct Case {
+    const char* what;
+    std::function<void(t_type*, TitlesWindow&)> set;
+    bool hides;
+  };
+  auto bytes = [](TitlesWindow& w, size_t at, const char* text) {
+    std::memcpy(w.data() + at, text, std::strlen(text));
+  };
+  const Case cases[] = {
+      {"short names", [](t_type*, TitlesWindow&) {}, false},
+      {"inside one name", [](t_type* t, TitlesWindow&) { Put(t[3], "KaFlVery fastat"); }, true},
+      {"the last name alone", [](t_type* t, TitlesWindow&) { Put(t[8], "Very fast"); }, true},
+      {"letters in another case",
+       [](t_type* t, TitlesWindow&) { Put(t[3], "very Fast"); Put(t[4], "VERY FAST"); }, false},
+      {"across two names, their NUL between",
+       [](t_type* t, TitlesWindow&) { Put(t[1], "Very"); Put(t[2], " fast"); }, false},
+      {"the bytes before into the first name",
+       [&](t_type* t, TitlesWindow& w) { bytes(w, kBefore + 3, "Very "); Put(t[1], "fast"); }, true},
+      {"the block's old last bytes into the first abbreviation",
+       [&](t_type* t, TitlesWindow& w) {
+         bytes(w, kBlock + kNameBlockSize - 6, "Very f");
+         Put(t[1], "A", "ast");
+       },
+       true},
+      {"the old last bytes, a name's NUL between",
+       [&](t_type* t, TitlesWindow& w) {
+         bytes(w, kBlock + kNameBlockSize - 6, "Very f");
+         Put(t[8], std::string(63, 'H'));  // the packed names fill the block
+         Put(t[1], "A", "ast");
+       },
+       false},
+      {"the last abbreviation's fourth byte into the bytes after",
+       [&](t_type* t, TitlesWindow& w) { Put(t[8], "H", "Very"); bytes(w, kAfter, " fast"); }, true},
+  };
+  for (const Case& c : cases) {
+    t_type teams[9];
+    for (int t = 1; t <= 8; ++t) Put(teams[t], std::string(1, char('A' + t - 1)));
+    TitlesWindow w;
+    w.fill('.');
+    c.set(teams, w);
+    EXPECT_EQ(TitlesHideTable(teams, w), c.hides) << c.what;
+  }
+}
+
+// The last guard: such titles are never written, whoever set them.
+TEST(Storage, TitlesThatWouldHideTheTableAreNeverWritten) {
+  EXPECT_LE(std::strlen(kTitlesHideTable), 80u);
+  GameDir g(kSmall);
+  std::unique_ptr<TeamBlock> block = GetTeam(2);
+  SetName(2, "Very fast");
+  const std::function<void()> writes[] = {[] { PutPlayer(1); }, [&] { PutWholeTeam(2, *block); }};
+  for (const auto& write : writes) {
+    std::optional<DiskError> e = Raised(write);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->phase, DiskPhase::Write);
+    EXPECT_EQ(e->reason, kTitlesHideTable);
+    EXPECT_EQ(g.bytes(), g.original());
+  }
+
+  // The game's own bytes before the block can complete the text.
+  std::vector<uint8_t> d = g.original();
+  std::memcpy(d.data() + kNames - 5, "Very ", 5);
+  std::FILE* f = std::fopen(g.game().c_str(), "r+b");
+  ASSERT_TRUE(f && std::fwrite(d.data(), 1, d.size(), f) == d.size() && std::fclose(f) == 0);
+  GetPlayer(1);
+  SetName(1, "fast");
+  EXPECT_EQ(Raised([] { PutPlayer(1); }).value_or(DiskError{}).reason, kTitlesHideTable);
+  EXPECT_EQ(g.bytes(), d);
+  SetName(1, "Fast");
+  PutPlayer(1);
+  std::vector<uint8_t> now = g.bytes();
+  EXPECT_EQ(LocateTable(now.data(), now.size()), kTable);
+}
+
 TEST(SafetyCopy, MadeOnceBeforeTheFirstWriteAndNeverOverwritten) {
   GameDir g(kSmall);
   GetPlayer(1);

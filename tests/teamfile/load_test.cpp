@@ -233,6 +233,8 @@ const Damaged kDamaged[] = {
     {"no Team_name: label", [](auto& l) { l[4] = "Name:              Fenmark"; }},
     {"no Team_abbreviation: label", [](auto& l) { l[5] = "Team_abbrev:       FEN"; }},
     {"labels in lower case", [](auto& l) { l[4][0] = 't'; }},
+    // The names lie ahead of the player table, which is found by this text.
+    {"team name holding Very fast", [](auto& l) { l[4] = "Team_name:         Very fast"; }},
     {"a summary line of 1000 characters in short words",
      [](auto& l) { for (int i = 0; i < 250; ++i) l[20] += " ab"; }},
     {"larger than 64 KiB after a whole team",
