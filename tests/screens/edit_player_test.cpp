@@ -507,4 +507,32 @@ TEST(EditorEntries, LongerTeamNameMovesTheLaterNames) {
   EXPECT_EQ(b.screen.bg(11, 2), 0);
 }
 
+// The player table is found by the first "Very fast" in the game file, and
+// the titles lie ahead of it: an entry that would put the text there is not
+// taken. As with an empty entry the old text stays and nothing is written.
+TEST(EditorEntries, TitlesThatWouldHideThePlayerTableAreNotTaken) {
+  {
+    EditorBench b;
+    const std::vector<uint8_t> before = b.dir.bytes();
+    b.Run(33, "tVery fast\rq");  // team 3, room for 10
+    EXPECT_EQ(b.dir.bytes(), before);
+    ExpectText(b.screen, 1, 2, "Fenmark", 15, 1);
+    b.Run(33, "tVery Fast\rq");  // the search compares letters as they are
+    EXPECT_EQ(NameBlock(b).substr(23, 10), std::string("Very Fast\0", 10));
+  }
+  {
+    GameSpec spec;
+    spec.names = {"A", "B", "C", "D", "E", "F", "G", "H"};
+    EditorBench b(spec);
+    // The block's unused last bytes and the first abbreviation would meet.
+    const std::string tail = "Very f";
+    for (size_t i = 0; i < tail.size(); ++i)
+      b.Poke(b.NamesAt() + kNameBlockSize - long(tail.size()) + long(i), uint8_t(tail[i]));
+    const std::vector<uint8_t> before = b.dir.bytes();
+    b.Run(1, "rast\rq");
+    EXPECT_EQ(b.dir.bytes(), before);
+    ExpectText(b.screen, 76, 2, "WDN", 15, 1);
+  }
+}
+
 }  // namespace
