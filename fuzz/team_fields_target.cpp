@@ -106,21 +106,55 @@ std::string StoredName(const std::string& name) {
   return field;
 }
 
-std::string Compare(const std::vector<uint8_t>& game, int32_t base, int slot, const Fields& f,
-                    const std::vector<std::string>& before) {
-  std::vector<std::string> names = Names(game, base);
+// The team name the loading rules store in `slot`: cut to the room the
+// other names leave.
+std::string StoredTeamName(const Fields& f, int slot, const std::vector<std::string>& before) {
   size_t others = 0;
-  for (int t = 0; t < 8; ++t) {
-    if (t == slot - 1) continue;
-    others += before[size_t(t)].size();
-    if (names[size_t(t)] != before[size_t(t)]) return "team " + std::to_string(t + 1) + "'s name changed";
-  }
+  for (int t = 0; t < 8; ++t)
+    if (t != slot - 1) others += before[size_t(t)].size();
   std::string name = StripLeadingBlanks(f.name);
   name.resize(std::min({name.size(), size_t(kMaxTeamNames) - std::min(others, size_t(kMaxTeamNames)), size_t(74)}));
-  if (names[size_t(slot - 1)] != name) return "team name \"" + names[size_t(slot - 1)] + "\", wanted \"" + name + "\"";
+  return name;
+}
+
+// The 4 stored abbreviation bytes: three characters, blank-filled, and a NUL.
+std::string StoredAbbr(const Fields& f) {
   std::string abbr = StripLeadingBlanks(f.abbr).substr(0, 3);
   abbr.resize(3, ' ');
   abbr.push_back('\0');
+  return abbr;
+}
+
+// Whether those titles, written over the game file, would hold the text
+// the player table is found by: the names packed with their NULs over the
+// old block, the abbreviation, and the game's bytes either side. Built
+// from the layout rather than by the editor's own packing.
+bool WouldHideTable(std::vector<uint8_t> game, int32_t base, int slot, const Fields& f,
+                    std::vector<std::string> names) {
+  names[size_t(slot - 1)] = StoredTeamName(f, slot, names);
+  size_t o = size_t(base - 406);
+  for (const std::string& n : names) {
+    std::copy(n.begin(), n.end(), game.begin() + long(o));
+    game[o + n.size()] = 0;
+    o += n.size() + 1;
+  }
+  std::string abbr = StoredAbbr(f);
+  std::copy(abbr.begin(), abbr.end(), game.begin() + base - 328 + (slot - 1) * 4);
+  const char anchor[] = "Very fast";
+  auto from = game.begin() + base - 406 - 8, to = game.begin() + base - 296 + 8;
+  return std::search(from, to, anchor, anchor + 9) != to;
+}
+
+std::string Compare(const std::vector<uint8_t>& game, int32_t base, int slot, const Fields& f,
+                    const std::vector<std::string>& before) {
+  std::vector<std::string> names = Names(game, base);
+  for (int t = 0; t < 8; ++t) {
+    if (t == slot - 1) continue;
+    if (names[size_t(t)] != before[size_t(t)]) return "team " + std::to_string(t + 1) + "'s name changed";
+  }
+  std::string name = StoredTeamName(f, slot, before);
+  if (names[size_t(slot - 1)] != name) return "team name \"" + names[size_t(slot - 1)] + "\", wanted \"" + name + "\"";
+  std::string abbr = StoredAbbr(f);
   if (std::memcmp(game.data() + base - 328 + (slot - 1) * 4, abbr.data(), 4) != 0) return "abbreviation";
   for (int p = 0; p < 16; ++p) {
     const uint8_t* rec = game.data() + base + ((slot - 1) * 16 + p) * kRecordSize;
@@ -152,6 +186,12 @@ std::string CheckTeamFields(const uint8_t* data, size_t size) {
   team = 1 + data[0] % 8;
   int result = -1;
   if (std::string why = LoadFromScript(result); !why.empty()) return why;
+  // The names lie ahead of the player table: one that would put the text
+  // the table is found by there makes the file unusable.
+  if (WouldHideTable(game.original(), game.table(), team, f, Names(game.original(), game.table())))
+    return result == 1 && game.bytes() == game.original()
+               ? std::string()
+               : "a team name that would hide the player table was taken";
   if (result != 0) return "a well-formed team file was refused";
   std::vector<uint8_t> after = game.bytes();
   std::string fault = CheckOwnedChanges(game.original(), after, game.table(), team);
