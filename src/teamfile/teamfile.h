@@ -28,8 +28,8 @@ std::string RawLine(const p_type& p);
 // cannot be written whole or would not read back.
 bool SaveTeamFile(int t, const std::string& path);
 // The team file at `path` loaded into slot t: all or nothing, the team
-// written at once. False when the file is not a regular, valid team file
-// (nothing written).
+// written at once. False when the file is not a regular, valid team file,
+// or when its team name would hide the player table (nothing written).
 bool LoadTeamFile(int t, const std::string& path);
 
 // The dialogs of the browser's File menu: 0 done, 1 not done.

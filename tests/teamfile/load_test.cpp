@@ -357,6 +357,11 @@ TEST_F(Loading, WithoutTheDialogTheSameTeam) {
   SetGame(before);
   EXPECT_FALSE(LoadTeamFile(5, "t3.ovs"));  // the path as given, no case match
   EXPECT_TRUE(Game() == before);
+  std::vector<std::string> lines = SplitLines(ReadText("T3.OVS"));
+  lines[4] = "Team_name:         Very fast";
+  WriteText("FAST.OVS", JoinLines(lines));
+  EXPECT_FALSE(LoadTeamFile(5, "FAST.OVS"));
+  EXPECT_TRUE(Game() == before);
 }
 
 }  // namespace
