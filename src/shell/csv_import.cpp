@@ -10,6 +10,8 @@
 
 #include "shell/batch.h"
 #include "shell/fields.h"
+#include "gamedata/locator.h"
+#include "gamedata/storage.h"
 
 namespace {
 
@@ -213,10 +215,21 @@ void Import::ApplyTitles() {
     if (!error.empty()) Problem(given.line, "team_name", error);
     last_name_line = std::max(last_name_line, given.line);
   }
+  int last_abbr_line = 0;
   for (auto& [t, given] : abbrs_) {
     if (given.text == AbbrText(before_.teams[t])) continue;
     std::string error = SetAbbr(given.text, result_.after.teams[t]);
     if (!error.empty()) Problem(given.line, "abbreviation", error);
+    last_abbr_line = std::max(last_abbr_line, given.line);
+  }
+  // Each name alone was checked above; together with its neighbours and the
+  // bytes around the block the text can still form, which storage would
+  // refuse only at the write.
+  if ((last_name_line || last_abbr_line) && TitlesWouldHideTable(result_.after.teams)) {
+    bool by_name = last_name_line >= last_abbr_line;
+    Problem(by_name ? last_name_line : last_abbr_line, by_name ? "team_name" : "abbreviation",
+            "the team names and abbreviations together would hold \"" + std::string(kAnchorText) +
+                "\" ahead of the player table");
   }
   size_t total = 0;
   for (int t = 1; t <= 8; ++t)

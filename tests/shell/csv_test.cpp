@@ -275,6 +275,24 @@ TEST(Import, TeamNamesMustFitTheirBlockTogether) {
                             "together; the game holds 70"});
 }
 
+// Each name alone may be harmless while the game's own bytes before the
+// block complete the locator's anchor text with the first name: a problem
+// of the import, not a refused write later.
+TEST(Import, TitlesThatWouldHideTheTableWithTheBytesAround) {
+  GameSpec spec;
+  spec.names = {"Ash", "Box", "Elm", "Fir", "Oak", "Yew", "Bay", "Kew"};
+  GameDir dir(spec);
+  std::vector<uint8_t> d = dir.bytes();
+  std::memcpy(d.data() + dir.table() - 406 - 5, "Very ", 5);
+  std::FILE* f = std::fopen(dir.game().c_str(), "r+b");
+  ASSERT_TRUE(f && std::fwrite(d.data(), 1, d.size(), f) == d.size() && std::fclose(f) == 0);
+  GameTables g = ReadGameTables();
+  EXPECT_EQ(Apply("player,team_name\n1,fast\n", g).problems,
+            std::vector<std::string>{"in.csv:2: team_name: the team names and abbreviations "
+                                     "together would hold \"Very fast\" ahead of the player table"});
+  EXPECT_EQ(Apply("player,team_name\n1,Fast\n", g).problems, std::vector<std::string>{});
+}
+
 struct BadCsv {
   const char* name;
   std::string csv;
