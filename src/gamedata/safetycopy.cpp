@@ -1,10 +1,7 @@
 // The copy of the game file kept beside it as ovalstr.bak. The editor
 // rewrites the only copy of the game's data in place, so the file as it was
 // before this editor first changed it is kept once and never overwritten.
-#include <fcntl.h>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
@@ -15,6 +12,7 @@
 
 #include "gamedata/gamefile.h"
 #include "gamedata/locator.h"
+#include "platform/platform.h"
 
 namespace fs = std::filesystem;
 
@@ -43,7 +41,7 @@ bool CopyStands(const fs::path& dir, const std::string& name) {
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code kind;
-    if (strcasecmp(it->path().filename().c_str(), name.c_str()) == 0 &&
+    if (strcasecmp(it->path().filename().string().c_str(), name.c_str()) == 0 &&
         !it->is_directory(kind)) {
       return true;
     }
@@ -60,27 +58,14 @@ bool CopyBytes(std::FILE* in, std::FILE* out) {
   return !std::ferror(in);
 }
 
-// Writes the copy under a temporary name and renames it, so a copy cut
-// short never stands as the safety copy.
+// Writes the copy beside its name and puts it there only when whole, so a
+// copy cut short never stands as the safety copy.
 bool CopyFile(const fs::path& from, const fs::path& to) {
-  File in{std::fopen(from.c_str(), "rb")};
-  struct stat st {};
-  if (!in || fstat(fileno(in.get()), &st) != 0) return false;
-  std::string tmp = to.string() + ".XXXXXX";
-  int fd = mkstemp(tmp.data());
-  if (fd < 0) return false;
-  File out{fdopen(fd, "wb")};
-  if (!out) {
-    close(fd);
-    unlink(tmp.c_str());
-    return false;
-  }
-  bool ok = fchmod(fd, st.st_mode & 0777) == 0 && CopyBytes(in.get(), out.get()) &&
-            std::fflush(out.get()) == 0 && fsync(fd) == 0;
-  ok = std::fclose(out.release()) == 0 && ok;
-  ok = ok && std::rename(tmp.c_str(), to.c_str()) == 0;
-  if (!ok) unlink(tmp.c_str());
-  return ok;
+  File in{std::fopen(from.string().c_str(), "rb")};
+  if (!in) return false;
+  int perms = plat::PermissionBits(from.string());
+  plat::AtomicFile out(to.string(), perms < 0 ? -1 : perms & 0777);
+  return out.is_open() && CopyBytes(in.get(), out.stream()) && out.Commit();
 }
 
 }  // namespace

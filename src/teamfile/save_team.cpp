@@ -1,6 +1,5 @@
 // File/Save...: the current team, as stored in the game file, written to a
 // team file.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include "console/console.h"
 #include "gamedata/locator.h"
 #include "gamedata/storage.h"
+#include "platform/platform.h"
 #include "screens/dialog_parts.h"
 #include "teamfile/dialog.h"
 #include "teamfile/filename.h"
@@ -25,64 +25,36 @@ namespace {
 class ReplacementFile {
  public:
   explicit ReplacementFile(const std::string& path) : target_(LinkTarget(path)) {
-    struct stat old;
-    bool exists = stat(target_.c_str(), &old) == 0;
     // Replacing by rename would also get past a file the user made read-only.
-    if (exists && access(target_.c_str(), W_OK) != 0) return;
-    std::string tmpl = target_ + ".XXXXXX";
-    int fd = mkstemp(tmpl.data());
-    if (fd < 0) return;
-    temp_ = tmpl;
-    fchmod(fd, exists ? (old.st_mode & 07777) : NewFileMode());
-    file_.reset(fdopen(fd, "wb"));
-    if (!file_) close(fd);
-  }
-  ~ReplacementFile() {
-    file_.reset();
-    if (!temp_.empty() && !committed_) std::remove(temp_.c_str());
+    if (plat::KindOf(target_) != plat::Kind::Missing && access(target_.c_str(), W_OK) != 0) return;
+    file_ = std::make_unique<plat::AtomicFile>(target_);
   }
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
-  bool is_open() const { return file_ != nullptr; }
+  bool is_open() const { return file_ && file_->is_open(); }
 
   void Line(const std::string& s) {
     // Team files are DOS text on every host.
-    if (std::fwrite(s.data(), 1, s.size(), file_.get()) != s.size() ||
-        std::fwrite("\r\n", 1, 2, file_.get()) != 2)
+    if (std::fwrite(s.data(), 1, s.size(), file_->stream()) != s.size() ||
+        std::fwrite("\r\n", 1, 2, file_->stream()) != 2)
       failed_ = true;
   }
 
-  // Flushes, syncs and closes the file, then puts it in place; false when
-  // any of that fails (a full disk, a quota, a file size limit).
-  bool Commit() {
-    std::FILE* f = file_.release();
-    bool ok = !failed_ && std::fflush(f) == 0 && !std::ferror(f) && fsync(fileno(f)) == 0;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(temp_.c_str(), target_.c_str()) != 0) return false;
-    committed_ = true;
-    return true;
-  }
+  // Flushes the file to disk and puts it in place; false when any of that
+  // fails (a full disk, a quota, a file size limit).
+  bool Commit() { return !failed_ && file_->Commit(); }
 
  private:
   // A team file reached through a symbolic link is replaced where it lies,
   // as writing it in place would; the link stays.
   static std::string LinkTarget(const std::string& path) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
-    return real ? std::string(real.get()) : path;
+    return plat::IsLink(path) ? plat::ResolveLinks(path) : path;
   }
 
-  static mode_t NewFileMode() {
-    mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-  }
-
-  std::string target_, temp_;
-  File file_;
-  bool failed_ = false, committed_ = false;
+  std::string target_;
+  std::unique_ptr<plat::AtomicFile> file_;
+  bool failed_ = false;
 };
 
 void DrawSaveBox() {
