@@ -21,8 +21,6 @@ set(ENV{PKG_CONFIG_PATH} "")
 # No DLLs beside the exe: the C++ runtime and winpthread go inside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# CTest (and test discovery) run the test programs under wine.
-find_program(WINE_PROGRAM NAMES wine64 wine)
-if(WINE_PROGRAM)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_PROGRAM})
-endif()
+# CTest (and test discovery) run the test programs under wine, quietly and
+# in the build's own prefix.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tools/wine.sh)
