@@ -87,7 +87,7 @@ class WinBackend : public Backend {
   void ShowTooSmall(Size now);
   void Blank(Size size);
   void Draw(bool all);
-  void WriteRow(int y, int from, int to);
+  void WriteCells(int left, int top, int right, int bottom);
 
   HANDLE in_, old_out_, out_;
   DWORD old_in_mode_;
@@ -126,16 +126,21 @@ void WinBackend::present(const Screen& s) {
   Draw(!shown_valid_);
 }
 
+// The cells that changed go out in one write of the rectangle around them:
+// one call shows the whole frame at once (wine passes each call on to its
+// terminal by itself, so a write per row would show half frames).
 void WinBackend::Draw(bool all) {
+  int left = kCols + 1, right = 0, top = kRows + 1, bottom = 0;
   for (int y = 1; y <= kRows; ++y) {
-    int from = 0, to = 0;  // the changed cells of the row, 1-based, inclusive
     for (int x = 1; x <= kCols; ++x) {
       if (!all && wanted_.at(x, y) == shown_.at(x, y)) continue;
-      if (!from) from = x;
-      to = x;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
     }
-    if (from) WriteRow(y, from, to);
   }
+  if (right > 0) WriteCells(left, top, right, bottom);
   shown_ = wanted_;
   shown_valid_ = true;
   int vis = wanted_.cursor_shape == 0 ? 0 : 1;
@@ -151,16 +156,20 @@ void WinBackend::Draw(bool all) {
   }
 }
 
-void WinBackend::WriteRow(int y, int from, int to) {
-  CHAR_INFO cells[kCols];
-  int n = to - from + 1;
-  for (int i = 0; i < n; ++i) {
-    const Cell& c = wanted_.at(from + i, y);
-    cells[i].Char.UnicodeChar = static_cast<WCHAR>(Cp437ToUnicode(c.ch));
-    cells[i].Attributes = Attribute(c);
+// Columns left..right of rows top..bottom, all 1-based and inclusive.
+void WinBackend::WriteCells(int left, int top, int right, int bottom) {
+  const int w = right - left + 1, h = bottom - top + 1;
+  std::vector<CHAR_INFO> cells(size_t(w) * size_t(h));
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const Cell& c = wanted_.at(left + x, top + y);
+      CHAR_INFO& out = cells[size_t(y) * size_t(w) + size_t(x)];
+      out.Char.UnicodeChar = static_cast<WCHAR>(Cp437ToUnicode(c.ch));
+      out.Attributes = Attribute(c);
+    }
   }
-  SMALL_RECT where{SHORT(from - 1), SHORT(y - 1), SHORT(to - 1), SHORT(y - 1)};
-  WriteConsoleOutputW(out_, cells, COORD{SHORT(n), 1}, COORD{0, 0}, &where);
+  SMALL_RECT where{SHORT(left - 1), SHORT(top - 1), SHORT(right - 1), SHORT(bottom - 1)};
+  WriteConsoleOutputW(out_, cells.data(), COORD{SHORT(w), SHORT(h)}, COORD{0, 0}, &where);
 }
 
 // The buffer is kept as large as the window, so nothing scrolls and the

@@ -138,6 +138,7 @@ TEST(ShellE2e, NoGameFileGivesTheReadReportAndStatusOne) {
 // Without cursor addressing there is nothing to draw on: one line of
 // reason, no escape sequence, a failing status.
 TEST(ShellE2e, UnusableTerminalIsRefusedBeforeDrawing) {
+  if (kUnderWine) GTEST_SKIP() << "a Windows console has no terminal type";
   for (const char* term : {"TERM=dumb", "TERM"}) {
     SCOPED_TRACE(term);
     ScopedDir d(MakeGameDir("term"));
