@@ -92,6 +92,7 @@ class WinBackend : public Backend {
   HANDLE in_, old_out_, out_;
   DWORD old_in_mode_;
   CONSOLE_CURSOR_INFO old_cursor_{};
+  COORD old_cursor_at_{0, 0};
   std::deque<int> keys_;
   Screen wanted_;  // the last frame presented
   Screen shown_;   // what the console shows now
@@ -105,6 +106,9 @@ class WinBackend : public Backend {
 WinBackend::WinBackend(HANDLE in, HANDLE old_out, HANDLE out, DWORD old_in_mode)
     : in_(in), old_out_(old_out), out_(out), old_in_mode_(old_in_mode) {
   GetConsoleCursorInfo(old_out_, &old_cursor_);
+  CONSOLE_SCREEN_BUFFER_INFO old{};
+  if (GetConsoleScreenBufferInfo(old_out_, &old)) old_cursor_at_ = old.dwCursorPosition;
+  SetConsoleActiveScreenBuffer(out_);
   CheckSize();
 }
 
@@ -113,6 +117,9 @@ WinBackend::~WinBackend() {
   // the old buffer, and the editor's screen must not stay behind.
   Blank(size_);
   SetConsoleActiveScreenBuffer(old_out_);
+  // Wine moves the old buffer's cursor with the editor's; it goes back to
+  // where it stood, so the farewell lines come below the user's own text.
+  SetConsoleCursorPosition(old_out_, old_cursor_at_);
   SetConsoleCursorInfo(old_out_, &old_cursor_);
   CloseHandle(out_);
   SetConsoleMode(in_, old_in_mode_);
@@ -325,7 +332,6 @@ std::unique_ptr<Backend> OpenTerminal(std::string& why) {
   // Processed input keeps Ctrl+C a control event; no line editing, no
   // echo, no mouse selection pausing the program.
   SetConsoleMode(in, ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
-  SetConsoleActiveScreenBuffer(out);
   return std::make_unique<WinBackend>(in, old_out, out, in_mode);
 }
 
