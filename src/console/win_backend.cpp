@@ -183,7 +183,13 @@ void WinBackend::WriteCells(int left, int top, int right, int bottom) {
 // screen stands at its top-left corner.
 void WinBackend::CheckSize() {
   Size now = WindowSize(out_);
-  if (now.cols > 0 && now.rows > 0) SetConsoleScreenBufferSize(out_, COORD{SHORT(now.cols), SHORT(now.rows)});
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  // Only a real change: setting the size sends a size event, which would
+  // come back here.
+  if (now.cols > 0 && now.rows > 0 && GetConsoleScreenBufferInfo(out_, &info) &&
+      (info.dwSize.X != now.cols || info.dwSize.Y != now.rows)) {
+    SetConsoleScreenBufferSize(out_, COORD{SHORT(now.cols), SHORT(now.rows)});
+  }
   size_ = now;
   too_small_ = now.cols < kCols || now.rows < kRows;
   shown_valid_ = false;
@@ -221,7 +227,8 @@ void WinBackend::Read() {
   for (DWORD i = 0; i < n; ++i) {
     const INPUT_RECORD& r = recs[i];
     if (r.EventType == WINDOW_BUFFER_SIZE_EVENT) {
-      CheckSize();
+      Size now = WindowSize(out_);
+      if (now.cols != size_.cols || now.rows != size_.rows) CheckSize();
       continue;
     }
     if (r.EventType != KEY_EVENT) continue;
