@@ -18,6 +18,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(ENV{PKG_CONFIG_LIBDIR} "")
 set(ENV{PKG_CONFIG_PATH} "")
 
+# GCC 12 at -O2 warns wrongly about std::string's own copies (GCC bug
+# 105329); the native build keeps the warning.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")
+
 # No DLLs beside the exe: the C++ runtime and winpthread go inside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
