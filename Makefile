@@ -1,5 +1,6 @@
 # Thin wrapper around CMake: `make` builds, `make run` starts the editor,
-# `make test` builds with sanitizers and runs every test.
+# `make test` builds with sanitizers and runs every test; `make windows` and
+# `make test-windows` do the same for the Windows build (wine runs its tests).
 # make runs in the project's root (also under `make -C`), so the game
 # directory of `make run` is named by GAMEDIR, the project root by default;
 # without a game file there it runs on the demo game in $(BUILD)/demo.
