@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -131,6 +132,28 @@ TEST(PortablePlatform, LockTwiceInOneProcessAndTheFileStaysUsable) {
   EXPECT_EQ(std::fputc('A', f.get()), 'A');
   f.reset();
   EXPECT_EQ(Read(d / "game"), "A123456789");
+}
+
+// Another process is refused the lock while this one holds it. The child
+// runs this test again from the top (as on Windows, where there is no
+// fork), so the file has a name both can know: the test program's own.
+TEST(PortablePlatform, AnotherProcessFindsTheLockBusy) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string self = testing::internal::GetArgvs().front();
+  const fs::path game = fs::temp_directory_path() /
+                        ("ovsport-lock-" + std::to_string(std::hash<std::string>{}(self)));
+  long holder = 0;
+  // In the child this finds the parent's lock; only the parent checks it.
+  plat::LockResult first = plat::LockForProcess(game.string(), holder);
+  if (first == plat::LockResult::Failed) {
+    Write(game.string(), "game");
+    first = plat::LockForProcess(game.string(), holder);
+  }
+  EXPECT_EXIT(std::exit(plat::LockForProcess(game.string(), holder) == plat::LockResult::Busy ? 0 : 1),
+              testing::ExitedWithCode(0), "");
+  EXPECT_EQ(first, plat::LockResult::Locked);
+  std::error_code ec;
+  fs::remove(game, ec);
 }
 
 TEST(PortablePlatform, SearchPlacesAndSmallHelpers) {
