@@ -135,8 +135,20 @@ void WinBackend::present(const Screen& s) {
 
 // The cells that changed go out in one write of the rectangle around them:
 // one call shows the whole frame at once (wine passes each call on to its
-// terminal by itself, so a write per row would show half frames).
+// terminal by itself, so a write per row would show half frames). The
+// cursor is placed first, so it stands in its place once the frame shows.
 void WinBackend::Draw(bool all) {
+  int vis = wanted_.cursor_shape == 0 ? 0 : 1;
+  if (vis != cursor_vis_) {
+    CONSOLE_CURSOR_INFO ci{25, vis ? TRUE : FALSE};  // 25%: the console's normal underline
+    SetConsoleCursorInfo(out_, &ci);
+    cursor_vis_ = vis;
+  }
+  if (vis && (wanted_.x != cursor_x_ || wanted_.y != cursor_y_)) {
+    SetConsoleCursorPosition(out_, COORD{SHORT(wanted_.x - 1), SHORT(wanted_.y - 1)});
+    cursor_x_ = wanted_.x;
+    cursor_y_ = wanted_.y;
+  }
   int left = kCols + 1, right = 0, top = kRows + 1, bottom = 0;
   for (int y = 1; y <= kRows; ++y) {
     for (int x = 1; x <= kCols; ++x) {
@@ -150,17 +162,6 @@ void WinBackend::Draw(bool all) {
   if (right > 0) WriteCells(left, top, right, bottom);
   shown_ = wanted_;
   shown_valid_ = true;
-  int vis = wanted_.cursor_shape == 0 ? 0 : 1;
-  if (vis != cursor_vis_) {
-    CONSOLE_CURSOR_INFO ci{25, vis ? TRUE : FALSE};  // 25%: the console's normal underline
-    SetConsoleCursorInfo(out_, &ci);
-    cursor_vis_ = vis;
-  }
-  if (vis && (wanted_.x != cursor_x_ || wanted_.y != cursor_y_)) {
-    SetConsoleCursorPosition(out_, COORD{SHORT(wanted_.x - 1), SHORT(wanted_.y - 1)});
-    cursor_x_ = wanted_.x;
-    cursor_y_ = wanted_.y;
-  }
 }
 
 // Columns left..right of rows top..bottom, all 1-based and inclusive.

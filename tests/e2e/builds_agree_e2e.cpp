@@ -35,6 +35,12 @@ std::string Shown(const Pty& t, int from, int to, int cols = 80) {
   return out;
 }
 
+// The cursor's place and whether it shows.
+std::string CursorAt(const Pty& t) {
+  VTermPos p = t.cursor();
+  return "cursor " + std::to_string(p.row) + "," + std::to_string(p.col) + (t.cursor_visible() ? " shown" : " hidden");
+}
+
 struct Session {
   std::vector<std::string> screens;  // in the order the script takes them
   std::vector<uint8_t> game, team_file;
@@ -67,6 +73,7 @@ Session Script(const std::string& program) {
   if (!check(t.wait_for([&] { return Has(t, 4, "EDITOR"); }, kTitleMs), "title")) return r;
   t.chr(' ');
   if (!check(browsing("Wombat Downs"), "browser")) return r;
+  r.screens.push_back(CursorAt(t).substr(CursorAt(t).rfind(' ')));  // where a hidden cursor stands does not matter
   t.key(VTERM_KEY_DOWN);
   t.key(VTERM_KEY_DOWN);
   if (!check(t.wait_for([&] { return t.bg(2, 19) != t.bg(2, 17); }), "selection bar moved")) return r;
@@ -76,7 +83,10 @@ Session Script(const std::string& program) {
   if (!check(t.wait_text("Team #01, Player #03", 9), "editor")) return r;
   t.chr('g');
   if (!check(t.wait_text("New batting skill : ", 15), "skill dialog")) return r;
-  t.text("7.5");
+  t.text("7");
+  if (!check(t.wait_text("New batting skill : 7", 15), "typed")) return r;
+  r.screens.push_back(CursorAt(t));
+  t.text(".5");
   t.key(VTERM_KEY_ENTER);
   if (!check(t.wait_text("Batting skill   :  7.5 / 14.9", 14), "skill changed")) return r;
   // Row 15 ends in the clock.
