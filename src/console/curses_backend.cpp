@@ -20,6 +20,7 @@
 #include <deque>
 
 #include "console/cp437.h"
+#include "console/device_backend.h"
 #include "console/keydecode.h"
 #include "console/terminal.h"
 
@@ -124,7 +125,7 @@ int EscapeDelayMs() {
 
 // --- the backend ------------------------------------------------------------
 
-class CursesBackend : public Backend {
+class CursesBackend : public DeviceBackend {
  public:
   CursesBackend(SCREEN* scr, std::unique_ptr<SignalGuard> signals, bool utf8);
   ~CursesBackend() override;
@@ -132,10 +133,6 @@ class CursesBackend : public Backend {
   CursesBackend& operator=(const CursesBackend&) = delete;
 
   void present(const Screen& s) override;
-  bool key_waiting() override;
-  int read_key() override;
-  long idle(long polls) override;
-  void sleep_ms(int ms) override;
   Date date() override;
   Time time() override;
   void bell() override { beep(); }
@@ -143,7 +140,7 @@ class CursesBackend : public Backend {
  private:
   struct Style { attr_t attr; short pair; };
 
-  bool Pump(Clock::time_point until, bool stop_on_key);
+  bool Pump(Clock::time_point until, bool stop_on_key) override;
   void Read();
   void Queue(const std::vector<int>& codes) { keys_.insert(keys_.end(), codes.begin(), codes.end()); }
   void HandleWakeups();
@@ -158,7 +155,6 @@ class CursesBackend : public Backend {
   std::unique_ptr<SignalGuard> signals_;
   bool utf8_;
   KeyDecoder decoder_;
-  std::deque<int> keys_;
   Clock::time_point pending_until_{};  // when unfinished key bytes give up
   std::chrono::milliseconds escape_delay_;
 
@@ -342,28 +338,6 @@ bool CursesBackend::Pump(Clock::time_point until, bool stop_on_key) {
     if (fds[0].revents & POLLIN) Read();
     else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) throw Interrupted{SIGHUP};
   }
-}
-
-bool CursesBackend::key_waiting() { return Pump(Clock::now(), true); }
-
-int CursesBackend::read_key() {
-  Pump(Clock::time_point::max(), true);
-  int code = keys_.front();
-  keys_.pop_front();
-  return code;
-}
-
-long CursesBackend::idle(long polls) {
-  if (polls <= 0) return 0;
-  polls = std::min(polls, LONG_MAX / kPollMicros / 1000);
-  Clock::time_point start = Clock::now();
-  if (!Pump(start + std::chrono::microseconds(polls * kPollMicros), true)) return polls;
-  auto waited = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
-  return std::min(polls - 1, static_cast<long>(waited / kPollMicros));
-}
-
-void CursesBackend::sleep_ms(int ms) {
-  if (ms > 0) Pump(Clock::now() + std::chrono::milliseconds(ms), false);
 }
 
 Date CursesBackend::date() {

@@ -9,18 +9,16 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
-#include <deque>
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/device_backend.h"
 #include "console/keydecode.h"
 #include "console/terminal.h"
 
 namespace con {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // --- console control events ----------------------------------------------
 // The handler runs on a thread of its own: it notes the event and wakes the
@@ -64,7 +62,7 @@ Size WindowSize(HANDLE out) {
 // background in the next three. Windows numbers its colours as the PC does.
 WORD Attribute(const Cell& c) { return WORD((c.fg & 15) | ((c.bg & 7) << 4)); }
 
-class WinBackend : public Backend {
+class WinBackend : public DeviceBackend {
  public:
   WinBackend(HANDLE in, HANDLE old_out, HANDLE out, DWORD old_in_mode);
   ~WinBackend() override;
@@ -72,16 +70,12 @@ class WinBackend : public Backend {
   WinBackend& operator=(const WinBackend&) = delete;
 
   void present(const Screen& s) override;
-  bool key_waiting() override;
-  int read_key() override;
-  long idle(long polls) override;
-  void sleep_ms(int ms) override;
   Date date() override;
   Time time() override;
   void bell() override;
 
  private:
-  bool Pump(Clock::time_point until, bool stop_on_key);
+  bool Pump(Clock::time_point until, bool stop_on_key) override;
   void Read();
   void CheckSize();
   void ShowTooSmall(Size now);
@@ -93,7 +87,6 @@ class WinBackend : public Backend {
   DWORD old_in_mode_;
   CONSOLE_CURSOR_INFO old_cursor_{};
   COORD old_cursor_at_{0, 0};
-  std::deque<int> keys_;
   Screen wanted_;  // the last frame presented
   Screen shown_;   // what the console shows now
   bool shown_valid_ = false;
@@ -270,28 +263,6 @@ bool WinBackend::Pump(Clock::time_point until, bool stop_on_key) {
     // its window: look after every wake-up.
     if (Size now_size = WindowSize(out_); now_size.cols != size_.cols || now_size.rows != size_.rows) CheckSize();
   }
-}
-
-bool WinBackend::key_waiting() { return Pump(Clock::now(), true); }
-
-int WinBackend::read_key() {
-  Pump(Clock::time_point::max(), true);
-  int code = keys_.front();
-  keys_.pop_front();
-  return code;
-}
-
-long WinBackend::idle(long polls) {
-  if (polls <= 0) return 0;
-  polls = std::min(polls, LONG_MAX / kPollMicros / 1000);
-  Clock::time_point start = Clock::now();
-  if (!Pump(start + std::chrono::microseconds(polls * kPollMicros), true)) return polls;
-  auto waited = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
-  return std::min(polls - 1, static_cast<long>(waited / kPollMicros));
-}
-
-void WinBackend::sleep_ms(int ms) {
-  if (ms > 0) Pump(Clock::now() + std::chrono::milliseconds(ms), false);
 }
 
 Date WinBackend::date() {
