@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The Windows build and its tests (make windows, make test-windows).
+#   tools/windows.sh build DIR JOBS   cross-compile DIR/ovsedit.exe
+#   tools/windows.sh test DIR JOBS    cross-compile the tests, run them under
+#                                     wine, then the end-to-end tests with
+#                                     ovsedit.exe under wine
+set -euo pipefail
+cd "$(dirname "$0")/.."
+what="$1" dir="$2" jobs="${3:-2}"
+
+# The exe may import only Windows' own DLLs, so it runs copied alone.
+check_imports() {
+  local exe="$1" bad
+  bad="$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' |
+         grep -viE '^(kernel32|user32|advapi32|msvcrt|ws2_32|shell32|ole32|api-ms-win-.*)\.dll$' || true)"
+  if [ -n "$bad" ]; then
+    echo "$exe needs DLLs that Windows does not have: $bad" >&2
+    exit 1
+  fi
+}
+
+configure() {
+  cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake "$@" >/dev/null
+}
+
+case "$what" in
+  build)
+    configure -DCMAKE_BUILD_TYPE=Release
+    cmake --build "$dir" -j "$jobs" --target ovsedit mkgame
+    check_imports "$dir/ovsedit.exe"
+    ;;
+  test)
+    configure -DCMAKE_BUILD_TYPE=Release -DOVS_TESTS=ON
+    cmake --build "$dir" -j "$jobs"
+    check_imports "$dir/ovsedit.exe"
+    tools/wine.sh --init
+    (cd "$dir" && ctest --output-on-failure -j "$jobs")
+    # The harness is a Linux program; only the editor under test is the exe.
+    cmake -S . -B "$dir/e2e" -DCMAKE_BUILD_TYPE=Debug -DOVS_TESTS=ON \
+      -DOVS_WINE_EXE="$(pwd)/$dir/ovsedit.exe" >/dev/null
+    cmake --build "$dir/e2e" -j "$jobs" --target test_e2e
+    (cd "$dir/e2e" && ctest --output-on-failure -j "$jobs" -L e2e)
+    ;;
+  *) echo "usage: $0 build|test DIR [JOBS]" >&2; exit 2 ;;
+esac
