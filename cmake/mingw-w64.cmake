@@ -10,7 +10,8 @@ set(CMAKE_RC_COMPILER ${MINGW_TRIPLE}-windres)
 
 # Headers and libraries come only from the mingw tree, never the host's
 # (its ncurses would otherwise be found through pkg-config).
-set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLE})
+# OVS_WIN_DEPS: the libraries built for Windows by tools/windows.sh.
+set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLE} ${OVS_WIN_DEPS})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -19,8 +19,10 @@ for p in libncurses-dev libgtest-dev libvterm-dev libcli11-dev libcsv-dev mandoc
 done
 if [ "$windows" -eq 1 ]; then
   # wine64 alone: the programs are 64-bit, and wine32 would need i386.
-  # googletest: its sources, built again for Windows.
-  for p in g++-mingw-w64-x86-64-posix wine wine64 googletest; do
+  # googletest: its sources, built again for Windows. dpkg-dev and the
+  # archive keyring: libcsv's source package, checked and unpacked for the
+  # Windows build (tools/windows.sh).
+  for p in g++-mingw-w64-x86-64-posix wine wine64 googletest dpkg-dev debian-archive-keyring; do
     have_pkg "$p" || need+=("$p")
   done
 fi

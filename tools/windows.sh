@@ -19,8 +19,43 @@ check_imports() {
   fi
 }
 
+# The libraries the command line needs, for Windows, under $dir/deps (the
+# toolchain file looks there): CLI11 is headers only, so a directory holding
+# just a link to Debian's copy of them; Debian has no Windows build of
+# libcsv, so its source package, fetched and checked by apt against Debian's
+# signed index, is compiled here with mingw.
+cross_deps() {
+  local deps="$dir/deps" csv_version=libcsv_3.0.3+dfsg-6
+  mkdir -p "$deps/include" "$deps/lib"
+  ln -sfn /usr/include/CLI "$deps/include/CLI"
+  [ -f "$deps/lib/libcsv.a" ] && [ -f "$deps/include/csv.h" ] && return 0
+  local apt="$(pwd)/$dir/apt"
+  rm -rf "$apt/src"
+  mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/src"
+  echo 'deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main' \
+    >"$apt/sources.list"
+  local opts=(-o "Dir::Etc::SourceList=$apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
+              -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache")
+  echo "Fetching the libcsv source package for the Windows build" >&2
+  if ! { apt-get -q "${opts[@]}" update &&
+         (cd "$apt/src" && apt-get -q "${opts[@]}" source --download-only libcsv) &&
+         (cd "$apt/src" && dpkg-source -x ./libcsv_*.dsc libcsv); } >"$apt/log" 2>&1; then
+    cat "$apt/log" >&2
+    echo "Could not get the libcsv source package (see above)" >&2
+    exit 1
+  fi
+  [ -f "$apt/src/$csv_version.dsc" ] ||
+    echo "Note: built $(cd "$apt/src" && ls libcsv_*.dsc), not $csv_version.dsc" >&2
+  x86_64-w64-mingw32-gcc-posix -O2 -Wall -c "$apt/src/libcsv/libcsv.c" -o "$apt/src/libcsv.o"
+  rm -f "$deps/lib/libcsv.a"
+  x86_64-w64-mingw32-ar rcs "$deps/lib/libcsv.a" "$apt/src/libcsv.o"
+  cp "$apt/src/libcsv/csv.h" "$deps/include/csv.h"
+}
+
 configure() {
-  cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake "$@" >/dev/null
+  cross_deps
+  cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+    -DOVS_WIN_DEPS="$(pwd)/$dir/deps" "$@" >/dev/null
 }
 
 case "$what" in

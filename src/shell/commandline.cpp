@@ -131,7 +131,7 @@ std::string SafetyCopyOf(const std::string& game) {
   fs::path dir = g.parent_path().empty() ? fs::path(".") : g.parent_path();
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-    if (strcasecmp(it->path().filename().c_str(), want.c_str()) == 0) return it->path().string();
+    if (strcasecmp(it->path().filename().string().c_str(), want.c_str()) == 0) return it->path().string();
   return (g.parent_path() / want).string();
 }
 
