@@ -96,5 +96,9 @@ const void* FindBytes(const void* hay, size_t n, const void* needle, size_t m);
 // Broken-down local time.
 std::tm LocalTime(std::time_t t);
 long ProcessId();
+// Standard input, output and error pass bytes unchanged: Windows' text
+// mode would turn a CSV's "\r\n" into "\r\r\n" and end input at a
+// Ctrl+Z byte. Elsewhere they already do.
+void BinaryStdio();
 
 }  // namespace plat

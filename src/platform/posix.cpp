@@ -342,4 +342,6 @@ std::tm LocalTime(std::time_t t) {
 
 long ProcessId() { return long(getpid()); }
 
+void BinaryStdio() {}
+
 }  // namespace plat

@@ -358,4 +358,8 @@ std::tm LocalTime(std::time_t t) {
 
 long ProcessId() { return long(GetCurrentProcessId()); }
 
+void BinaryStdio() {
+  for (std::FILE* f : {stdin, stdout, stderr}) _setmode(_fileno(f), _O_BINARY);
+}
+
 }  // namespace plat

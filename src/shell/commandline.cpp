@@ -12,6 +12,7 @@
 
 #include "gamedata/diskerror.h"
 #include "gamedata/locator.h"
+#include "platform/platform.h"
 #include "shell/batch.h"
 #include "shell/fields.h"
 #include "teamfile/teamfile.h"
@@ -213,6 +214,8 @@ int Diff(const std::string& against) {
 
 int RunCommandLine(int argc, char** argv) {
   if (argc <= 1) return -1;
+  // The commands' output is the same bytes on every system.
+  plat::BinaryStdio();
   CLI::App app{"The Ovalstar team and player editor", "ovsedit"};
   std::string game, file, team_arg, against;
   bool dry_run = false, verbose = false;

@@ -134,6 +134,7 @@ void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.hold.name << "_" <<
 class HeldOutput : public testing::TestWithParam<HeldCase> {};
 
 TEST_P(HeldOutput, SignalEndsTheEditorPromptly) {
+  if (kUnderWine) GTEST_SKIP() << "a Unix signal during a write to the terminal";
   Game g;
   Pty t(g.dir.path);
   ASSERT_NO_FATAL_FAILURE(OpenBrowser(t)) << t.screen();
