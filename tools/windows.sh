@@ -46,7 +46,8 @@ cross_deps() {
   fi
   [ -f "$apt/src/$csv_version.dsc" ] ||
     echo "Note: built $(cd "$apt/src" && ls libcsv_*.dsc), not $csv_version.dsc" >&2
-  x86_64-w64-mingw32-gcc-posix -O2 -Wall -c "$apt/src/libcsv/libcsv.c" -o "$apt/src/libcsv.o"
+  # Debian's source as it is, so its warnings are not this project's.
+  x86_64-w64-mingw32-gcc-posix -O2 -c "$apt/src/libcsv/libcsv.c" -o "$apt/src/libcsv.o"
   rm -f "$deps/lib/libcsv.a"
   x86_64-w64-mingw32-ar rcs "$deps/lib/libcsv.a" "$apt/src/libcsv.o"
   cp "$apt/src/libcsv/csv.h" "$deps/include/csv.h"
