@@ -55,7 +55,7 @@ cross_deps() {
 
 configure() {
   cross_deps
-  cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+  cmake -S . -B "$dir" --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
     -DOVS_WIN_DEPS="$(pwd)/$dir/deps" "$@" >/dev/null
 }
 
