@@ -1,16 +1,18 @@
 # Thin wrapper around CMake: `make` builds, `make run` starts the editor,
-# `make test` builds with sanitizers and runs every test.
+# `make test` builds with sanitizers and runs every test; `make windows` and
+# `make test-windows` do the same for the Windows build (wine runs its tests).
 # make runs in the project's root (also under `make -C`), so the game
 # directory of `make run` is named by GAMEDIR, the project root by default;
 # without a game file there it runs on the demo game in $(BUILD)/demo.
 BUILD      ?= build
 TESTBUILD  ?= build-test
+WINBUILD   ?= build-win
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 GAMEDIR    ?= $(CURDIR)
 PREFIX     ?=
 MAKEFLAGS  += --no-print-directory
 
-.PHONY: all deps run test install clean fuzz bench
+.PHONY: all deps run test install clean fuzz bench windows test-windows
 
 all: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -27,6 +29,17 @@ test: deps
 	@cmake --build $(TESTBUILD) -j $(JOBS)
 	@cd $(TESTBUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The Windows build, cross-compiled with mingw-w64: $(WINBUILD)/ovsedit.exe.
+# Its tests run under wine; the end-to-end ones drive ovsedit.exe under wine
+# from the Linux harness.
+windows:
+	@tools/deps.sh windows
+	@tools/windows.sh build $(WINBUILD) $(JOBS)
+
+test-windows:
+	@tools/deps.sh windows
+	@tools/windows.sh test $(WINBUILD) $(JOBS)
+
 install: all
 	@cmake --install $(BUILD) $(if $(PREFIX),--prefix "$(PREFIX)")
 
@@ -38,4 +51,4 @@ bench: deps
 	@tools/bench.sh
 
 clean:
-	@rm -rf $(BUILD) $(TESTBUILD) build-fuzz build-bench
+	@rm -rf $(BUILD) $(TESTBUILD) $(WINBUILD) build-fuzz build-bench

@@ -3,9 +3,13 @@
 # As root it uses apt-get; otherwise it says what to install and stops.
 # clang and libFuzzer serve only the fuzz targets: without them the build
 # and the tests still run (the short fuzz test reports itself skipped).
+# With the argument "windows" it also wants the Windows cross compiler and
+# wine, which runs the Windows build's tests.
 set -eu
 need=()
 optional=()
+windows=0
+[ "${1-}" = windows ] && windows=1
 command -v cmake >/dev/null 2>&1 || need+=(cmake)
 command -v g++ >/dev/null 2>&1 || need+=(g++)
 command -v pkg-config >/dev/null 2>&1 || need+=(pkg-config)
@@ -13,6 +17,15 @@ have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok
 for p in libncurses-dev libgtest-dev libvterm-dev libcli11-dev libcsv-dev mandoc; do
   have_pkg "$p" || need+=("$p")
 done
+if [ "$windows" -eq 1 ]; then
+  # wine64 alone: the programs are 64-bit, and wine32 would need i386.
+  # googletest: its sources, built again for Windows. dpkg-dev and the
+  # archive keyring: libcsv's source package, checked and unpacked for the
+  # Windows build (tools/windows.sh).
+  for p in g++-mingw-w64-x86-64-posix wine wine64 googletest dpkg-dev debian-archive-keyring; do
+    have_pkg "$p" || need+=("$p")
+  done
+fi
 for p in clang libclang-rt-14-dev; do
   have_pkg "$p" || optional+=("$p")
 done

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace con {
 
 namespace {
@@ -192,9 +194,7 @@ void delay(int ms) {
 
 static std::tm LocalNow() {
   std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  return tm;
+  return plat::LocalTime(t);
 }
 
 Date today() {

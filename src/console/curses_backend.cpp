@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/device_backend.h"
 #include "console/keydecode.h"
 #include "console/terminal.h"
 
@@ -293,7 +294,7 @@ std::vector<std::string> Wrap(const std::string& text, int width) {
   return lines;
 }
 
-class CursesBackend : public Backend {
+class CursesBackend : public DeviceBackend {
  public:
   CursesBackend(SCREEN* scr, std::unique_ptr<SignalGuard> signals, bool utf8);
   ~CursesBackend() override;
@@ -301,10 +302,6 @@ class CursesBackend : public Backend {
   CursesBackend& operator=(const CursesBackend&) = delete;
 
   void present(const Screen& s) override;
-  bool key_waiting() override;
-  int read_key() override;
-  long idle(long polls) override;
-  void sleep_ms(int ms) override;
   Date date() override;
   Time time() override;
   void bell() override {
@@ -315,7 +312,7 @@ class CursesBackend : public Backend {
  private:
   struct Style { attr_t attr; short pair; };
 
-  bool Pump(Clock::time_point until, bool stop_on_key);
+  bool Pump(Clock::time_point until, bool stop_on_key) override;
   void Read();
   // Keys typed while the screen cannot be shown would act on it unseen.
   void Queue(const std::vector<int>& codes) {
@@ -336,7 +333,6 @@ class CursesBackend : public Backend {
   std::unique_ptr<SignalGuard> signals_;
   bool utf8_;
   KeyDecoder decoder_;
-  std::deque<int> keys_;
   Clock::time_point pending_until_{};  // when unfinished key bytes give up
   std::chrono::milliseconds escape_delay_;
 
@@ -649,28 +645,6 @@ bool CursesBackend::Pump(Clock::time_point until, bool stop_on_key) {
     if (fds[0].revents & POLLIN) Read();
     else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) throw Interrupted{SIGHUP};
   }
-}
-
-bool CursesBackend::key_waiting() { return Pump(Clock::now(), true); }
-
-int CursesBackend::read_key() {
-  Pump(Clock::time_point::max(), true);
-  int code = keys_.front();
-  keys_.pop_front();
-  return code;
-}
-
-long CursesBackend::idle(long polls) {
-  if (polls <= 0) return 0;
-  polls = std::min(polls, LONG_MAX / kPollMicros / 1000);
-  Clock::time_point start = Clock::now();
-  if (!Pump(start + std::chrono::microseconds(polls * kPollMicros), true)) return polls;
-  auto waited = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
-  return std::min(polls - 1, static_cast<long>(waited / kPollMicros));
-}
-
-void CursesBackend::sleep_ms(int ms) {
-  if (ms > 0) Pump(Clock::now() + std::chrono::milliseconds(ms), false);
 }
 
 Date CursesBackend::date() {

@@ -248,4 +248,60 @@ KeyDecoder::Step KeyDecoder::ParseUtf8(std::vector<int>& out, size_t& used) {
   return Step::kDone;
 }
 
+// --- the Windows console's key events ----------------------------------------
+
+namespace {
+
+// Virtual keys of the extended keys, with their scan codes.
+struct VirtualKey { uint16_t vk; int scan; };
+constexpr VirtualKey kExtended[] = {
+    {0x26, key::Up},   {0x28, key::Down}, {0x25, key::Left}, {0x27, key::Right},
+    {0x24, key::Home}, {0x23, key::End},  {0x21, key::PgUp}, {0x22, key::PgDn},
+    {0x2D, key::Ins},  {0x2E, key::Del},
+};
+constexpr uint16_t kVkF1 = 0x70, kVkF10 = 0x79;
+constexpr uint16_t kVkBack = 0x08, kVkReturn = 0x0D, kVkEscape = 0x1B;
+
+int ExtendedScan(uint16_t vk) {
+  for (const VirtualKey& e : kExtended)
+    if (e.vk == vk) return e.scan;
+  if (vk >= kVkF1 && vk <= kVkF10) return key::F1 + (vk - kVkF1);
+  return -1;
+}
+
+// Without a virtual key (as some consoles send), a scan code that is one of
+// the extended keys' and no character.
+bool IsExtendedScan(int scan) {
+  for (const VirtualKey& e : kExtended)
+    if (e.scan == scan) return true;
+  return scan >= key::F1 && scan < key::F1 + 10;
+}
+
+}  // namespace
+
+std::vector<int> ConsoleKeyCodes(const ConsoleKey& k) {
+  std::vector<int> out;
+  if (int scan = ExtendedScan(k.vk); scan > 0) {
+    Ext(out, scan);
+    return out;
+  }
+  if (k.vk == 0 && k.ch == 0 && IsExtendedScan(k.scan)) {
+    Ext(out, k.scan);
+    return out;
+  }
+  if (k.vk == kVkEscape) out.push_back(key::Esc);
+  else if (k.vk == kVkReturn) out.push_back(key::Enter);
+  else if (k.vk == kVkBack) out.push_back(key::Backspace);
+  // Right Alt with Ctrl is AltGr, which types a character of the layout.
+  else if ((k.state & kAltKeys) && !(k.state & kCtrlKeys) && k.vk >= 'A' && k.vk <= 'Z')
+    Ext(out, AltScan(static_cast<uint8_t>(k.vk)));
+  else if (k.ch >= 0xD800 && k.ch <= 0xDFFF) {
+    // Half of a character beyond code page 437's reach.
+  } else if (k.ch > 0 && k.ch < 0x20) out.push_back(k.ch);  // Tab, Ctrl+letter
+  else if (k.ch != 0) {
+    if (int c = UnicodeToCp437(k.ch); c > 0) out.push_back(c);
+  }
+  return out;
+}
+
 }  // namespace con

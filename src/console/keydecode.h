@@ -42,4 +42,17 @@ class KeyDecoder {
   bool after_cr_ = false;  // a LF right after CR is the same Return
 };
 
+// One key press of the Windows console (the fields of its key event that
+// matter), as PC key codes. Keys are told by virtual key first: wine gives
+// Escape without its character, and a layout's characters vary.
+struct ConsoleKey {
+  uint16_t vk = 0;     // virtual key code
+  uint16_t scan = 0;   // the keyboard's scan code
+  char16_t ch = 0;     // the UTF-16 character typed, 0 for none
+  uint32_t state = 0;  // control key state, Windows' bits (kAltKeys, kCtrlKeys)
+};
+constexpr uint32_t kAltKeys = 0x0001 | 0x0002;   // RIGHT_ALT_PRESSED, LEFT_ALT_PRESSED
+constexpr uint32_t kCtrlKeys = 0x0004 | 0x0008;  // RIGHT_CTRL_PRESSED, LEFT_CTRL_PRESSED
+std::vector<int> ConsoleKeyCodes(const ConsoleKey& k);
+
 }  // namespace con

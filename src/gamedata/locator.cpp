@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "gamedata/diskerror.h"
 #include "gamedata/gamefile.h"
+#include "platform/platform.h"
 
 namespace fs = std::filesystem;
 
@@ -29,10 +30,6 @@ std::string chosen;
 
 constexpr size_t kChunk = 64 * 1024;
 constexpr char kGameName[] = "ovalstr.exe";
-
-// The current directory, then c:\games\cricket\ and c:\cricket\; the DOS
-// forms without a drive letter name the same two places here.
-const char* const kSearchDirs[] = {"", "/games/cricket/", "/cricket/"};
 
 // The game file in one directory, matched without regard to case; empty
 // when there is none.
@@ -61,7 +58,7 @@ long long SearchStream(std::FILE* f) {
     have += n;
     size_t from = start == 0 ? 1 : 0;  // the window at offset 0 is never compared
     if (have > from) {
-      const void* p = memmem(buf.data() + from, have - from, kAnchorText, kAnchorSize);
+      const void* p = plat::FindBytes(buf.data() + from, have - from, kAnchorText, kAnchorSize);
       if (p) return start + (static_cast<const uint8_t*>(p) - buf.data());
     }
     if (n == 0) return -1;
@@ -130,8 +127,8 @@ std::vector<std::string> GameCandidates() {
     if (!path.empty()) found.push_back(path);
     return found;
   }
-  for (const char* dir : kSearchDirs) {
-    std::string path = FindInDir(dir);
+  for (const std::string& dir : plat::GameDirs()) {
+    std::string path = FindInDir(dir.c_str());
     if (!path.empty()) found.push_back(path);
   }
   return found;
@@ -151,7 +148,7 @@ std::string GamePath() {
 
 int32_t LocateTable(const uint8_t* data, size_t size) {
   if (size <= kAnchorSize) return -1;
-  const void* p = memmem(data + 1, size - 1, kAnchorText, kAnchorSize);
+  const void* p = plat::FindBytes(data + 1, size - 1, kAnchorText, kAnchorSize);
   if (!p) return -1;
   return TableFor(static_cast<const uint8_t*>(p) - data, (long long)size);
 }

@@ -2,8 +2,6 @@
 // the skills and averages the user sees and types.
 #include "gamedata/records.h"
 
-static_assert(sizeof(long) == 8, "TypedTenths saturates at 64-bit long limits");
-
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -98,8 +96,9 @@ void AverageStore(unsigned tenths, int16_t& low, int16_t& high) {
 long TypedTenths(float f) {
   double t = double(f) * 10.0;
   if (std::isnan(t)) return 0;
-  if (t >= 0x1p63) return LONG_MAX;
-  if (t < -0x1p63) return LONG_MIN;
+  // long is 64 bits on Linux and 32 on Windows; both limits are exact doubles.
+  if (t >= double(LONG_MAX)) return LONG_MAX;
+  if (t <= double(LONG_MIN)) return LONG_MIN;
   return long(t);
 }
 

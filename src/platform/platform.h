@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -39,6 +40,15 @@ std::optional<FileId> IdOfPath(const std::string& path);
 std::optional<FileId> IdOfFile(std::FILE* f);
 // The path with every link resolved; the path unchanged when that fails.
 std::string ResolveLinks(const std::string& path);
+
+// The permission bits of an existing file, for a copy of it; -1 when
+// unknown or when the system has no such bits.
+int PermissionBits(const std::string& path);
+
+// Where the game looks for its file, in order, each ending in a separator;
+// "" is the current directory. DOS's five places on Windows (the last two on
+// the current drive), their counterparts elsewhere.
+const std::vector<std::string>& GameDirs();
 
 // Opens `path` in the fopen `mode` only when it is a regular file: a FIFO or
 // a device is refused at once, without waiting for a writer or a reader.
@@ -86,5 +96,9 @@ const void* FindBytes(const void* hay, size_t n, const void* needle, size_t m);
 // Broken-down local time.
 std::tm LocalTime(std::time_t t);
 long ProcessId();
+// Standard input, output and error pass bytes unchanged: Windows' text
+// mode would turn a CSV's "\r\n" into "\r\r\n" and end input at a
+// Ctrl+Z byte. Elsewhere they already do.
+void BinaryStdio();
 
 }  // namespace plat

@@ -175,6 +175,18 @@ std::string ResolveLinks(const std::string& path) {
   return out;
 }
 
+int PermissionBits(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// c:\games\cricket\ and c:\cricket\; the DOS forms without a drive letter
+// name the same two places here.
+const std::vector<std::string>& GameDirs() {
+  static const std::vector<std::string> dirs = {"", "/games/cricket/", "/cricket/"};
+  return dirs;
+}
+
 // O_NONBLOCK keeps the open of a FIFO from waiting for its other end; once
 // the file is known to be regular the flag is cleared again.
 File OpenRegular(const std::string& path, const char* mode) {
@@ -329,5 +341,7 @@ std::tm LocalTime(std::time_t t) {
 }
 
 long ProcessId() { return long(getpid()); }
+
+void BinaryStdio() {}
 
 }  // namespace plat

@@ -12,6 +12,7 @@
 
 #include "gamedata/diskerror.h"
 #include "gamedata/locator.h"
+#include "platform/platform.h"
 #include "shell/batch.h"
 #include "shell/fields.h"
 #include "teamfile/teamfile.h"
@@ -131,7 +132,7 @@ std::string SafetyCopyOf(const std::string& game) {
   fs::path dir = g.parent_path().empty() ? fs::path(".") : g.parent_path();
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-    if (strcasecmp(it->path().filename().c_str(), want.c_str()) == 0) return it->path().string();
+    if (strcasecmp(it->path().filename().string().c_str(), want.c_str()) == 0) return it->path().string();
   return (g.parent_path() / want).string();
 }
 
@@ -213,6 +214,8 @@ int Diff(const std::string& against) {
 
 int RunCommandLine(int argc, char** argv) {
   if (argc <= 1) return -1;
+  // The commands' output is the same bytes on every system.
+  plat::BinaryStdio();
   CLI::App app{"The Ovalstar team and player editor", "ovsedit"};
   std::string game, file, team_arg, against;
   bool dry_run = false, verbose = false;

@@ -188,4 +188,55 @@ TEST(Cp437, BothWays) {
   EXPECT_EQ(con::UnicodeToCp437(U'\u00C0'), -1);
 }
 
+// Windows console key events as wine and Windows deliver them: virtual key,
+// scan code, character, control key state.
+TEST(ConsoleKeys, Table) {
+  constexpr uint32_t kLeftAlt = 0x2, kLeftCtrl = 0x8, kRightAlt = 0x1, kShift = 0x10, kEnhanced = 0x100;
+  struct WinCase {
+    const char* what;
+    con::ConsoleKey k;
+    Codes codes;
+  };
+  const WinCase cases[] = {
+      {"Up", {0x26, 0x48, 0, kEnhanced}, Ext(key::Up)},
+      {"Down", {0x28, 0x50, 0, 0}, Ext(key::Down)},
+      {"Left", {0x25, 0x4B, 0, 0}, Ext(key::Left)},
+      {"Right", {0x27, 0x4D, 0, 0}, Ext(key::Right)},
+      {"Home", {0x24, 0x47, 0, 0}, Ext(key::Home)},
+      {"End", {0x23, 0x4F, 0, 0}, Ext(key::End)},
+      {"PgUp", {0x21, 0x49, 0, 0}, Ext(key::PgUp)},
+      {"PgDn", {0x22, 0x51, 0, 0}, Ext(key::PgDn)},
+      {"Ins", {0x2D, 0x52, 0, 0}, Ext(key::Ins)},
+      {"Del", {0x2E, 0x53, 0, 0}, Ext(key::Del)},
+      {"Ctrl+Up is Up", {0x26, 0x48, 0, kLeftCtrl}, Ext(key::Up)},
+      {"F1", {0x70, 0x3B, 0, 0}, Ext(key::F1)},
+      {"F10", {0x79, 0x44, 0, 0}, Ext(key::F1 + 9)},
+      {"F11 is no PC key here", {0x7A, 0x57, 0, 0}, {}},
+      {"keypad 8 without NumLock", {0x26, 0x48, 0, 0}, Ext(key::Up)},
+      {"keypad 8 with NumLock", {0x68, 0x48, u'8', 0x20}, {'8'}},
+      {"no virtual key, scan code of Up", {0, 0x48, 0, 0}, Ext(key::Up)},
+      {"no virtual key, a typed H", {0, 0x23, u'H', 0}, {'H'}},
+      {"Escape under wine", {0x1B, 0x01, 0, 0}, {key::Esc}},
+      {"Escape on Windows", {0x1B, 0x01, 27, 0}, {key::Esc}},
+      {"Enter", {0x0D, 0x1C, 13, 0}, {key::Enter}},
+      {"keypad Enter", {0x0D, 0x1C, 13, kEnhanced}, {key::Enter}},
+      {"Backspace", {0x08, 0x0E, 8, 0}, {key::Backspace}},
+      {"Tab", {0x09, 0x0F, 9, 0}, {9}},
+      {"Alt+F", {'F', 0x21, u'f', kLeftAlt}, Ext(key::AltF)},
+      {"Alt+H", {'H', 0x23, u'h', kLeftAlt}, Ext(key::AltH)},
+      {"Alt+Q", {'Q', 0x10, u'q', kLeftAlt}, Ext(16)},
+      {"Alt+M", {'M', 0x32, u'm', kLeftAlt}, Ext(50)},
+      {"AltGr+Q types @ (German)", {'Q', 0x10, u'@', kRightAlt | kLeftCtrl}, {'@'}},
+      {"Ctrl+A", {'A', 0x1E, 1, kLeftCtrl}, {1}},
+      {"capital H is a character", {'H', 0x23, u'H', kShift}, {'H'}},
+      {"e acute", {0, 0, u'\u00E9', 0}, {0x82}},
+      {"box line typed", {0, 0, u'\u2554', 0}, {0xC9}},
+      {"no such byte", {0, 0, u'\u20AC', 0}, {}},
+      {"half a surrogate pair", {0, 0, char16_t(0xD83D), 0}, {}},
+      {"Shift alone", {0x10, 0x2A, 0, kShift}, {}},
+  };
+  for (const WinCase& c : cases) EXPECT_EQ(con::ConsoleKeyCodes(c.k), c.codes) << c.what;
+}
+
 }  // namespace
+

@@ -318,16 +318,16 @@ TEST_F(Cli, DiffAgainstAnotherGameFile) {
 
 // Byte for byte what File/Save writes, which is SaveTeamFile.
 TEST_F(Cli, SaveTeamByNumberOrAbbreviation) {
-  Outcome by_abbr = Ovsedit(dir_, {"save-team", "wdn", "ONE.OVS"});
-  Outcome by_number = Ovsedit(dir_, {"save-team", "1", "one.ovs"});
+  Outcome by_abbr = Ovsedit(dir_, {"save-team", "wdn", "ABBR.OVS"});
+  Outcome by_number = Ovsedit(dir_, {"save-team", "1", "number.ovs"});
   EXPECT_EQ(by_abbr.status, 0) << by_abbr.err;
   EXPECT_EQ(by_number.status, 0) << by_number.err;
   UseGamePath(game_);
   ASSERT_TRUE(SaveTeamFile(1, dir_ + "/expected.ovs"));
   UseGamePath("");
   ResetLocator();
-  EXPECT_EQ(ReadText(dir_ + "/ONE.OVS"), ReadText(dir_ + "/expected.ovs"));
-  EXPECT_EQ(ReadText(dir_ + "/one.ovs"), ReadText(dir_ + "/expected.ovs"));
+  EXPECT_EQ(ReadText(dir_ + "/ABBR.OVS"), ReadText(dir_ + "/expected.ovs"));
+  EXPECT_EQ(ReadText(dir_ + "/number.ovs"), ReadText(dir_ + "/expected.ovs"));
   EXPECT_TRUE(Untouched());
   Outcome cannot = Ovsedit(dir_, {"save-team", "1", "nodir/x.ovs"});
   EXPECT_EQ(cannot.status, 1);
@@ -365,13 +365,19 @@ TEST_F(Cli, CommandsThatWriteWaitForARunningEditor) {
       << editor.screen();
   // What a second editor started here is told.
   std::string busy;
-  fs::path old = fs::current_path();
-  fs::current_path(dir_);
-  ResetLocator();
-  EXPECT_FALSE(LockGame(busy));
-  fs::current_path(old);
-  ResetLocator();
-  EXPECT_NE(busy.find("(process " + std::to_string(editor.pid()) + ")"), std::string::npos) << busy;
+  if (kUnderWine) {
+    // Windows' lock is kept by wine's server, out of this process's sight,
+    // and does not name its holder.
+    busy = "ovsedit: ovalstr.exe is open in another ovsedit.";
+  } else {
+    fs::path old = fs::current_path();
+    fs::current_path(dir_);
+    ResetLocator();
+    EXPECT_FALSE(LockGame(busy));
+    fs::current_path(old);
+    ResetLocator();
+    EXPECT_NE(busy.find("(process " + std::to_string(editor.pid()) + ")"), std::string::npos) << busy;
+  }
   busy += "\n";
   Outcome imp = Ovsedit(dir_, {"import", "-"}, "player,name\n1,Someone Else\n");
   EXPECT_EQ(imp.status, 1);

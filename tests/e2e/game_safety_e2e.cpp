@@ -45,8 +45,12 @@ TEST(GameSafetyE2e, OneEditorPerGameFile) {
     EXPECT_EQ(second.wait_exit(), 1);
     second.wait_for([&] { return second.closed(); }, 5000);
     EXPECT_FALSE(second.alt_screen());
-    EXPECT_TRUE(StartsWith(second.row(1), line)) << second.screen();
-    EXPECT_EQ(second.row(2).find_first_not_of(' '), std::string::npos) << second.screen();
+    // Wine keeps the program's standard error off the terminal, and its
+    // process numbers are Windows' own.
+    if (!kUnderWine) {
+      EXPECT_TRUE(StartsWith(second.row(1), line)) << second.screen();
+      EXPECT_EQ(second.row(2).find_first_not_of(' '), std::string::npos) << second.screen();
+    }
   }
   EXPECT_EQ(ReadFileBytes(d.path + "/ovalstr.exe"), original);
   EXPECT_FALSE(fs::exists(d.path + "/ovalstr.bak"));

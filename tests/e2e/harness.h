@@ -17,6 +17,10 @@ struct WinSize {
   bool operator==(const WinSize&) const = default;
 };
 
+// The editor under test is the Windows build run by wine: what only Unix
+// has (signals, terminal types) means nothing to it.
+constexpr bool kUnderWine = OVS_UNDER_WINE;
+
 class Pty {
  public:
   // Starts `program` (default: the built ovsedit) in directory `dir` with

@@ -139,6 +139,7 @@ TEST(ShellE2e, NoGameFileGivesTheReadReportAndStatusOne) {
 // reason after the program's name, no escape sequence or stray carriage
 // return ahead of it, a failing status.
 TEST(ShellE2e, UnusableTerminalIsRefusedBeforeDrawing) {
+  if (kUnderWine) GTEST_SKIP() << "a Windows console has no terminal type";
   for (const char* term : {"TERM=dumb", "TERM", "TERM=nosuchterm"}) {
     SCOPED_TRACE(term);
     ScopedDir d(MakeGameDir("term"));

@@ -30,6 +30,7 @@ bool MenusClosed(const Pty& t) { return t.row(3).rfind("Players Selected: 16", 0
 // The window honours the request: the editor runs at 80 x 25 and hands the
 // old size back when it ends.
 TEST(Window, ShortWindowIsAskedToGrowAndGetsItsSizeBack) {
+  if (kUnderWine) GTEST_SKIP() << "a terminal's size request; under wine the console keeps its own size";
   Game g;
   Pty t(g.dir.path, {}, OVSEDIT_BIN, kShort);
   t.grow_on_request(true);
@@ -48,6 +49,7 @@ TEST(Window, ShortWindowIsAskedToGrowAndGetsItsSizeBack) {
 // to get the status line's row back), the editor waits, and it goes on as
 // soon as the window is large enough. The size it never got is not undone.
 TEST(Window, ShortWindowThatDoesNotGrowSaysWhatToDoAndWaits) {
+  if (kUnderWine) GTEST_SKIP() << "a terminal's size request; under wine the console keeps its own size";
   struct Case { const char* what; std::vector<std::string> env; bool tmux_hint; };
   const Case cases[] = {
       {"plain terminal", {"TMUX"}, false},
@@ -74,6 +76,7 @@ TEST(Window, ShortWindowThatDoesNotGrowSaysWhatToDoAndWaits) {
 // Keys typed at the message would act on the hidden screen: here Return
 // would open the player editor unseen. They are dropped; Ctrl+C still ends.
 TEST(Window, KeysTypedWhileTooSmallAreDroppedAndCtrlCStillEnds) {
+  if (kUnderWine) GTEST_SKIP() << "a terminal's size request; under wine the console keeps its own size";
   Game g;
   Pty t(g.dir.path);
   ASSERT_NO_FATAL_FAILURE(OpenBrowser(t)) << t.screen();
@@ -103,6 +106,7 @@ TEST(Window, KeysTypedWhileTooSmallAreDroppedAndCtrlCStillEnds) {
 // keys while it runs and gives the terminal its own setting back at the end;
 // where the terminal ignores that, the browser still reads the two letters.
 TEST(AltKeys, EightBitAltOpensTheFileAndHelpMenus) {
+  if (kUnderWine) GTEST_SKIP() << "xterm's Alt keys; the Windows console reports Alt itself";
   Game g;
   Pty t(g.dir.path);
   ASSERT_NO_FATAL_FAILURE(OpenBrowser(t)) << t.screen();
@@ -143,6 +147,7 @@ Look LookAt(const Pty& t, int x, int y) {
 // in colour must still differ; the cursor, which cannot be hidden, waits in
 // the corner instead of on the bar.
 TEST(Monochrome, BarRangeAndMenuHighlightStayApart) {
+  if (kUnderWine) GTEST_SKIP() << "a terminal type; the Windows console always has colours";
   for (const char* term : {"TERM=vt100", "TERM=vt220"}) {
     SCOPED_TRACE(term);
     Game g;
@@ -188,6 +193,7 @@ char ProcessState(int pid) {
 // wrote its prompt in reverse video on the normal screen. On SIGCONT the
 // editor's modes and whole screen return.
 TEST(StopAndContinue, ExternalStopRestoresModesAndRedraws) {
+  if (kUnderWine) GTEST_SKIP() << "Unix job control";
   Game g;
   Pty t(g.dir.path);
   ASSERT_NO_FATAL_FAILURE(OpenBrowser(t)) << t.screen();

@@ -31,11 +31,17 @@ struct Interrupt {
   const char* name;
   int signo;
   std::function<void(Pty&)> send;
+  bool unix_only = false;  // Windows has no such signal
 };
 
 void PrintTo(const Interrupt& i, std::ostream* os) { *os << i.name; }
 
-class Interrupts : public testing::TestWithParam<Interrupt> {};
+class Interrupts : public testing::TestWithParam<Interrupt> {
+ protected:
+  void SetUp() override {
+    if (kUnderWine && GetParam().unix_only) GTEST_SKIP() << "a Unix signal";
+  }
+};
 
 TEST_P(Interrupts, InBrowserRestoreTerminalAndLeaveGameAlone) {
   Game g;
@@ -71,14 +77,17 @@ TEST_P(Interrupts, DuringNameEntryWriteNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     TerminalFaults, Interrupts,
-    testing::Values(Interrupt{"Sigterm", SIGTERM, [](Pty& t) { kill(t.pid(), SIGTERM); }},
-                    // The terminal turns Ctrl+C into SIGINT for the editor.
+    testing::Values(Interrupt{"Sigterm", SIGTERM, [](Pty& t) { kill(t.pid(), SIGTERM); }, true},
+                    // The terminal turns Ctrl+C into SIGINT for the editor; under
+                    // wine the console makes it a Ctrl+C control event, whose end
+                    // has the same status.
                     Interrupt{"CtrlC", SIGINT, [](Pty& t) { t.send("\x03"); }},
                     // Ctrl+\ gives SIGQUIT, which must not leave the terminal raw either.
-                    Interrupt{"CtrlBackslash", SIGQUIT, [](Pty& t) { t.send("\x1c"); }}),
+                    Interrupt{"CtrlBackslash", SIGQUIT, [](Pty& t) { t.send("\x1c"); }, true}),
     [](const testing::TestParamInfo<Interrupt>& i) { return std::string(i.param.name); });
 
 TEST(TerminalFaults, HangupSignalEndsEditorWithGameUnchanged) {
+  if (kUnderWine) GTEST_SKIP() << "a Unix signal; the closed terminal below is its Windows form";
   Game g;
   Pty t(g.dir.path);
   ASSERT_NO_FATAL_FAILURE(OpenBrowser(t)) << t.screen();
@@ -125,6 +134,7 @@ void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.hold.name << "_" <<
 class HeldOutput : public testing::TestWithParam<HeldCase> {};
 
 TEST_P(HeldOutput, SignalEndsTheEditorPromptly) {
+  if (kUnderWine) GTEST_SKIP() << "a Unix signal during a write to the terminal";
   Game g;
   Pty t(g.dir.path);
   ASSERT_NO_FATAL_FAILURE(OpenBrowser(t)) << t.screen();

@@ -1,7 +1,7 @@
-// What keeps the game file safe from everything else that touches it: a
-// second editor, other programs changing or replacing it, an entry named
-// like the safety copy that is no copy, a copy cut short, and names that
-// are no regular file at all.
+// What keeps the game file safe from what only Unix has: a second editor
+// in another process, an entry named like the safety copy that is no copy
+// (links, FIFOs), a copy cut short by a signal, and names that are no
+// regular file at all.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -22,111 +22,13 @@
 #include "gamedata/diskerror.h"
 #include "gamedata/locator.h"
 #include "gamedata/storage.h"
+#include "gamedata/write_ops.h"
 #include "support/disk_failure.h"
 #include "support/gamedir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr long kTable = 1000;
-
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_TRUE(f && (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size()));
-  std::fclose(f);
-}
-
-// Rewrites bytes of the file in place, as another program would.
-void Patch(const std::string& path, long at, uint8_t byte) {
-  std::FILE* f = std::fopen(path.c_str(), "r+b");
-  ASSERT_NE(f, nullptr);
-  std::fseek(f, at, SEEK_SET);
-  std::fputc(byte, f);
-  std::fclose(f);
-}
-
-// Each write operation: `read` takes what it writes from the game file, as
-// the screens do, and gives back the write.
-struct WriteOp {
-  const char* name;
-  std::function<std::function<void()>()> read;
-};
-std::vector<WriteOp> WriteOps() {
-  auto team_write = [](int t, bool whole) {
-    std::shared_ptr<TeamBlock> b = GetTeam(t);
-    MemSwapPlayers(1, 2, *b);
-    return std::function<void()>([=] { whole ? PutWholeTeam(t, *b) : PutTeam(t, *b); });
-  };
-  return {
-      {"PutPlayer", [] { GetPlayer(1); Player.byte3 = 100; return std::function<void()>([] { PutPlayer(1); }); }},
-      {"PutTeam", [=] { return team_write(1, false); }},
-      {"PutWholeTeam", [=] { return team_write(2, true); }},
-  };
-}
-
-// ---- another program changes the game file --------------------------------------
-
-struct Change {
-  const char* what;
-  std::function<void(GameDir&)> make;
-};
-
-const Change kChanges[] = {
-    {"another player rewritten in place", [](GameDir& g) { Patch(g.game(), kTable + 60 * 42 + 22, '#'); }},
-    {"a team name rewritten in place", [](GameDir& g) { Patch(g.game(), kTable - 406, '#'); }},
-    {"the safety copy copied back over it",
-     [](GameDir& g) {
-       ASSERT_TRUE(fs::exists(g.dir() + "/ovalstr.bak"));
-       fs::copy_file(g.dir() + "/ovalstr.bak", g.game(), fs::copy_options::overwrite_existing);
-     }},
-    {"another file moved onto its name, even one alike",
-     [](GameDir& g) {
-       WriteBytes(g.dir() + "/other", g.bytes());
-       fs::rename(g.dir() + "/other", g.game());
-     }},
-};
-
-// Each write after a change the editor has not read is refused with the
-// write-phase report and the reason, and the file stays as the other
-// program left it.
-TEST(ExternalChanges, AreNeverOverwritten) {
-  for (const Change& c : kChanges) {
-    for (const WriteOp& op : WriteOps()) {
-      SCOPED_TRACE(std::string(c.what) + ", then " + op.name);
-      GameDir g(SmallSpec());
-      GetPlayer(1);
-      Player.byte3 = 151;
-      PutPlayer(1);  // the safety copy now holds the file before this change
-      std::function<void()> write = op.read();
-      c.make(g);
-      const std::vector<uint8_t> changed = g.bytes();
-      std::optional<DiskError> e = Raised(write);
-      ASSERT_TRUE(e.has_value());
-      EXPECT_EQ(e->phase, DiskPhase::Write);
-      EXPECT_EQ(e->reason, kChangedElsewhere);
-      EXPECT_EQ(g.bytes(), changed);
-      const std::string report = DiskReport(*e);
-      EXPECT_EQ(report, std::string(DiskReport(DiskPhase::Write)) + kChangedElsewhere + "\n");
-    }
-  }
-}
-
-// A change the editor has read since is no reason to refuse: it is what
-// the user saw and built on.
-TEST(ExternalChanges, OnceReadAreWrittenOver) {
-  GameDir g(SmallSpec());
-  GetPlayer(1);
-  Patch(g.game(), kTable + 60 * 42 + 22, '#');
-  Patch(g.game(), kTable + 22, '#');
-  GetPlayer(1);
-  EXPECT_EQ(Player.name[0], '#');
-  Player.byte3 = 151;
-  EXPECT_EQ(Failure([] { PutPlayer(1); }), std::nullopt);
-  std::vector<uint8_t> now = g.bytes();
-  EXPECT_EQ(now[kTable + 2], 151);
-  EXPECT_EQ(now[kTable + 60 * 42 + 22], '#');
-}
 
 // ---- the safety copy ------------------------------------------------------------
 
@@ -280,20 +182,6 @@ TEST(GameLock, OneEditorPerGameFile) {
   EXPECT_EQ(message, "");
   UseGamePath("");
   for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
-}
-
-// The file locked is the file worked on: one moved onto its name before
-// the search is not guarded by the lock, so the search refuses it.
-TEST(GameLock, AFileMovedInAfterTheLockIsNotSearched) {
-  GameDir g(SmallSpec());
-  std::string message;
-  ASSERT_TRUE(LockGame(message));
-  WriteBytes("other", g.original());
-  fs::rename("other", g.game());
-  std::optional<DiskError> e = Raised([] { GetPlayer(1); });
-  ASSERT_TRUE(e.has_value());
-  EXPECT_EQ(e->phase, DiskPhase::Read);
-  EXPECT_EQ(e->reason, kChangedElsewhere);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "support/disk_failure.h"
 #include "support/console_fixture.h"
 #include "support/gamedir.h"
+#include "support/fs_probes.h"
 
 namespace {
 
@@ -174,6 +175,7 @@ TEST(GameFileName, MatchedWithoutRegardToCase) {
 
   // Several spellings: the exact name wins, else the first in sorted order
   // (as found by a new run; a run keeps the file it found).
+  if (!NamesHaveCase(g.dir())) GTEST_SKIP() << "file names ignore case here";
   ResetLocator();
   ASSERT_TRUE(WriteGame("Ovalstr.Exe", Spec(2000, 8000)));
   EXPECT_EQ(GamePath(), "OVALSTR.EXE");
@@ -185,6 +187,7 @@ TEST(GameFileName, MatchedWithoutRegardToCase) {
 
 TEST(GameFileName, ADirectoryOfThatNameIsNoGame) {
   GameDir g(Spec(1000, 7000), "OVALSTR.EXE");
+  if (!NamesHaveCase(g.dir())) GTEST_SKIP() << "file names ignore case here";
   fs::create_directory("ovalstr.exe");
   EXPECT_EQ(GamePath(), "OVALSTR.EXE");
   EXPECT_EQ(FindEXE(), 1000);

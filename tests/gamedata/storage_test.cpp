@@ -1,7 +1,6 @@
 // Players, team titles and team blocks in the game file, the safety copy
 // made before the first change, and the team block operations.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include "gamedata/storage.h"
 #include "support/disk_failure.h"
 #include "support/gamedir.h"
+#include "support/fs_probes.h"
 
 namespace {
 
@@ -334,8 +334,8 @@ TEST(SafetyCopy, CopyFailureIsAWriteFailureAndLeavesTheGame) {
 }
 
 TEST(SafetyCopy, ReadOnlyDirectory) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   GameDir g(kSmall);
+  if (!ReadOnlyDirectoryBinds(g.dir())) GTEST_SKIP() << "read-only directories take new files here";
   GetPlayer(1);
   fs::permissions(g.dir(), fs::perms::owner_write, fs::perm_options::remove);
   EXPECT_EQ(Failure([] { PutPlayer(1); }), DiskPhase::Write);
@@ -361,8 +361,8 @@ TEST(StorageFailures, MissingGameGivesItsReport) {
 }
 
 TEST(StorageFailures, ReadOnlyGame) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   GameDir g(kSmall);
+  if (!ReadOnlyFileBinds(g.dir())) GTEST_SKIP() << "read-only files can be written here";
   fs::permissions(g.game(), fs::perms::owner_read);
   GetPlayer(1);
   auto block = GetTeam(1);
@@ -423,6 +423,7 @@ namespace {
 // be read or written at the first file's offsets.
 TEST(GameFileChoice, OpensStayOnTheFileTheTableWasFoundIn) {
   GameDir g(kSmall, "OVALSTR.EXE");
+  if (!NamesHaveCase(g.dir())) GTEST_SKIP() << "file names ignore case here";
   GetPlayer(1);
   std::string first(Player.name);
   GameSpec other = kSmall;

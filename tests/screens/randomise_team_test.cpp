@@ -1,10 +1,9 @@
 // The team randomiser: its questions, its box and the exact team it draws.
 #include <gtest/gtest.h>
-#include <sys/inotify.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "gamedata/storage.h"
 #include "screens/screens.h"
 #include "shell/random.h"
+#include "support/write_watch.h"
 
 namespace {
 
@@ -106,32 +106,15 @@ TEST(Randomiser, DrawsTheWholeTeamInTheWrittenOrder) {
   }
 }
 
-// How many times the file was closed after writing while `op` ran: each
-// close ends one separate change of the file. Opens and writes are watched
-// too, so that events of one kind in a row are not merged into one.
-int WrittenCloses(const std::string& path, const std::function<void()>& op) {
-  int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  EXPECT_GE(fd, 0);
-  EXPECT_GE(inotify_add_watch(fd, path.c_str(), IN_OPEN | IN_MODIFY | IN_CLOSE_WRITE), 0);
-  op();
-  int closes = 0;
-  alignas(inotify_event) char buf[4096];
-  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) {
-    for (char* at = buf; at < buf + n; at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len) {
-      closes += (reinterpret_cast<inotify_event*>(at)->mask & IN_CLOSE_WRITE) != 0;
-    }
-  }
-  close(fd);
-  return closes;
-}
-
 // A run cut short between sixteen separate writes would leave half a team
 // new: the team goes to the file in one change.
 TEST(Randomiser, WritesTheWholeTeamInOneChange) {
   EditorBench b;
   std::vector<uint8_t> want = ExpectedFile(b, 2, 8, 6, 99u);
   SetRandomState(99u);
-  EXPECT_EQ(WrittenCloses(b.dir.game(), [&] { b.Run(20, " 8\r6\rq"); }), 1);
+  std::optional<int> closes = WrittenCloses(b.dir.game(), [&] { b.Run(20, " 8\r6\rq"); });
+  if (!closes) GTEST_SKIP() << "no watch of a file's changes on this system";
+  EXPECT_EQ(*closes, 1);
   ExpectSameBytes(b.dir.bytes(), want);
 }
 

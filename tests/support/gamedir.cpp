@@ -1,12 +1,11 @@
 // Temporary game directories for tests: never a real user's files.
 #include "support/gamedir.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 
 #include "gamedata/locator.h"
@@ -15,12 +14,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A new directory of a random name in the system's temporary directory
+// (TMPDIR on Unix), made here and by no one else.
 std::string MakeTempDir() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/ovsedit-test-XXXXXX";
-  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed: " + tmpl);
-  // A relative TMPDIR would stop naming the directory once it is entered.
-  return fs::absolute(tmpl).string();
+  static std::mt19937_64 gen{std::random_device{}()};
+  std::error_code ec;
+  fs::path tmp = fs::temp_directory_path(ec);
+  if (ec) tmp = ".";
+  for (int tries = 0; tries < 100; ++tries) {
+    char name[32];
+    std::snprintf(name, sizeof name, "ovsedit-test-%012llx", (unsigned long long)(gen() & 0xFFFFFFFFFFFFULL));
+    fs::path dir = tmp / name;
+    if (fs::create_directory(dir, ec)) {
+      // A relative TMPDIR would stop naming the directory once it is entered.
+      return fs::absolute(dir).string();
+    }
+  }
+  throw std::runtime_error("cannot make a temporary directory in " + tmp.string());
 }
 
 std::string CurrentDir() {
@@ -35,13 +45,16 @@ GameDir::GameDir(const GameSpec& spec, const std::string& file)
     : dir_(MakeTempDir()), file_(file), old_cwd_(CurrentDir()), spec_(spec) {
   original_ = MakeGame(spec_);
   if (!WriteGame(game(), spec_)) throw std::runtime_error("cannot write " + game());
-  if (chdir(dir_.c_str()) != 0) throw std::runtime_error("cannot enter " + dir_);
+  std::error_code ec;
+  fs::current_path(dir_, ec);
+  if (ec) throw std::runtime_error("cannot enter " + dir_);
   ResetLocator();
 }
 
 GameDir::~GameDir() {
-  if (chdir(old_cwd_.c_str()) != 0) (void)!chdir("/");
   std::error_code ec;
+  fs::current_path(old_cwd_, ec);
+  if (ec) fs::current_path(fs::path(old_cwd_).root_path(), ec);
   fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
   fs::remove_all(dir_, ec);
   ResetLocator();
@@ -69,7 +82,7 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
 
 std::vector<std::string> Listing(const std::string& dir) {
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -1,0 +1,30 @@
+#include "console/device_backend.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace con {
+
+bool DeviceBackend::key_waiting() { return Pump(Clock::now(), true); }
+
+int DeviceBackend::read_key() {
+  Pump(Clock::time_point::max(), true);
+  int code = keys_.front();
+  keys_.pop_front();
+  return code;
+}
+
+long DeviceBackend::idle(long polls) {
+  if (polls <= 0) return 0;
+  polls = std::min(polls, LONG_MAX / kPollMicros / 1000);
+  Clock::time_point start = Clock::now();
+  if (!Pump(start + std::chrono::microseconds(polls * kPollMicros), true)) return polls;
+  auto waited = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+  return std::min(polls - 1, static_cast<long>(waited / kPollMicros));
+}
+
+void DeviceBackend::sleep_ms(int ms) {
+  if (ms > 0) Pump(Clock::now() + std::chrono::milliseconds(ms), false);
+}
+
+}  // namespace con

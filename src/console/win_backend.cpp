@@ -1,0 +1,317 @@
+// The console shown in a Windows console through its cell API, on a screen
+// buffer of the program's own, so the user's console comes back as it was.
+// Keys are read as console input events and told by virtual key and scan
+// code. The twin of the curses backend; the only user of the console API.
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <vector>
+
+#include "console/cp437.h"
+#include "console/device_backend.h"
+#include "console/keydecode.h"
+#include "console/terminal.h"
+
+namespace con {
+
+namespace {
+
+// --- console control events ----------------------------------------------
+// The handler runs on a thread of its own: it notes the event and wakes the
+// wait, which ends the program in order as for a Unix signal.
+
+// The numbers the program's exit status is made from (128 + n), as the
+// Unix signals of the same meaning: SIGINT, SIGBREAK, and a hangup for a
+// closed console window.
+constexpr int kCtrlC = 2, kCtrlBreak = 21, kClosed = 1;
+
+HANDLE g_wake = nullptr;      // set when an event arrived
+HANDLE g_restored = nullptr;  // set once the console is restored
+std::atomic<int> g_stop{0};
+
+BOOL WINAPI OnControl(DWORD event) {
+  int stop = event == CTRL_C_EVENT ? kCtrlC : event == CTRL_BREAK_EVENT ? kCtrlBreak : kClosed;
+  int none = 0;
+  g_stop.compare_exchange_strong(none, stop);
+  SetEvent(g_wake);
+  // Windows ends the process once the handler returns from a close, log-off
+  // or shut-down: wait (a while) for the orderly end to finish first.
+  if (stop == kClosed) WaitForSingleObject(g_restored, 4000);
+  return TRUE;
+}
+
+// --- size -------------------------------------------------------------------
+
+struct Size {
+  int cols = 0, rows = 0;
+};
+
+Size WindowSize(HANDLE out) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(out, &info)) return {};
+  return {info.srWindow.Right - info.srWindow.Left + 1, info.srWindow.Bottom - info.srWindow.Top + 1};
+}
+
+// --- the backend ------------------------------------------------------------
+
+// Cells in the console's attribute form: foreground in the low four bits,
+// background in the next three. Windows numbers its colours as the PC does.
+WORD Attribute(const Cell& c) { return WORD((c.fg & 15) | ((c.bg & 7) << 4)); }
+
+class WinBackend : public DeviceBackend {
+ public:
+  WinBackend(HANDLE in, HANDLE old_out, HANDLE out, DWORD old_in_mode);
+  ~WinBackend() override;
+  WinBackend(const WinBackend&) = delete;
+  WinBackend& operator=(const WinBackend&) = delete;
+
+  void present(const Screen& s) override;
+  Date date() override;
+  Time time() override;
+  void bell() override;
+
+ private:
+  bool Pump(Clock::time_point until, bool stop_on_key) override;
+  void Read();
+  void CheckSize();
+  void ShowTooSmall(Size now);
+  void Blank(Size size);
+  void Draw(bool all);
+  void WriteCells(int left, int top, int right, int bottom);
+
+  HANDLE in_, old_out_, out_;
+  DWORD old_in_mode_;
+  CONSOLE_CURSOR_INFO old_cursor_{};
+  COORD old_cursor_at_{0, 0};
+  Screen wanted_;  // the last frame presented
+  Screen shown_;   // what the console shows now
+  bool shown_valid_ = false;
+  bool too_small_ = false;
+  Size size_;
+  int cursor_vis_ = -1;
+  int cursor_x_ = -1, cursor_y_ = -1;
+};
+
+WinBackend::WinBackend(HANDLE in, HANDLE old_out, HANDLE out, DWORD old_in_mode)
+    : in_(in), old_out_(old_out), out_(out), old_in_mode_(old_in_mode) {
+  GetConsoleCursorInfo(old_out_, &old_cursor_);
+  CONSOLE_SCREEN_BUFFER_INFO old{};
+  if (GetConsoleScreenBufferInfo(old_out_, &old)) old_cursor_at_ = old.dwCursorPosition;
+  SetConsoleActiveScreenBuffer(out_);
+  CheckSize();
+}
+
+WinBackend::~WinBackend() {
+  // Blank first: a console drawn onto a terminal (wine's) may not repaint
+  // the old buffer, and the editor's screen must not stay behind.
+  Blank(size_);
+  SetConsoleActiveScreenBuffer(old_out_);
+  // Wine moves the old buffer's cursor with the editor's; it goes back to
+  // where it stood, so the farewell lines come below the user's own text.
+  SetConsoleCursorPosition(old_out_, old_cursor_at_);
+  SetConsoleCursorInfo(old_out_, &old_cursor_);
+  CloseHandle(out_);
+  SetConsoleMode(in_, old_in_mode_);
+  SetConsoleCtrlHandler(OnControl, FALSE);
+  SetEvent(g_restored);
+}
+
+void WinBackend::present(const Screen& s) {
+  wanted_ = s;
+  if (too_small_) return;
+  Draw(!shown_valid_);
+}
+
+// The cells that changed go out in one write of the rectangle around them:
+// one call shows the whole frame at once (wine passes each call on to its
+// terminal by itself, so a write per row would show half frames). The
+// cursor is placed first, so it stands in its place once the frame shows.
+void WinBackend::Draw(bool all) {
+  int vis = wanted_.cursor_shape == 0 ? 0 : 1;
+  if (vis != cursor_vis_) {
+    CONSOLE_CURSOR_INFO ci{25, vis ? TRUE : FALSE};  // 25%: the console's normal underline
+    SetConsoleCursorInfo(out_, &ci);
+    cursor_vis_ = vis;
+  }
+  if (vis && (wanted_.x != cursor_x_ || wanted_.y != cursor_y_)) {
+    SetConsoleCursorPosition(out_, COORD{SHORT(wanted_.x - 1), SHORT(wanted_.y - 1)});
+    cursor_x_ = wanted_.x;
+    cursor_y_ = wanted_.y;
+  }
+  int left = kCols + 1, right = 0, top = kRows + 1, bottom = 0;
+  for (int y = 1; y <= kRows; ++y) {
+    for (int x = 1; x <= kCols; ++x) {
+      if (!all && wanted_.at(x, y) == shown_.at(x, y)) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (right > 0) WriteCells(left, top, right, bottom);
+  shown_ = wanted_;
+  shown_valid_ = true;
+}
+
+// Columns left..right of rows top..bottom, all 1-based and inclusive.
+void WinBackend::WriteCells(int left, int top, int right, int bottom) {
+  const int w = right - left + 1, h = bottom - top + 1;
+  std::vector<CHAR_INFO> cells(size_t(w) * size_t(h));
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const Cell& c = wanted_.at(left + x, top + y);
+      CHAR_INFO& out = cells[size_t(y) * size_t(w) + size_t(x)];
+      out.Char.UnicodeChar = static_cast<WCHAR>(Cp437ToUnicode(c.ch));
+      out.Attributes = Attribute(c);
+    }
+  }
+  SMALL_RECT where{SHORT(left - 1), SHORT(top - 1), SHORT(right - 1), SHORT(bottom - 1)};
+  WriteConsoleOutputW(out_, cells.data(), COORD{SHORT(w), SHORT(h)}, COORD{0, 0}, &where);
+}
+
+// The buffer is kept as large as the window, so nothing scrolls and the
+// screen stands at its top-left corner.
+void WinBackend::CheckSize() {
+  Size now = WindowSize(out_);
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  // Only a real change: setting the size sends a size event, which would
+  // come back here.
+  if (now.cols > 0 && now.rows > 0 && GetConsoleScreenBufferInfo(out_, &info) &&
+      (info.dwSize.X != now.cols || info.dwSize.Y != now.rows)) {
+    SetConsoleScreenBufferSize(out_, COORD{SHORT(now.cols), SHORT(now.rows)});
+  }
+  size_ = now;
+  too_small_ = now.cols < kCols || now.rows < kRows;
+  shown_valid_ = false;
+  cursor_vis_ = -1;
+  cursor_x_ = cursor_y_ = -1;
+  Blank(now);  // so nothing stays outside the 80 x 25 cells
+  if (too_small_) ShowTooSmall(now);
+  else Draw(true);
+}
+
+void WinBackend::Blank(Size size) {
+  DWORD written = 0;
+  DWORD count = DWORD(std::max(size.cols, 0)) * DWORD(std::max(size.rows, 0));
+  FillConsoleOutputCharacterW(out_, L' ', count, COORD{0, 0}, &written);
+  FillConsoleOutputAttribute(out_, 7, count, COORD{0, 0}, &written);
+}
+
+void WinBackend::ShowTooSmall(Size now) {
+  char msg[80];
+  int n = std::snprintf(msg, sizeof msg, "ovsedit needs an 80 x 25 terminal (now %d x %d)", now.cols, now.rows);
+  n = std::min(n, std::max(now.cols, 0));
+  DWORD written = 0;
+  WriteConsoleOutputCharacterA(out_, msg, DWORD(std::max(n, 0)), COORD{0, 0}, &written);
+  CONSOLE_CURSOR_INFO ci{25, FALSE};
+  SetConsoleCursorInfo(out_, &ci);
+}
+
+// --- waiting ----------------------------------------------------------------
+
+void WinBackend::Read() {
+  INPUT_RECORD recs[64];
+  DWORD n = 0;
+  if (!GetNumberOfConsoleInputEvents(in_, &n) || n == 0) return;
+  if (!ReadConsoleInputW(in_, recs, DWORD(std::size(recs)), &n)) throw Interrupted{kClosed};
+  for (DWORD i = 0; i < n; ++i) {
+    const INPUT_RECORD& r = recs[i];
+    if (r.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+      Size now = WindowSize(out_);
+      if (now.cols != size_.cols || now.rows != size_.rows) CheckSize();
+      continue;
+    }
+    if (r.EventType != KEY_EVENT) continue;
+    const KEY_EVENT_RECORD& k = r.Event.KeyEvent;
+    // A character made with Alt and the keypad digits comes as Alt goes up.
+    bool alt_code = !k.bKeyDown && k.wVirtualKeyCode == VK_MENU && k.uChar.UnicodeChar;
+    if (!k.bKeyDown && !alt_code) continue;
+    ConsoleKey key{alt_code ? WORD(0) : k.wVirtualKeyCode, k.wVirtualScanCode,
+                   static_cast<char16_t>(k.uChar.UnicodeChar), alt_code ? DWORD(0) : k.dwControlKeyState};
+    std::vector<int> codes = ConsoleKeyCodes(key);
+    for (WORD rep = 0; rep < std::max<WORD>(k.wRepeatCount, 1); ++rep) keys_.insert(keys_.end(), codes.begin(), codes.end());
+  }
+}
+
+// Reads keys and handles control events until `until`, or until a key is
+// queued when stop_on_key. Sleeps on the input handle; never spins.
+bool WinBackend::Pump(Clock::time_point until, bool stop_on_key) {
+  for (;;) {
+    if (int stop = g_stop.exchange(0)) throw Interrupted{stop};
+    if (stop_on_key && !keys_.empty()) return true;
+    Clock::time_point now = Clock::now();
+    DWORD ms = INFINITE;
+    if (until != Clock::time_point::max()) {
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(std::max(until - now, Clock::duration::zero()));
+      ms = DWORD(std::min<long long>(left.count(), INFINITE - 1));
+    }
+    HANDLE waits[2] = {g_wake, in_};
+    DWORD r = WaitForMultipleObjects(stop_on_key ? 2 : 1, waits, FALSE, ms);
+    if (r == WAIT_OBJECT_0) ResetEvent(g_wake);
+    else if (r == WAIT_OBJECT_0 + 1) Read();
+    else if (r == WAIT_TIMEOUT) {
+      if (!stop_on_key) Read();  // keys typed during a delay wait their turn
+      return !keys_.empty();
+    } else if (r == WAIT_FAILED) {
+      throw Interrupted{kClosed};
+    }
+    // A resize shows in a size event, but a wine console may only change
+    // its window: look after every wake-up.
+    if (Size now_size = WindowSize(out_); now_size.cols != size_.cols || now_size.rows != size_.rows) CheckSize();
+  }
+}
+
+Date WinBackend::date() {
+  SYSTEMTIME t{};
+  GetLocalTime(&t);
+  return Date{t.wDay, t.wMonth, t.wYear};
+}
+
+Time WinBackend::time() {
+  SYSTEMTIME t{};
+  GetLocalTime(&t);
+  return Time{t.wHour, t.wMinute, t.wSecond};
+}
+
+void WinBackend::bell() {
+  DWORD written = 0;
+  WriteConsoleW(out_, L"\a", 1, &written, nullptr);
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> OpenTerminal(std::string& why) {
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  HANDLE old_out = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD in_mode = 0, out_mode = 0;
+  if (!GetConsoleMode(in, &in_mode) || !GetConsoleMode(old_out, &out_mode)) {
+    why = "ovsedit needs a console: its input and output must not be redirected.";
+    return nullptr;
+  }
+  if (!g_wake) g_wake = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (!g_restored) g_restored = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE out = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                         nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+  if (!g_wake || !g_restored || out == INVALID_HANDLE_VALUE) {
+    why = "ovsedit cannot set up the console.";
+    if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+    return nullptr;
+  }
+  // Cell output only: escape sequences processed in the same buffer put
+  // later text on the wrong row under wine.
+  SetConsoleMode(out, ENABLE_PROCESSED_OUTPUT);
+  g_stop = 0;
+  ResetEvent(g_wake);
+  ResetEvent(g_restored);
+  SetConsoleCtrlHandler(OnControl, TRUE);
+  // Processed input keeps Ctrl+C a control event; no line editing, no
+  // echo, no mouse selection pausing the program.
+  SetConsoleMode(in, ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
+  return std::make_unique<WinBackend>(in, old_out, out, in_mode);
+}
+
+}  // namespace con

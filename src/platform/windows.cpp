@@ -1,0 +1,365 @@
+// The operating system layer on Windows. Paths are the program's narrow
+// strings in the ANSI code page, as the C library's fopen takes them; they
+// are widened here for the wide Win32 calls.
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+#include <utility>
+
+#include "platform/platform.h"
+
+namespace plat {
+
+namespace {
+
+// Closes a Win32 handle when it goes.
+struct Handle {
+  HANDLE h = INVALID_HANDLE_VALUE;
+  explicit Handle(HANDLE v) : h(v) {}
+  ~Handle() {
+    if (ok()) CloseHandle(h);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  bool ok() const { return h != INVALID_HANDLE_VALUE && h != nullptr; }
+  HANDLE release() { return std::exchange(h, INVALID_HANDLE_VALUE); }
+};
+
+std::wstring Wide(const std::string& s) {
+  if (s.empty()) return {};
+  int n = MultiByteToWideChar(CP_ACP, 0, s.data(), int(s.size()), nullptr, 0);
+  std::wstring out(size_t(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, s.data(), int(s.size()), out.data(), n);
+  return out;
+}
+
+std::string Narrow(const std::wstring& s) {
+  if (s.empty()) return {};
+  int n = WideCharToMultiByte(CP_ACP, 0, s.data(), int(s.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(size_t(n), '\0');
+  WideCharToMultiByte(CP_ACP, 0, s.data(), int(s.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+// Other programs may read, write, rename or delete the file while it is
+// open, as on POSIX; the game file's own lock is a separate matter.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// A handle for asking about a path (a directory too), following links.
+HANDLE OpenForQuery(const std::string& path) {
+  return CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// FILETIME counts 100 ns from 1601; FileId counts ns from 1970.
+int64_t UnixNanos(const FILETIME& ft) {
+  int64_t t = (int64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+  return (t - 116444736000000000LL) * 100;
+}
+
+std::optional<FileId> IdOfHandle(HANDLE h) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(h, &info)) return std::nullopt;
+  FileId id;
+  id.device = info.dwVolumeSerialNumber;
+  id.inode = (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  id.size = (int64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  id.mtime_ns = UnixNanos(info.ftLastWriteTime);
+  return id;
+}
+
+HANDLE HandleOf(std::FILE* f) {
+  return f ? reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f))) : INVALID_HANDLE_VALUE;
+}
+
+// A regular file on a disk: not a directory, console, printer or pipe.
+bool IsRegularHandle(HANDLE h) {
+  if (GetFileType(h) != FILE_TYPE_DISK) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  return GetFileInformationByHandle(h, &info) &&
+         !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+struct OpenMode {
+  DWORD access = 0, disposition = 0;
+  int crt_flags = 0;
+  bool valid = false;
+};
+
+// The fopen mode as CreateFile's access and disposition and the C
+// library's descriptor flags.
+OpenMode ParseMode(const char* mode) {
+  OpenMode m;
+  const bool plus = std::strchr(mode, '+') != nullptr;
+  switch (mode[0]) {
+    case 'r':
+      m.access = plus ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+      m.disposition = OPEN_EXISTING;
+      m.crt_flags = plus ? _O_RDWR : _O_RDONLY;
+      break;
+    case 'w':
+      m.access = plus ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE;
+      m.disposition = CREATE_ALWAYS;
+      m.crt_flags = plus ? _O_RDWR : _O_WRONLY;
+      break;
+    case 'a':
+      m.access = plus ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE;
+      m.disposition = OPEN_ALWAYS;
+      m.crt_flags = (plus ? _O_RDWR : _O_WRONLY) | _O_APPEND;
+      break;
+    default: return m;
+  }
+  if (std::strchr(mode, 'x')) m.disposition = CREATE_NEW;
+  m.crt_flags |= std::strchr(mode, 'b') ? _O_BINARY : _O_TEXT;
+  m.valid = true;
+  return m;
+}
+
+// A C stream over an open handle; the handle belongs to the stream after.
+std::FILE* StreamOf(Handle& h, int crt_flags, const char* mode) {
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h.h), crt_flags);
+  if (fd < 0) return nullptr;
+  h.release();
+  std::FILE* f = _fdopen(fd, mode);
+  if (!f) _close(fd);
+  return f;
+}
+
+// The fopen mode without the 'x' the C library here may not know.
+std::string StreamMode(const char* mode) {
+  std::string m = mode;
+  m.erase(std::remove(m.begin(), m.end(), 'x'), m.end());
+  return m;
+}
+
+// The lock lies far past any real end of file: Windows locks are mandatory,
+// so a lock on the data would refuse this process's own reads and writes
+// through its other handles. Every editor locks the same byte, so the
+// second one is told it is busy.
+constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
+constexpr DWORD kLockOffsetLow = 0xFFFFFFF0;
+
+// Files locked by this process, kept open (and so locked) until it ends.
+std::map<std::pair<uint64_t, uint64_t>, HANDLE>& HeldLocks() {
+  static std::map<std::pair<uint64_t, uint64_t>, HANDLE> held;
+  return held;
+}
+
+// A name beside the target that nothing uses yet.
+std::string FreshName(const std::string& target) {
+  static std::mt19937 gen{std::random_device{}()};
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string name = target + ".";
+  for (int i = 0; i < 6; ++i) name += letters[gen() % (sizeof letters - 1)];
+  return name;
+}
+
+// Attributes a replacement carries over from the file it replaces; not
+// read-only, which would only make the next save fail.
+constexpr DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+}  // namespace
+
+Kind KindOf(const std::string& path) {
+  Handle h(OpenForQuery(path));
+  if (!h.ok()) {
+    DWORD e = GetLastError();
+    return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND || e == ERROR_INVALID_NAME
+               ? Kind::Missing
+               : Kind::Other;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileType(h.h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h.h, &info)) return Kind::Other;
+  return info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? Kind::Directory : Kind::Regular;
+}
+
+bool IsLink(const std::string& path) {
+  DWORD a = GetFileAttributesW(Wide(path).c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+std::optional<FileId> IdOfPath(const std::string& path) {
+  Handle h(OpenForQuery(path));
+  if (!h.ok()) return std::nullopt;
+  return IdOfHandle(h.h);
+}
+
+std::optional<FileId> IdOfFile(std::FILE* f) {
+  HANDLE h = HandleOf(f);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  return IdOfHandle(h);
+}
+
+std::string ResolveLinks(const std::string& path) {
+  Handle h(OpenForQuery(path));
+  if (!h.ok()) return path;
+  std::wstring buf(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetFinalPathNameByHandleW(h.h, buf.data(), DWORD(buf.size()), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) return path;
+    if (n < buf.size()) {
+      buf.resize(n);
+      break;
+    }
+    buf.resize(n + 1);
+  }
+  // The answer comes in the long-path form \\?\C:\...; the plain form serves.
+  if (buf.rfind(L"\\\\?\\UNC\\", 0) == 0) buf = L"\\\\" + buf.substr(8);
+  else if (buf.rfind(L"\\\\?\\", 0) == 0) buf = buf.substr(4);
+  return Narrow(buf);
+}
+
+int PermissionBits(const std::string&) { return -1; }
+
+const std::vector<std::string>& GameDirs() {
+  static const std::vector<std::string> dirs = {
+      "", "c:\\games\\cricket\\", "c:\\cricket\\", "\\games\\cricket\\", "\\cricket\\"};
+  return dirs;
+}
+
+// A device name (CON, NUL, COM1) or a pipe opens as no disk file and is
+// refused before anything is read from or written to it.
+File OpenRegular(const std::string& path, const char* mode) {
+  OpenMode m = ParseMode(mode);
+  if (!m.valid) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  Handle h(CreateFileW(Wide(path).c_str(), m.access, kShareAll, nullptr, m.disposition,
+                       FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.ok()) {
+    DWORD e = GetLastError();
+    errno = e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? ENOENT
+            : e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS ? EEXIST
+            : e == ERROR_ACCESS_DENIED ? EACCES : EIO;
+    return nullptr;
+  }
+  if (!IsRegularHandle(h.h)) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  std::FILE* f = StreamOf(h, m.crt_flags, StreamMode(mode).c_str());
+  return File(f);
+}
+
+LockResult LockForProcess(const std::string& path, long& holder) {
+  holder = 0;  // Windows does not say who holds a lock
+  Handle h(CreateFileW(Wide(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.ok() || !IsRegularHandle(h.h)) return LockResult::Failed;
+  std::optional<FileId> id = IdOfHandle(h.h);
+  if (!id) return LockResult::Failed;
+  auto key = std::make_pair(id->device, id->inode);
+  if (HeldLocks().count(key)) return LockResult::Locked;
+  OVERLAPPED ov{};
+  ov.Offset = kLockOffsetLow;
+  ov.OffsetHigh = kLockOffsetHigh;
+  if (!LockFileEx(h.h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &ov)) {
+    DWORD e = GetLastError();
+    return e == ERROR_LOCK_VIOLATION || e == ERROR_IO_PENDING ? LockResult::Busy : LockResult::Failed;
+  }
+  HeldLocks()[key] = h.release();
+  return LockResult::Locked;
+}
+
+// --- AtomicFile --------------------------------------------------------------
+// Windows has no anonymous files: the new file always has a name beside
+// the target, removed again unless committed.
+
+struct AtomicFile::Impl {
+  std::string target;
+  std::string temp;
+  File stream;
+  bool committed = false;
+};
+
+AtomicFile::AtomicFile(const std::string& target, int) : impl_(std::make_unique<Impl>()) {
+  Impl& m = *impl_;
+  m.target = target;
+  DWORD attrs = FILE_ATTRIBUTE_NORMAL;
+  DWORD old = GetFileAttributesW(Wide(target).c_str());
+  if (old != INVALID_FILE_ATTRIBUTES && !(old & FILE_ATTRIBUTE_DIRECTORY) && (old & kKeptAttributes)) {
+    attrs = old & kKeptAttributes;
+  }
+  for (int tries = 0; tries < 20; ++tries) {
+    std::string name = FreshName(target);
+    Handle h(CreateFileW(Wide(name).c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW, attrs, nullptr));
+    if (!h.ok()) {
+      if (GetLastError() == ERROR_FILE_EXISTS) continue;
+      return;
+    }
+    m.temp = name;
+    m.stream.reset(StreamOf(h, _O_WRONLY | _O_BINARY, "wb"));
+    if (!m.stream) {
+      DeleteFileW(Wide(name).c_str());
+      m.temp.clear();
+    }
+    return;
+  }
+}
+
+AtomicFile::~AtomicFile() {
+  if (!impl_) return;
+  impl_->stream.reset();
+  if (!impl_->committed && !impl_->temp.empty()) DeleteFileW(Wide(impl_->temp).c_str());
+}
+
+bool AtomicFile::is_open() const { return impl_->stream != nullptr; }
+
+std::FILE* AtomicFile::stream() { return impl_->stream.get(); }
+
+// The file is closed before it is moved: Windows moves no file that is
+// open without delete sharing, and a closed one has nothing left to lose.
+bool AtomicFile::Commit(bool replace) {
+  Impl& m = *impl_;
+  if (!m.stream || m.committed) return false;
+  std::FILE* f = m.stream.get();
+  if (std::fflush(f) != 0 || std::ferror(f) || !FlushFileBuffers(HandleOf(f))) return false;
+  if (std::fclose(m.stream.release()) != 0) return false;
+  DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+  if (!MoveFileExW(Wide(m.temp).c_str(), Wide(m.target).c_str(), flags)) return false;
+  m.committed = true;
+  m.temp.clear();
+  return true;
+}
+
+void UseNamedTemporaries(bool) {}
+
+// --- small helpers -----------------------------------------------------------
+
+const void* FindBytes(const void* hay, size_t n, const void* needle, size_t m) {
+  if (m == 0) return hay;
+  if (n < m) return nullptr;
+  const auto* h = static_cast<const unsigned char*>(hay);
+  const auto* p = static_cast<const unsigned char*>(needle);
+  const unsigned char* last = h + (n - m);
+  for (const unsigned char* at = h; at <= last;) {
+    at = static_cast<const unsigned char*>(std::memchr(at, p[0], size_t(last - at) + 1));
+    if (!at) return nullptr;
+    if (std::memcmp(at, p, m) == 0) return at;
+    ++at;
+  }
+  return nullptr;
+}
+
+std::tm LocalTime(std::time_t t) {
+  std::tm out{};
+  localtime_s(&out, &t);
+  return out;
+}
+
+long ProcessId() { return long(GetCurrentProcessId()); }
+
+void BinaryStdio() {
+  for (std::FILE* f : {stdin, stdout, stderr}) _setmode(_fileno(f), _O_BINARY);
+}
+
+}  // namespace plat

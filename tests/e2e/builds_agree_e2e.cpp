@@ -1,0 +1,155 @@
+// The Windows build under wine against the native build: the same keys give
+// the same screens, cell for cell, and the same bytes in the game file and
+// the team file. Only where there are two builds to compare.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/harness.h"
+#include "support/gamedir.h"
+
+namespace {
+
+constexpr int kTitleMs = 30000;  // the title's animation alone takes about 10 s
+
+bool Has(const Pty& t, int y, const std::string& s) { return t.row(y).find(s) != std::string::npos; }
+
+// Rows from..to, columns 1..cols, as the user sees them: the text, then
+// each cell's colours. Blank cells are compared by background only, and the
+// terminal's default colours count as light grey on black (see harness.h).
+std::string Shown(const Pty& t, int from, int to, int cols = 80) {
+  std::string out;
+  for (int y = from; y <= to; ++y) {
+    std::string colours;
+    for (int x = 1; x <= cols; ++x) {
+      uint32_t ch = t.cell(x, y).chars[0];
+      bool blank = ch == 0 || ch == ' ' || ch == 0xA0;
+      int fg = t.fg(x, y) < 0 ? 7 : t.fg(x, y), bg = t.bg(x, y) < 0 ? 0 : t.bg(x, y);
+      colours += blank ? '.' : char('a' + fg);
+      colours += char('a' + bg);
+    }
+    std::string row = t.row(y);
+    out += std::to_string(y) + ": " + (cols < 80 ? row.substr(0, size_t(cols)) : row) + "\n    " + colours + "\n";
+  }
+  return out;
+}
+
+// The cursor's place and whether it shows.
+std::string CursorAt(const Pty& t) {
+  VTermPos p = t.cursor();
+  return "cursor " + std::to_string(p.row) + "," + std::to_string(p.col) + (t.cursor_visible() ? " shown" : " hidden");
+}
+
+struct Session {
+  std::vector<std::string> screens;  // in the order the script takes them
+  std::vector<uint8_t> game, team_file;
+  int status = -1;
+};
+
+// Into the browser, team 1: a move and a skill edit, a team saved and loaded
+// into team 2, the comparison screen, and the farewell. The rows that
+// change while the program waits (the browser's hint line, the editor's
+// clock and spinner) are left out of the screens.
+Session Script(const std::string& program) {
+  Session r;
+  ScopedDir d(MakeGameDir("agree"));
+  Pty t(d.path, {}, program);
+  auto check = [&](bool ok, const char* what) {
+    if (!ok) ADD_FAILURE() << program << ": " << what << "\n" << t.screen();
+    return ok;
+  };
+  auto browsing = [&](const std::string& team) {
+    return t.wait_for([&] {
+      return Has(t, 2, "Statistics for " + team) && t.row(3).rfind("Players Selected: 16", 0) == 0 &&
+             !Has(t, 7, "Quit");
+    });
+  };
+  auto file_menu = [&] {
+    t.send("!");
+    return t.wait_for([&] { return Has(t, 3, "Open...") && Has(t, 7, "Quit"); });
+  };
+
+  if (!check(t.wait_for([&] { return Has(t, 4, "EDITOR"); }, kTitleMs), "title")) return r;
+  t.chr(' ');
+  if (!check(browsing("Wombat Downs"), "browser")) return r;
+  r.screens.push_back(CursorAt(t).substr(CursorAt(t).rfind(' ')));  // where a hidden cursor stands does not matter
+  t.key(VTERM_KEY_DOWN);
+  t.key(VTERM_KEY_DOWN);
+  if (!check(t.wait_for([&] { return t.bg(2, 19) != t.bg(2, 17); }), "selection bar moved")) return r;
+  r.screens.push_back(Shown(t, 1, 24));
+
+  t.key(VTERM_KEY_ENTER);
+  if (!check(t.wait_text("Team #01, Player #03", 9), "editor")) return r;
+  t.chr('g');
+  if (!check(t.wait_text("New batting skill : ", 15), "skill dialog")) return r;
+  t.text("7");
+  if (!check(t.wait_text("New batting skill : 7", 15), "typed")) return r;
+  r.screens.push_back(CursorAt(t));
+  t.text(".5");
+  t.key(VTERM_KEY_ENTER);
+  if (!check(t.wait_text("Batting skill   :  7.5 / 14.9", 14), "skill changed")) return r;
+  // Row 15 ends in the clock.
+  r.screens.push_back(Shown(t, 3, 14) + Shown(t, 15, 15, 60) + Shown(t, 16, 23));
+  t.key(VTERM_KEY_ESCAPE);
+  if (!check(browsing("Wombat Downs"), "back in the browser")) return r;
+
+  if (!check(file_menu(), "file menu")) return r;
+  r.screens.push_back(Shown(t, 1, 8));
+  t.send("s");
+  if (!check(t.wait_text("Old filename: Wombat D", 13), "save dialog")) return r;
+  t.text("agree");
+  t.key(VTERM_KEY_ENTER);
+  if (!check(t.wait_text("Success. Press a key", 17), "saved")) return r;
+  r.screens.push_back(Shown(t, 1, 24));
+  t.chr('x');
+  if (!check(browsing("Wombat Downs"), "browser after saving")) return r;
+
+  t.key(VTERM_KEY_RIGHT);
+  if (!check(browsing("Amberland"), "team 2")) return r;
+  if (!check(file_menu(), "file menu again")) return r;
+  t.send("o");
+  if (!check(t.wait_text("Filename:", 15), "open dialog")) return r;
+  t.text("AGREE");
+  t.key(VTERM_KEY_ENTER);
+  if (!check(t.wait_text("Success. Press a key", 20), "loaded")) return r;
+  r.screens.push_back(Shown(t, 1, 24));
+  t.chr('x');
+  if (!check(browsing("Wombat Downs"), "team 2 holds team 1")) return r;
+  r.screens.push_back(Shown(t, 1, 24));
+
+  if (!check(file_menu(), "file menu, third time")) return r;
+  t.send("t");
+  if (!check(t.wait_text("Press any key to return to main menu:", 24), "comparison")) return r;
+  r.screens.push_back(Shown(t, 1, 25));
+  t.chr('x');
+  if (!check(browsing("Wombat Downs"), "browser after the comparison")) return r;
+
+  t.key(VTERM_KEY_ESCAPE);
+  // Wine's console may draw the last lines only after the program has gone.
+  check(t.wait_text("Thank you for using ovsedit."), "farewell");
+  r.status = t.wait_exit();
+  // The farewell stands where the console's cursor stood before the program.
+  int last = 25;
+  while (last > 4 && !Has(t, last, "Thank you for using ovsedit.")) --last;
+  r.screens.push_back(Shown(t, last - 3, last));
+  r.game = ReadFileBytes(d.path + "/ovalstr.exe");
+  r.team_file = ReadFileBytes(d.path + "/agree.OVS");
+  return r;
+}
+
+TEST(BuildsAgreeE2e, SameKeysSameScreensSameBytes) {
+  if (!kUnderWine) GTEST_SKIP() << "one build only: the Windows build is compared under wine";
+  Session native = Script(OVSEDIT_NATIVE_BIN);
+  ASSERT_EQ(native.status, 0);
+  Session windows = Script(OVSEDIT_BIN);
+  ASSERT_EQ(windows.status, 0);
+  ASSERT_EQ(windows.screens.size(), native.screens.size());
+  for (size_t i = 0; i < native.screens.size(); ++i) EXPECT_EQ(windows.screens[i], native.screens[i]) << "screen " << i;
+  EXPECT_FALSE(native.team_file.empty());
+  EXPECT_TRUE(windows.team_file == native.team_file);
+  ASSERT_EQ(windows.game.size(), native.game.size());
+  EXPECT_TRUE(windows.game == native.game);
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The Windows build and its tests (make windows, make test-windows).
+#   tools/windows.sh build DIR JOBS   cross-compile DIR/ovsedit.exe
+#   tools/windows.sh test DIR JOBS    cross-compile the tests, run them under
+#                                     wine, then the end-to-end tests with
+#                                     ovsedit.exe under wine
+set -euo pipefail
+cd "$(dirname "$0")/.."
+what="$1" dir="$2" jobs="${3:-2}"
+
+# The exe may import only Windows' own DLLs, so it runs copied alone.
+check_imports() {
+  local exe="$1" bad
+  bad="$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' |
+         grep -viE '^(kernel32|user32|advapi32|msvcrt|ws2_32|shell32|ole32|api-ms-win-.*)\.dll$' || true)"
+  if [ -n "$bad" ]; then
+    echo "$exe needs DLLs that Windows does not have: $bad" >&2
+    exit 1
+  fi
+}
+
+# The libraries the command line needs, for Windows, under $dir/deps (the
+# toolchain file looks there): CLI11 is headers only, so a directory holding
+# just a link to Debian's copy of them; Debian has no Windows build of
+# libcsv, so its source package, fetched and checked by apt against Debian's
+# signed index, is compiled here with mingw.
+cross_deps() {
+  local deps="$dir/deps" csv_version=libcsv_3.0.3+dfsg-6
+  mkdir -p "$deps/include" "$deps/lib"
+  ln -sfn /usr/include/CLI "$deps/include/CLI"
+  [ -f "$deps/lib/libcsv.a" ] && [ -f "$deps/include/csv.h" ] && return 0
+  local apt="$(pwd)/$dir/apt"
+  rm -rf "$apt/src"
+  mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/src"
+  echo 'deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main' \
+    >"$apt/sources.list"
+  local opts=(-o "Dir::Etc::SourceList=$apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
+              -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache")
+  echo "Fetching the libcsv source package for the Windows build" >&2
+  if ! { apt-get -q "${opts[@]}" update &&
+         (cd "$apt/src" && apt-get -q "${opts[@]}" source --download-only libcsv) &&
+         (cd "$apt/src" && dpkg-source -x ./libcsv_*.dsc libcsv); } >"$apt/log" 2>&1; then
+    cat "$apt/log" >&2
+    echo "Could not get the libcsv source package (see above)" >&2
+    exit 1
+  fi
+  [ -f "$apt/src/$csv_version.dsc" ] ||
+    echo "Note: built $(cd "$apt/src" && ls libcsv_*.dsc), not $csv_version.dsc" >&2
+  # Debian's source as it is, so its warnings are not this project's.
+  x86_64-w64-mingw32-gcc-posix -O2 -c "$apt/src/libcsv/libcsv.c" -o "$apt/src/libcsv.o"
+  rm -f "$deps/lib/libcsv.a"
+  x86_64-w64-mingw32-ar rcs "$deps/lib/libcsv.a" "$apt/src/libcsv.o"
+  cp "$apt/src/libcsv/csv.h" "$deps/include/csv.h"
+}
+
+configure() {
+  cross_deps
+  cmake -S . -B "$dir" --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+    -DOVS_WIN_DEPS="$(pwd)/$dir/deps" "$@" >/dev/null
+}
+
+case "$what" in
+  build)
+    configure -DCMAKE_BUILD_TYPE=Release
+    cmake --build "$dir" -j "$jobs" --target ovsedit mkgame
+    check_imports "$dir/ovsedit.exe"
+    ;;
+  test)
+    configure -DCMAKE_BUILD_TYPE=Release -DOVS_TESTS=ON
+    cmake --build "$dir" -j "$jobs"
+    check_imports "$dir/ovsedit.exe"
+    tools/wine.sh --init
+    (cd "$dir" && ctest --output-on-failure -j "$jobs")
+    # The harness is a Linux program; only the editor under test is the exe.
+    cmake -S . -B "$dir/e2e" -DCMAKE_BUILD_TYPE=Debug -DOVS_TESTS=ON \
+      -DOVS_WINE_EXE="$(pwd)/$dir/ovsedit.exe" >/dev/null
+    cmake --build "$dir/e2e" -j "$jobs" --target test_e2e
+    (cd "$dir/e2e" && ctest --output-on-failure -j "$jobs" -L e2e)
+    ;;
+  *) echo "usage: $0 build|test DIR [JOBS]" >&2; exit 2 ;;
+esac
