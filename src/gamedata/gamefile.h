@@ -26,6 +26,9 @@ const std::optional<plat::FileId>& LocatedId();
 // no trusted copy stands and none could be made; `why` then holds a line for
 // the user when the cause is an entry of that name that is no copy.
 bool EnsureSafetyCopy(const std::string& path, std::string& why);
+// The safety copy beside the game file at `game`: the entry of that name in
+// any letter case, else the name a new copy gets.
+std::string SafetyCopyPath(const std::string& game);
 // Forgets which game files have been seen to have their copy (tests).
 void ForgetSafetyCopies();
 // Forgets the owned bytes last read or written (a new game file).

@@ -98,4 +98,12 @@ bool EnsureSafetyCopy(const std::string& path, std::string& why) {
   return true;
 }
 
+std::string SafetyCopyPath(const std::string& game) {
+  const fs::path g(game);
+  const fs::path dir = g.parent_path();
+  const std::string name = CopyName(g.filename().string());
+  const std::string entry = EntryIgnoringCase(dir.empty() ? "." : dir.string(), name, true);
+  return (dir / (entry.empty() ? name : entry)).string();
+}
+
 void ForgetSafetyCopies() { copied.clear(); }

@@ -187,6 +187,19 @@ void WriteTitles(std::FILE* f, int32_t base, Owned& o) {
 long PlayerOffset(int32_t base, int n) { return base + long(n - 1) * kRecordSize; }
 long TeamOffset(int32_t base, int t) { return base + long(t - 1) * kTeamBlockSize; }
 
+// All eight titles from Team, then `n` bytes at `at` from the table's
+// start: the writes of a player and of a whole team.
+void PutTitlesAnd(long at, const uint8_t* bytes, size_t n) {
+  OpenFile g = Open("r+b", DiskPhase::Write);
+  int32_t base = BaseFor(g, DiskPhase::Write);
+  RequireTable(g.file.get(), base, DiskPhase::Write);
+  Owned& o = GuardWrite(g, base);
+  WriteTitles(g.file.get(), base, o);
+  std::copy(bytes, bytes + n, o.table.begin() + at);
+  WriteAt(g.file.get(), base + at, bytes, n);
+  CloseWritten(std::move(g.file));
+}
+
 }  // namespace
 
 bool TitlesHideTable(const t_type* teams, const TitlesWindow& now) {
@@ -208,15 +221,9 @@ void GetPlayer(int n) {
 }
 
 void PutPlayer(int n) {
-  OpenFile g = Open("r+b", DiskPhase::Write);
-  int32_t base = BaseFor(g, DiskPhase::Write);
-  RequireTable(g.file.get(), base, DiskPhase::Write);
-  Owned& o = GuardWrite(g, base);
-  WriteTitles(g.file.get(), base, o);
-  uint8_t* rec = o.table.data() + (n - 1) * kRecordSize;
+  uint8_t rec[kRecordSize];
   PackRecord(Player, rec);
-  WriteAt(g.file.get(), PlayerOffset(base, n), rec, kRecordSize);
-  CloseWritten(std::move(g.file));
+  PutTitlesAnd(PlayerOffset(0, n), rec, sizeof rec);
 }
 
 std::unique_ptr<TeamBlock> GetTeam(int t) {
@@ -241,14 +248,7 @@ void PutTeam(int t, const TeamBlock& block) {
 }
 
 void PutWholeTeam(int t, const TeamBlock& block) {
-  OpenFile g = Open("r+b", DiskPhase::Write);
-  int32_t base = BaseFor(g, DiskPhase::Write);
-  RequireTable(g.file.get(), base, DiskPhase::Write);
-  Owned& o = GuardWrite(g, base);
-  WriteTitles(g.file.get(), base, o);
-  std::copy(block.begin(), block.end(), o.table.begin() + (t - 1) * kTeamBlockSize);
-  WriteAt(g.file.get(), TeamOffset(base, t), block.data(), block.size());
-  CloseWritten(std::move(g.file));
+  PutTitlesAnd(TeamOffset(0, t), block.data(), block.size());
 }
 
 void ForgetOwnedBytes() { owned.reset(); }

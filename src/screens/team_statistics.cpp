@@ -120,9 +120,9 @@ void DrawRow(const p_type& p, int row) {
   con::gotoxy(44, row);
   con::cprintf("%3.1f     ", p.byte10 * 25.6 + p.byte9 / 10.0);
   con::gotoxy(50, row);
-  con::cprintf("%s%s%s%s%s      ", (p.byte22 & kLeftHanded) ? "L " : "R ", (p.byte22 & kAllRounder) ? "AR   " : "Spec ",
-               (p.byte22 & kBatsman) ? "Batsman " : "Bowler  ", (p.byte22 & kKeeper) ? "(K) " : "    ",
-               TypeName(p.byte21));
+  con::cprintf("%s%s%s%s%s      ", (p.byte22 & kLeftHanded) ? "L " : "R ",
+               (p.byte22 & kAllRounder) ? "AR   " : "Spec ", (p.byte22 & kBatsman) ? "Batsman " : "Bowler  ",
+               (p.byte22 & kKeeper) ? "(K) " : "    ", TypeName(p.byte21));
 }
 
 // The last rule that applies wins; backgrounds 15 and 14 show as light grey

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <strings.h>
 
 #include "gamedata/diskerror.h"
+#include "gamedata/gamefile.h"
 #include "gamedata/locator.h"
 #include "platform/platform.h"
 #include "shell/batch.h"
@@ -120,20 +120,8 @@ int TeamNamed(const std::string& text) {
   if (std::optional<int> t = WholeNumber(text, 1, 8)) return *t;
   GetTeam(1);
   for (int t = 1; t <= 8; ++t)
-    if (strcasecmp(AbbrText(Team[t]).c_str(), text.c_str()) == 0) return t;
+    if (SameNameIgnoringCase(AbbrText(Team[t]), text)) return t;
   return 0;
-}
-
-// The safety copy beside the game file: its stem with ".bak", found
-// without regard to case as the copy is made.
-std::string SafetyCopyOf(const std::string& game) {
-  fs::path g(game);
-  std::string want = g.stem().string() + ".bak";
-  fs::path dir = g.parent_path().empty() ? fs::path(".") : g.parent_path();
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-    if (strcasecmp(it->path().filename().string().c_str(), want.c_str()) == 0) return it->path().string();
-  return (g.parent_path() / want).string();
 }
 
 // An output named like the game file or its safety copy would replace the
@@ -142,7 +130,7 @@ bool IsGameData(const std::string& file) {
   std::string game = GamePath();
   std::error_code ec;
   if (game.empty() || file.empty() || file == "-" || !fs::exists(file, ec)) return false;
-  return fs::equivalent(file, game, ec) || fs::equivalent(file, SafetyCopyOf(game), ec);
+  return fs::equivalent(file, game, ec) || fs::equivalent(file, SafetyCopyPath(game), ec);
 }
 
 int RefuseGameData(const std::string& file) {
@@ -200,7 +188,7 @@ int Diff(const std::string& against) {
   std::string game = GamePath();
   if (game.empty()) return DiskTrouble(DiskError{DiskPhase::Read, {}}, kUsage);
   GameTables now = ReadGameTables();
-  std::string other = against.empty() ? SafetyCopyOf(game) : against;
+  std::string other = against.empty() ? SafetyCopyPath(game) : against;
   std::error_code ec;
   if (!fs::is_regular_file(other, ec)) return Fail("no game file " + other + " to compare with", kUsage);
   UseGamePath(other);
