@@ -2,8 +2,10 @@
 // Alt keys sent with the eighth bit, a terminal without colours, and a stop
 // and continue from outside.
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -45,15 +47,28 @@ TEST(Window, ShortWindowIsAskedToGrowAndGetsItsSizeBack) {
   EXPECT_EQ(t.size(), kShort);
 }
 
-// Where the window stays short, the message says what to do (in tmux, how
-// to get the status line's row back), the editor waits, and it goes on as
-// soon as the window is large enough. The size it never got is not undone.
+// A `tmux` first in PATH that answers the editor's question for the status
+// line as the real one would.
+std::string FakeTmux(const std::string& dir, const std::string& status) {
+  const std::string path = dir + "/tmux";
+  std::ofstream(path) << "#!/bin/sh\n[ \"$*\" = \"display-message -p #{status}\" ] && echo " << status << "\n";
+  chmod(path.c_str(), 0755);
+  return "PATH=" + dir + ":" + std::getenv("PATH");
+}
+
+// Where the window stays short, the message says what to do (in tmux with
+// its status line on, how to get its row back), the editor waits, and it
+// goes on as soon as the window is large enough. The size it never got is
+// not undone.
 TEST(Window, ShortWindowThatDoesNotGrowSaysWhatToDoAndWaits) {
   if (kUnderWine) GTEST_SKIP() << "a terminal's size request; under wine the console keeps its own size";
+  ScopedDir bin(MakeEmptyDir("faketmux"));
+  const std::string in_tmux = "TMUX=/tmp/tmux-1000/default,4242,0";
   struct Case { const char* what; std::vector<std::string> env; bool tmux_hint; };
   const Case cases[] = {
       {"plain terminal", {"TMUX"}, false},
-      {"inside tmux", {"TMUX=/tmp/tmux-1000/default,4242,0"}, true},
+      {"tmux with the status line on", {in_tmux, FakeTmux(bin.path, "on")}, true},
+      {"tmux that does not answer", {in_tmux, "PATH=" + bin.path + "/none"}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -71,6 +86,43 @@ TEST(Window, ShortWindowThatDoesNotGrowSaysWhatToDoAndWaits) {
     ExpectRestored(t);
     EXPECT_EQ(t.size_requests().size(), 1u) << "no size handed back that was never taken";
   }
+}
+
+// With tmux's status line off, the window is as tall as tmux's own: the
+// advice to turn it off would send the user the wrong way.
+TEST(Window, InTmuxWithTheStatusLineOffNoAdviceToTurnItOff) {
+  if (kUnderWine) GTEST_SKIP() << "tmux runs terminals, not Windows consoles";
+  ScopedDir bin(MakeEmptyDir("faketmux"));
+  Game g;
+  Pty t(g.dir.path, {"TMUX=/tmp/tmux-1000/default,4242,0", FakeTmux(bin.path, "off")}, OVSEDIT_BIN, kShort);
+  ASSERT_TRUE(t.wait_text(kTooSmall, 1)) << t.screen();
+  ASSERT_TRUE(t.wait_text("Ctrl+C ends it.")) << t.screen();
+  EXPECT_EQ(t.screen().find("tmux"), std::string::npos) << t.screen();
+  t.send("\x03");
+  EXPECT_EQ(t.wait_exit(), 128 + SIGINT);
+}
+
+// The Windows console says which edge to drag or where its size is set,
+// that keys are ignored and that Ctrl+C ends the editor. (Wine's console
+// keeps the size it started with, so growing it cannot be tried here.)
+TEST(Window, ShortWindowsConsoleSaysHowToGrowIt) {
+  if (!kUnderWine) GTEST_SKIP() << "the Windows console's message";
+  Game g;
+  Pty t(g.dir.path, {}, OVSEDIT_BIN, kShort);
+  ASSERT_TRUE(t.wait_text(kTooSmall, 1)) << t.screen();
+  ASSERT_TRUE(t.wait_text("Ctrl+C ends it.")) << t.screen();
+  const std::vector<std::string> want = {
+      kTooSmall, "", "Make the window one row taller.", "",
+      "Drag the window's bottom edge down, or set the size in the console's Properties:", "Layout, Window size.",
+      "", "The editor goes on when the window is large enough; until then keys are ignored.", "Ctrl+C ends it."};
+  for (size_t i = 0; i < want.size(); ++i) {
+    std::string row = t.row(int(i) + 1);
+    row.erase(row.find_last_not_of(' ') + 1);
+    EXPECT_EQ(row, want[i]) << t.screen();
+  }
+  EXPECT_FALSE(t.cursor_visible());
+  t.send("\x03");
+  EXPECT_EQ(t.wait_exit(), 128 + SIGINT);
 }
 
 // Keys typed at the message would act on the hidden screen: here Return
