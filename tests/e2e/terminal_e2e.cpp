@@ -125,6 +125,44 @@ TEST(Window, ShortWindowsConsoleSaysHowToGrowIt) {
   EXPECT_EQ(t.wait_exit(), 128 + SIGINT);
 }
 
+// Resizes while the title plays, each one during a frame or a pause: one at
+// a time (each seen through before the next), and in bursts that come
+// while the last one is still being handled. The editor must take none of
+// them for a key or for the end of its input: after them, it still waits
+// for the title's key, then runs and ends as usual.
+TEST(Window, ResizesDuringTheTitleAreNoKeysAndNoEnd) {
+  if (kUnderWine) GTEST_SKIP() << "a terminal's size change; under wine the console keeps its own size";
+  auto message = [](const Pty& t) { return t.row(1).rfind("ovsedit needs", 0) == 0; };
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    Game g;
+    Pty t(g.dir.path, {"TMUX"}, OVSEDIT_BIN, kShort);
+    ASSERT_TRUE(t.wait_text(kTooSmall, 1)) << t.screen();
+    for (int i = 0; i < 12; ++i) {
+      t.resize(kFull);
+      ASSERT_TRUE(t.wait_for([&] { return !message(t) || t.closed(); })) << t.screen();
+      ASSERT_FALSE(t.closed()) << "ended after growing, " << i;
+      t.resize(kShort);
+      ASSERT_TRUE(t.wait_for([&] { return message(t) || t.closed(); })) << t.screen();
+      ASSERT_FALSE(t.closed()) << "ended after shrinking, " << i;
+      for (int burst = 0; burst < 4; ++burst) {
+        t.resize(kFull);
+        t.resize(burst % 2 ? WinSize{25, 81} : kShort);
+      }
+    }
+    t.resize(kFull);
+    ASSERT_NO_FATAL_FAILURE(OpenBrowser(t)) << t.screen();
+    EXPECT_EQ(t.screen().find("ovsedit needs"), std::string::npos) << t.screen();
+    EXPECT_EQ(t.row(24).find("Arrow keys browse team") != std::string::npos ||
+                  t.row(24).find("SPACEBAR") != std::string::npos,
+              true)
+        << t.screen();
+    t.key(VTERM_KEY_ESCAPE);
+    EXPECT_EQ(t.wait_exit(), 0) << t.screen();
+    EXPECT_TRUE(g.unchanged());
+  }
+}
+
 // Keys typed at the message would act on the hidden screen: here Return
 // would open the player editor unseen. They are dropped; Ctrl+C still ends.
 TEST(Window, KeysTypedWhileTooSmallAreDroppedAndCtrlCStillEnds) {
