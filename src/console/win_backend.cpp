@@ -242,6 +242,8 @@ void WinBackend::Read() {
     if (!k.bKeyDown && !alt_code) continue;
     ConsoleKey key{alt_code ? WORD(0) : k.wVirtualKeyCode, k.wVirtualScanCode,
                    static_cast<char16_t>(k.uChar.UnicodeChar), alt_code ? DWORD(0) : k.dwControlKeyState};
+    // Keys typed while the screen cannot be shown would act on it unseen.
+    if (too_small_) continue;
     std::vector<int> codes = ConsoleKeyCodes(key);
     for (WORD rep = 0; rep < std::max<WORD>(k.wRepeatCount, 1); ++rep) keys_.insert(keys_.end(), codes.begin(), codes.end());
   }
