@@ -80,7 +80,7 @@ std::vector<std::string> Lines(const std::string& text) {
   return out;
 }
 
-// The cell of a column in a CSV row without quoted fields.
+// The cell of a column in a CSV row split by Split.
 std::string& CellOf(std::vector<std::string>& cells, const std::vector<std::string>& header,
                     const std::string& column) {
   for (size_t i = 0; i < header.size(); ++i)
@@ -88,10 +88,15 @@ std::string& CellOf(std::vector<std::string>& cells, const std::vector<std::stri
   throw std::runtime_error("no column " + column);
 }
 
+// The cells of an exported row, whose quoted text cells hold no comma or
+// quote on the generator's game; the quotes are taken off.
 std::vector<std::string> Split(const std::string& row) {
   std::vector<std::string> cells;
   std::stringstream s(row);
-  for (std::string c; std::getline(s, c, ',');) cells.push_back(c);
+  for (std::string c; std::getline(s, c, ',');) {
+    if (c.size() >= 2 && c.front() == '"' && c.back() == '"') c = c.substr(1, c.size() - 2);
+    cells.push_back(c);
+  }
   return cells;
 }
 
