@@ -240,6 +240,41 @@ TEST_F(Cli, ExportThenImportChangesNoByteAndMakesNoCopy) {
   EXPECT_TRUE(Untouched());
 }
 
+// The export as a spreadsheet program saves it again: whole numbers
+// without their ".0", truth values for yes and no, no quotes, an empty row.
+// The same values change nothing; the same sheet saved with ';' between
+// the fields is refused in one line that says what to do.
+TEST_F(Cli, ASpreadsheetsSaveOfTheExportChangesNothing) {
+  // A running speed set apart from the one its whole-number skill gives.
+  ASSERT_EQ(Ovsedit(dir_, {"import", "-"}, "player,running_skill,running_speed\n1,7.0,Very Fast\n").status, 0);
+  const std::vector<uint8_t> before = Bytes(game_);
+  std::string csv = Ovsedit(dir_, {"export"}).out, sheet;
+  for (std::string row : Lines(csv)) {
+    std::string out;
+    for (const std::string& cell : Split(row)) {
+      std::string c = cell;
+      if (c.size() > 2 && c.compare(c.size() - 2, 2, ".0") == 0) c.resize(c.size() - 2);
+      if (c == "yes" || c == "no") c = c == "yes" ? "TRUE" : "FALSE";
+      out += (out.empty() ? "" : ",") + c;
+    }
+    sheet += out + "\n,,,,\n";
+  }
+  ASSERT_NE(sheet.find(",TRUE,"), std::string::npos);
+  WriteText(dir_ + "/sheet.csv", sheet);
+  Outcome r = Ovsedit(dir_, {"import", "sheet.csv"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "0 players changed in 0 teams\n");
+  for (char& c : sheet)
+    if (c == ',') c = ';';
+  WriteText(dir_ + "/sheet.csv", sheet);
+  r = Ovsedit(dir_, {"import", "sheet.csv"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(Lines(r.err)[0],
+            "sheet.csv:1: fields are separated by ';': save with ',' (comma) as the separator");
+  EXPECT_EQ(Lines(r.err).size(), 2u) << r.err;
+  EXPECT_EQ(Bytes(game_), before);
+}
+
 TEST_F(Cli, ProblemsAreListedUpToFiftyThenCountedAndNothingIsWritten) {
   std::string csv = "player,batting_skill\r\n";
   for (int n = 1; n <= 60; ++n) csv += std::to_string(n) + ",15.0\r\n";
