@@ -110,7 +110,9 @@ bool LooksUtf16(std::string_view text) {
 
 // Bytes that Windows-1252 has no character for; a file holding one of them
 // where it is not UTF-8 is in some other encoding.
-bool Cp1252Byte(unsigned char b) { return b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D; }
+bool Cp1252Byte(unsigned char b) {
+  return b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D;
+}
 
 // Split at `sep`, each piece without the quotes around it.
 std::vector<std::string_view> HeaderNames(std::string_view line, char sep) {
@@ -134,29 +136,32 @@ int KnownNames(std::string_view line, char sep) {
 
 struct WrongSave {
   int line = 0;
-  std::string message;  // empty: a CSV in UTF-8 as far as these checks go
+  std::string message;
 };
 
-// A file saved as UTF-16, in a single-byte encoding, or with another
-// separator than the comma: what was found and what to do instead.
-WrongSave WrongSaveOf(std::string_view text) {
-  if (LooksUtf16(text)) return {1, "the file is UTF-16: save it as UTF-8"};
+// A file saved as UTF-16, with another separator than the comma, or in a
+// single-byte encoding: what was found and what to do instead, one line
+// for each. Empty for a CSV in UTF-8 as far as these checks go.
+std::vector<WrongSave> WrongSavesOf(std::string_view text) {
+  // Nothing else can be read of UTF-16.
+  if (LooksUtf16(text)) return {{1, "the file is UTF-16: save it as UTF-8"}};
+  std::vector<WrongSave> wrong;
+  std::string_view header = text.substr(0, text.find_first_of("\r\n"));
+  int by_comma = KnownNames(header, ',');
+  if (KnownNames(header, ';') >= std::max(2, by_comma + 1))
+    wrong.push_back({1, "fields are separated by ';': save with ',' (comma) as the separator"});
+  else if (KnownNames(header, '\t') >= std::max(2, by_comma + 1))
+    wrong.push_back({1, "fields are separated by tabs: save with ',' (comma) as the separator"});
   size_t bad = NotUtf8At(text);
   if (bad < text.size()) {
     bool cp1252 = true;
     for (size_t at = bad; at < text.size(); at += 1 + NotUtf8At(text.substr(at + 1)))
       cp1252 = cp1252 && Cp1252Byte(static_cast<unsigned char>(text[at]));
-    return {LineEnds(text.substr(0, bad)) + 1,
-            cp1252 ? "the file is not UTF-8 (it looks like Windows-1252): save it as UTF-8"
-                   : "the file is not UTF-8: save it as UTF-8"};
+    wrong.push_back({LineEnds(text.substr(0, bad)) + 1,
+                     cp1252 ? "the file is not UTF-8 (it looks like Windows-1252): save it as UTF-8"
+                            : "the file is not UTF-8: save it as UTF-8"});
   }
-  std::string_view header = text.substr(0, text.find_first_of("\r\n"));
-  int by_comma = KnownNames(header, ',');
-  if (KnownNames(header, ';') >= std::max(2, by_comma + 1))
-    return {1, "fields are separated by ';': save with ',' (comma) as the separator"};
-  if (KnownNames(header, '\t') >= std::max(2, by_comma + 1))
-    return {1, "fields are separated by tabs: save with ',' (comma) as the separator"};
-  return {};
+  return wrong;
 }
 
 // A cell as the editor reads it, and whether a row holds anything at all:
@@ -357,8 +362,9 @@ ImportResult Import::Run(std::string_view csv) {
   std::vector<Row> rows;
   int bad_line = 0;
   std::string why;
-  if (WrongSave wrong = WrongSaveOf(csv); !wrong.message.empty()) {
-    Problem(wrong.line, "", wrong.message);
+  if (std::vector<WrongSave> wrong = WrongSavesOf(csv); !wrong.empty()) {
+    // Read as CSV in UTF-8, such a file gives only problems not its own.
+    for (const WrongSave& w : wrong) Problem(w.line, "", w.message);
   } else if (!ParseCsv(csv, rows, bad_line, why)) {
     Problem(bad_line, "", "not CSV: " + why);
   } else if (rows.empty()) {

@@ -170,29 +170,29 @@ const char* BowlerName(int v) {
 
 std::string NameOrNumber(const char* name, int v) { return name ? name : std::to_string(v); }
 
-// A flag of byte22 and its two words.
+// A flag of byte22 and its two words; a yes/no cell may also hold the
+// truth values that spreadsheets and csvkit write for it (TRUE, False).
 struct Flag {
   int bit;
   const char* on;
   const char* off;
+  bool truth_values = false;
 };
 
 std::optional<Flag> FlagOf(Column c) {
   switch (c) {
     case Column::Hand: return Flag{kLeftHanded, "Left", "Right"};
-    case Column::AllRounder: return Flag{kAllRounder, "yes", "no"};
+    case Column::AllRounder: return Flag{kAllRounder, "yes", "no", true};
     case Column::Role: return Flag{kBatsman, "Batsman", "Bowler"};
-    case Column::Keeper: return Flag{kKeeper, "yes", "no"};
+    case Column::Keeper: return Flag{kKeeper, "yes", "no", true};
     default: return std::nullopt;
   }
 }
 
-// Set or clear by the cell's word. A yes/no cell may also hold the truth
-// values spreadsheets and csvkit write for it (TRUE, False).
+// Set or clear, by the cell's word.
 std::optional<bool> FlagSet(std::string_view text, const Flag& f) {
-  bool yes_no = std::strcmp(f.on, "yes") == 0;
-  if (Same(text, f.on) || (yes_no && Same(text, "true"))) return true;
-  if (Same(text, f.off) || (yes_no && Same(text, "false"))) return false;
+  if (Same(text, f.on) || (f.truth_values && Same(text, "true"))) return true;
+  if (Same(text, f.off) || (f.truth_values && Same(text, "false"))) return false;
   return std::nullopt;
 }
 
@@ -383,7 +383,8 @@ bool SameValue(Column c, std::string_view text, const p_type& p) {
   };
   auto same_average = [&](int low, int high) {
     std::optional<Typed> t = Decimal(text, 5);
-    return t && unsigned(t->whole) * 10 + unsigned(t->tenth) == AverageTenths(low & 0xFF, high & 0xFF);
+    return t && unsigned(t->whole) * 10 + unsigned(t->tenth) ==
+                    AverageTenths(low & 0xFF, high & 0xFF);
   };
   auto same_named = [&](const char* (*name)(int), int hi, int value) {
     std::optional<int> v = NamedOrByte(text, name, hi);

@@ -227,6 +227,15 @@ TEST_P(WrongSaves, AreNamedInOneLine) {
   EXPECT_EQ(r.players + r.team_names + r.abbreviations, 0);
 }
 
+// Saved both with ';' and in a Windows code page: both said at once.
+TEST(WrongSave, ASeparatorAndAnEncodingAreBothNamed) {
+  ImportResult r = Apply("player;name\r\n1;x\r\n2;Zo\xEB\r\n", Generated());
+  EXPECT_EQ(r.problems,
+            (std::vector<std::string>{
+                "in.csv:1: fields are separated by ';': save with ',' (comma) as the separator",
+                "in.csv:3: the file is not UTF-8 (it looks like Windows-1252): save it as UTF-8"}));
+}
+
 const std::string kSmall = "player,name,hand\r\n1,Zoe,Left\r\n";
 // As export writes the first columns, with a description that holds ';'.
 const std::string kExported =
