@@ -62,8 +62,9 @@ const char kHelp[] =
     "error (diff: any trouble). See ovsedit(1).\n";
 
 // The reason the first write to standard output failed (ENOSPC, EPIPE);
-// 0 while none has.
+// 0 while none has; and whether the user has been told.
 int output_error = 0;
+bool output_told = false;
 
 void Print(std::FILE* to, std::string_view text) {
   if (std::fwrite(text.data(), 1, text.size(), to) != text.size() && to == stdout && !output_error)
@@ -173,6 +174,7 @@ bool OutputArrived(std::string& why) {
   if (std::fflush(stdout) != 0 && !output_error) output_error = errno ? errno : EIO;
   if (!output_error && !std::ferror(stdout)) return true;
   why = "cannot write standard output" + Reason(output_error);
+  output_told = true;  // the caller says so, once
   return false;
 }
 
@@ -397,6 +399,7 @@ int RunCommandLine(int argc, char** argv) {
   if (status < 0) return status;
   // What a command printed has only arrived once standard output is
   // flushed and closed without error.
+  if (output_told) return status;
   std::string why;
   bool arrived = OutputArrived(why);
   errno = 0;
