@@ -100,5 +100,10 @@ long ProcessId();
 // mode would turn a CSV's "\r\n" into "\r\r\n" and end input at a
 // Ctrl+Z byte. Elsewhere they already do.
 void BinaryStdio();
+// A standard stream that was closed when the program started is opened on
+// the null device, for reading only: the first file the program opens
+// would otherwise take its number, and what is printed would land in that
+// file (the game file, say). Writes to such a stream fail, as they should.
+void PlugStandardStreams();
 
 }  // namespace plat

@@ -362,4 +362,15 @@ void BinaryStdio() {
   for (std::FILE* f : {stdin, stdout, stderr}) _setmode(_fileno(f), _O_BINARY);
 }
 
+void PlugStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (_get_osfhandle(fd) != -1) continue;
+    int n = _open("NUL", _O_RDONLY | _O_BINARY);
+    if (n >= 0 && n != fd) {
+      _dup2(n, fd);
+      _close(n);
+    }
+  }
+}
+
 }  // namespace plat

@@ -13,6 +13,7 @@
 #include "console/terminal.h"
 #include "gamedata/diskerror.h"
 #include "gamedata/locator.h"
+#include "platform/platform.h"
 #include "shell/batch.h"
 #include "shell/fields.h"
 #include "shell/shell.h"
@@ -28,6 +29,7 @@ void Restore(std::unique_ptr<con::Backend>& term) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  plat::PlugStandardStreams();
   if (int status = RunCommandLine(argc, argv); status >= 0) return status;
   std::setlocale(LC_ALL, "");
   // A second editor on the same game file would undo the first one's

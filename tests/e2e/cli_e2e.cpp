@@ -516,6 +516,17 @@ TEST_F(Cli, LostOutputFails) {
   });
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "ovsedit: cannot write standard output: Broken pipe\n");
+  // Closed from the start: the number is not handed to a file the program
+  // opens (the game file, the sheet read), so nothing printed lands there.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"export"}, std::vector<std::string>{"import", "sheet.csv", "--dry-run"}}) {
+    WriteText(dir_ + "/sheet.csv", change);
+    Outcome closed = Ovsedit(dir_, args, "", [] { close(1); });
+    EXPECT_EQ(closed.status, 1) << args[0];
+    EXPECT_EQ(closed.err, "ovsedit: cannot write standard output: Bad file descriptor\n") << args[0];
+    EXPECT_EQ(ReadText(dir_ + "/sheet.csv"), change);
+  }
+  EXPECT_EQ(Bytes(game_), changed);
 }
 
 // The sheet is replaced only by a whole one: writing past a limit on file
