@@ -236,12 +236,14 @@ bool IsGameData(const std::string& file) {
 
 // A standard stream opened on the game file or its safety copy
 // (`>> ovalstr.exe`, `1<> ovalstr.exe`): what is printed would land in it.
+// A stream whose volume the system does not tell is refused on its file
+// index alone.
 bool StreamIsGameData(std::FILE* f) {
   std::optional<plat::FileId> id = plat::IdOfFile(f);
   if (!id) return false;
   for (const std::string& data : GameDataPaths()) {
     std::optional<plat::FileId> data_id = plat::IdOfPath(data);
-    if (data_id && id->SameFile(*data_id)) return true;
+    if (data_id && id->MaybeSameFile(*data_id)) return true;
   }
   return false;
 }

@@ -602,6 +602,36 @@ TEST_F(Cli, ImportReadsAtMostOneMebibyte) {
   EXPECT_TRUE(Untouched());
 }
 
+// Running out of memory is one line and a failure, never an abort: a sheet
+// of half a million rows (within the size limit) under a limit on memory
+// that an export keeps well within.
+TEST_F(Cli, OutOfMemoryIsAFailureNotAnAbort) {
+  if (kUnderWine) GTEST_SKIP() << "memory limits are Unix's";
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer reserves far more address space than any limit that would
+  // show this, and its own allocation limits end the program in a report
+  // instead of raising std::bad_alloc.
+  GTEST_SKIP() << "needs a build without the address sanitizer";
+#endif
+  std::string rows = "player\n";
+  while (rows.size() + 2 <= 1024 * 1024) rows += "1\n";
+  WriteText(dir_ + "/rows.csv", rows);
+  auto scarce = [] {
+    rlimit most{rlim_t(64) << 20, rlim_t(64) << 20};
+    setrlimit(RLIMIT_AS, &most);
+  };
+  Outcome exp = Ovsedit(dir_, {"export"}, "", scarce);
+  EXPECT_EQ(exp.status, 0) << exp.err;
+  EXPECT_EQ(Lines(exp.out).size(), 129u);
+  for (const char* dry : {"--dry-run", "--verbose"}) {
+    Outcome r = Ovsedit(dir_, {"import", "rows.csv", dry}, "", scarce);
+    EXPECT_EQ(r.status, 1) << dry;
+    EXPECT_EQ(r.err, "ovsedit: out of memory\n") << dry;
+    EXPECT_EQ(r.out, "") << dry;
+  }
+  EXPECT_TRUE(Untouched());
+}
+
 // File names and paths reach the terminal escaped, as cells do.
 TEST_F(Cli, FileNamesInMessagesAreEscaped) {
   if (kUnderWine) GTEST_SKIP() << "Windows' file names hold no control characters";
