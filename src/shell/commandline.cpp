@@ -350,24 +350,33 @@ int RunCommand(int argc, char** argv, int& trouble) {
   load->add_option("FILE", file)->required();
   CLI::App* diff = app.add_subcommand("diff");
   diff->add_option("--against", against);
+  // Whatever is printed would land in the only copies of the game's data.
+  auto streams_are_game_data = [&] {
+    if (!game.empty()) UseGamePath(game);
+    if (StreamIsGameData(stderr)) return true;
+    if (!StreamIsGameData(stdout)) return false;
+    Fail("standard output is the game file or its safety copy; nothing was done");
+    return true;
+  };
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
+    if (streams_are_game_data()) return kFailed;
     Print(stdout, kHelp);
     return 0;
   } catch (const CLI::CallForVersion&) {
+    if (streams_are_game_data()) return kFailed;
     Print(stdout, "ovsedit 4.20\n");
     return 0;
   } catch (const CLI::ParseError& e) {
     return Usage(e.what());
   }
   if (diff->parsed()) trouble = kUsage;
-  if (!game.empty()) UseGamePath(game);
-  if (app.get_subcommands().empty()) return -1;
-  // Whatever is printed would land in the only copies of the game's data.
-  if (StreamIsGameData(stderr)) return trouble;
-  if (StreamIsGameData(stdout))
-    return Fail("standard output is the game file or its safety copy; nothing was done", trouble);
+  if (app.get_subcommands().empty()) {
+    if (!game.empty()) UseGamePath(game);
+    return -1;
+  }
+  if (streams_are_game_data()) return trouble;
   try {
     if (exp->parsed()) return Export(file);
     if (imp->parsed()) return Import(file, dry_run, verbose);

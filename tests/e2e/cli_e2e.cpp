@@ -430,7 +430,9 @@ TEST_F(Cli, NoCommandPrintsIntoTheGameOrItsCopy) {
   const std::vector<Case> cases = {{{"export"}, 1},
                                    {{"export", "-"}, 1},
                                    {{"import", "-", "--dry-run"}, 1},
-                                   {{"diff", "--against", "ovalstr.exe"}, 2}};
+                                   {{"diff", "--against", "ovalstr.exe"}, 2},
+                                   {{"--help"}, 1},
+                                   {{"--game", "ovalstr.exe", "--version"}, 1}};
   for (int flags : {O_WRONLY | O_APPEND, O_RDWR}) {
     for (const Case& c : cases) {
       Outcome r = Ovsedit(dir_, c.args, "", StdoutTo(game_, flags));
