@@ -69,15 +69,6 @@ long long SearchStream(std::FILE* f) {
   }
 }
 
-// A path for a line on the terminal: control bytes would act there, so they
-// are shown as '?'.
-std::string Printable(std::string path) {
-  for (char& c : path) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  }
-  return path;
-}
-
 void ShowBanner() {
   con::clrscr();
   con::textcolor(0);
@@ -204,7 +195,7 @@ bool LockGame(std::string& message) {
         locked_id = plat::IdOfPath(candidate);
         return true;
       case plat::LockResult::Busy:
-        message = "ovsedit: " + Printable(candidate) + " is open in another ovsedit";
+        message = "ovsedit: " + candidate + " is open in another ovsedit";
         if (holder > 0) message += " (process " + std::to_string(holder) + ")";
         message += ".";
         return false;

@@ -45,6 +45,7 @@ void UseGamePath(const std::string& path);
 // Finds the game file and locks it against a second ovsedit for the rest of
 // the process. False, with one line for the user in `message`, when another
 // ovsedit holds it. True when no game file exists (FindEXE reports that).
+// The message names the file as it is; whoever shows it escapes it.
 bool LockGame(std::string& message);
 
 // Forgets the cached offset (for tests that make new game files).

@@ -70,6 +70,9 @@ bool ParseCsv(std::string_view text, std::vector<Row>& rows, int& bad_line, std:
     return false;
   }
   csv_set_space_func(&p, NoSpace);
+  // A field's buffer grows by this much at a time: by the default 128
+  // bytes, a cell of a mebibyte would be copied some 8,000 times over.
+  csv_set_blk_size(&p, 64 * 1024);
   Reader r;
   bool ok = true;
   // Fed a line at a time, so that each row knows where it ends.

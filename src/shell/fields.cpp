@@ -289,8 +289,8 @@ bool NameBytes(std::string_view utf8, std::string& cp437, std::string& error) {
   return true;
 }
 
-std::string Quoted(std::string_view text) {
-  std::string out = "\"";
+std::string Escaped(std::string_view text) {
+  std::string out;
   char buf[16];
   for (size_t i = 0; i < text.size();) {
     size_t at = i;
@@ -309,7 +309,18 @@ std::string Quoted(std::string_view text) {
       out.append(text.substr(at, i - at));
     }
   }
-  return out + "\"";
+  return out;
+}
+
+std::string Quoted(std::string_view text) {
+  // Characters (or stray bytes) of the cell that fit; the rest is cut off.
+  size_t end = 0;
+  for (int n = 0; end < text.size() && n < kQuotedMost; ++n) {
+    size_t at = end;
+    if (TakeUtf8(text, end) < 0) end = at + 1;
+  }
+  std::string out = "\"" + Escaped(text.substr(0, end)) + "\"";
+  return end < text.size() ? out + "\u2026" : out;
 }
 
 std::optional<int> WholeNumber(std::string_view text, int lo, int hi) {

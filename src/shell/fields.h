@@ -63,9 +63,16 @@ std::string SetAbbr(std::string_view text, t_type& t);
 // not belong to a UTF-8 character; text.size() when it is all UTF-8.
 size_t NotUtf8At(std::string_view text);
 
-// A cell's text for a message, in quotes: control characters and bytes that
-// are not UTF-8 as \xHH (\uHHHH for the C1 controls), so that nothing read
-// from a file reaches the terminal raw.
+// Text read from a file or given by the user (a cell, a file name, a path)
+// as it may be shown in a message: control characters and bytes that are
+// not UTF-8 as \xHH (\uHHHH for the C1 controls), so that nothing reaches
+// the terminal raw. Escaped text comes out of it unchanged.
+std::string Escaped(std::string_view text);
+// A cell's text for a message, escaped and in quotes; beyond its first
+// kQuotedMost characters it is cut off and followed by an ellipsis after the
+// closing quote. That is more than any value the game stores (a team name
+// has at most 70), so values shown by diff are always whole.
+constexpr int kQuotedMost = 72;
 std::string Quoted(std::string_view text);
 
 // A whole number in decimal digits only, within lo..hi.

@@ -225,3 +225,26 @@ TEST(Fields, ColumnsByName) {
 }
 
 }  // namespace
+
+// What a message shows of a cell or a file name: nothing raw reaches the
+// terminal, escaping twice changes nothing more, and a cell is cut after
+// kQuotedMost characters, though never a value the game can store.
+TEST(Fields, MessagesShowCellsEscapedAndLongOnesCut) {
+  const std::string evil = "evil\x1B]0;OWNED\x07\x1B[2J\xC2\x9B\xFF.csv";
+  const std::string shown = "evil\\x1B]0;OWNED\\x07\\x1B[2J\\u009B\\xFF.csv";
+  EXPECT_EQ(Escaped(evil), shown);
+  EXPECT_EQ(Escaped(shown), shown);
+  EXPECT_EQ(Escaped("N. Upc\xC3\xB6tt"), "N. Upc\xC3\xB6tt");
+
+  const std::string longest(kQuotedMost, 'W');  // more than a team name holds
+  EXPECT_GE(kQuotedMost, kMaxTeamNames);
+  EXPECT_EQ(Quoted(longest), "\"" + longest + "\"");
+  EXPECT_EQ(Quoted(longest + "X"), "\"" + longest + "\"\u2026");
+  // Characters are counted, not bytes, and a stray byte is cut as one.
+  const std::string umlauts = std::string(kQuotedMost - 1, 'W') + "\xC3\xB6\xC3\xB6";
+  EXPECT_EQ(Quoted(umlauts), "\"" + std::string(kQuotedMost - 1, 'W') + "\xC3\xB6\"\u2026");
+  EXPECT_EQ(Quoted(std::string(kQuotedMost + 1, '\xFF')).size(),
+            2 + 4 * size_t(kQuotedMost) + std::string("\u2026").size());
+  const std::string huge(1 << 20, 'A');
+  EXPECT_LT(Quoted(huge).size(), 100u);
+}
