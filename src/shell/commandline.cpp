@@ -25,8 +25,10 @@ constexpr int kUsage = 2;
 constexpr int kFailed = 1;
 constexpr size_t kShownProblems = 50;
 
+bool g_mouse = true;
+
 const char kHelp[] =
-    "Usage: ovsedit [--game PATH]\n"
+    "Usage: ovsedit [--game PATH] [--no-mouse]\n"
     "       ovsedit [--game PATH] export [FILE]\n"
     "       ovsedit [--game PATH] import FILE [--dry-run] [--verbose]\n"
     "       ovsedit [--game PATH] save-team TEAM FILE\n"
@@ -50,6 +52,8 @@ const char kHelp[] =
     "\n"
     "Options:\n"
     "  --game PATH         the game file, or the folder that holds it\n"
+    "  --no-mouse          leave the mouse to the terminal (its selection without\n"
+    "                      Shift); the editor then takes no clicks\n"
     "  -h, --help          this text\n"
     "  --version           the program's name and version\n"
     "\n"
@@ -200,16 +204,19 @@ int Diff(const std::string& against) {
 
 }  // namespace
 
+bool MouseWanted() { return g_mouse; }
+
 int RunCommandLine(int argc, char** argv) {
   if (argc <= 1) return -1;
   // The commands' output is the same bytes on every system.
   plat::BinaryStdio();
   CLI::App app{"The Ovalstar team and player editor", "ovsedit"};
   std::string game, file, team_arg, against;
-  bool dry_run = false, verbose = false;
+  bool dry_run = false, verbose = false, no_mouse = false;
   app.set_help_flag("-h,--help");
   app.set_version_flag("--version", "ovsedit 4.20");
   app.add_option("--game", game);
+  app.add_flag("--no-mouse", no_mouse);
   app.require_subcommand(0, 1);
   app.fallthrough();
   CLI::App* exp = app.add_subcommand("export");
@@ -238,6 +245,7 @@ int RunCommandLine(int argc, char** argv) {
     return Usage(e.what());
   }
   if (!game.empty()) UseGamePath(game);
+  g_mouse = !no_mouse;
   try {
     if (exp->parsed()) return Export(file);
     if (imp->parsed()) return Import(file, dry_run, verbose);
