@@ -36,6 +36,20 @@ std::string FieldText(Column c, const p_type& p);
 // dialogs. Empty on success, else what is wrong; p is unchanged then.
 // Description is read-only and is checked by the caller.
 std::string SetField(Column c, std::string_view text, p_type& p);
+// Whether a cell reads as the field's current value: the same number with
+// or without its ".0" and with any zeros after its decimal ("7", "7.0",
+// "7.00"), the same word in any case. Such a cell leaves every byte alone,
+// even where entering that value would store another byte (several bytes
+// show as one skill) or set another field (the running speed).
+bool SameValue(Column c, std::string_view text, const p_type& p);
+
+// A text cell as export writes it: with a ' in front when a spreadsheet
+// would take it for a formula (=, +, -, @, tab or CR first), or when it
+// begins with ' ahead of such a text, so that taking the ' off again is
+// never ambiguous.
+std::string SheetText(std::string_view text);
+// A cell as import reads it: the ' that SheetText adds taken off.
+std::string_view FromSheetText(std::string_view cell);
 
 // A team's name and abbreviation as export writes them.
 std::string TeamNameText(const t_type& t);
@@ -44,6 +58,10 @@ std::string AbbrText(const t_type& t);  // without the blanks that fill it
 // The eight names' room together is the caller's check.
 std::string SetTeamName(std::string_view text, t_type& t);
 std::string SetAbbr(std::string_view text, t_type& t);
+
+// Where the text stops being UTF-8: the offset of the first byte that does
+// not belong to a UTF-8 character; text.size() when it is all UTF-8.
+size_t NotUtf8At(std::string_view text);
 
 // A cell's text for a message, in quotes: control characters and bytes that
 // are not UTF-8 as \xHH (\uHHHH for the C1 controls), so that nothing read

@@ -80,7 +80,7 @@ std::vector<std::string> Lines(const std::string& text) {
   return out;
 }
 
-// The cell of a column in a CSV row without quoted fields.
+// The cell of a column in a CSV row split by Split.
 std::string& CellOf(std::vector<std::string>& cells, const std::vector<std::string>& header,
                     const std::string& column) {
   for (size_t i = 0; i < header.size(); ++i)
@@ -88,10 +88,15 @@ std::string& CellOf(std::vector<std::string>& cells, const std::vector<std::stri
   throw std::runtime_error("no column " + column);
 }
 
+// The cells of an exported row, whose quoted text cells hold no comma or
+// quote on the generator's game; the quotes are taken off.
 std::vector<std::string> Split(const std::string& row) {
   std::vector<std::string> cells;
   std::stringstream s(row);
-  for (std::string c; std::getline(s, c, ',');) cells.push_back(c);
+  for (std::string c; std::getline(s, c, ',');) {
+    if (c.size() >= 2 && c.front() == '"' && c.back() == '"') c = c.substr(1, c.size() - 2);
+    cells.push_back(c);
+  }
   return cells;
 }
 
@@ -234,6 +239,41 @@ TEST_F(Cli, ExportThenImportChangesNoByteAndMakesNoCopy) {
   EXPECT_EQ(imp.status, 0) << imp.err;
   EXPECT_EQ(imp.out, "0 players changed in 0 teams\n");
   EXPECT_TRUE(Untouched());
+}
+
+// The export as a spreadsheet program saves it again: whole numbers
+// without their ".0", truth values for yes and no, no quotes, an empty row.
+// The same values change nothing; the same sheet saved with ';' between
+// the fields is refused in one line that says what to do.
+TEST_F(Cli, ASpreadsheetsSaveOfTheExportChangesNothing) {
+  // A running speed set apart from the one its whole-number skill gives.
+  ASSERT_EQ(Ovsedit(dir_, {"import", "-"}, "player,running_skill,running_speed\n1,7.0,Very Fast\n").status, 0);
+  const std::vector<uint8_t> before = Bytes(game_);
+  std::string csv = Ovsedit(dir_, {"export"}).out, sheet;
+  for (std::string row : Lines(csv)) {
+    std::string out;
+    for (const std::string& cell : Split(row)) {
+      std::string c = cell;
+      if (c.size() > 2 && c.compare(c.size() - 2, 2, ".0") == 0) c.resize(c.size() - 2);
+      if (c == "yes" || c == "no") c = c == "yes" ? "TRUE" : "FALSE";
+      out += (out.empty() ? "" : ",") + c;
+    }
+    sheet += out + "\n,,,,\n";
+  }
+  ASSERT_NE(sheet.find(",TRUE,"), std::string::npos);
+  WriteText(dir_ + "/sheet.csv", sheet);
+  Outcome r = Ovsedit(dir_, {"import", "sheet.csv"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "0 players changed in 0 teams\n");
+  for (char& c : sheet)
+    if (c == ',') c = ';';
+  WriteText(dir_ + "/sheet.csv", sheet);
+  r = Ovsedit(dir_, {"import", "sheet.csv"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(Lines(r.err)[0],
+            "sheet.csv:1: fields are separated by ';': save with ',' (comma) as the separator");
+  EXPECT_EQ(Lines(r.err).size(), 2u) << r.err;
+  EXPECT_EQ(Bytes(game_), before);
 }
 
 TEST_F(Cli, ProblemsAreListedUpToFiftyThenCountedAndNothingIsWritten) {

@@ -83,7 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
         Good{Column::FieldingPosition, "Third man", 13, 12},
         Good{Column::FieldingPosition, "silly MID off", 13, 11},
         Good{Column::FieldingPosition, "0", 13, 0},
-        Good{Column::RunningSpeed, "very fast", 17, 4}, Good{Column::RunningSpeed, "2", 17, 2}));
+        Good{Column::RunningSpeed, "very fast", 17, 4}, Good{Column::RunningSpeed, "2", 17, 2},
+        // What spreadsheets write for the same values.
+        Good{Column::Keeper, "TRUE", 22, 0xF1}, Good{Column::AllRounder, "True", 22, 0xF2},
+        Good{Column::Keeper, "FALSE", 22, 0xF0}, Good{Column::BattingSkill, "7.50", 3, 151},
+        Good{Column::BowlingSkill, "14.000", 7, 200},
+        Good{Column::BattingAverage, "45.30", 5, 197, 6, 1}));
 
 struct Bad {
   Column column;
@@ -117,7 +122,10 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{Column::Photo, "1.0", "0 to 71"},
         Bad{Column::BattingSkill, "15", "out of range (1.0 to 14.9)"},
         Bad{Column::BattingSkill, "0.5", "out of range"},
-        Bad{Column::BattingSkill, "1.10", "not a skill"},
+        Bad{Column::BattingSkill, "1.15", "not a skill"},
+        Bad{Column::BattingSkill, "8.85", "not a skill"},
+        Bad{Column::Hand, "TRUE", "expected Left or Right"},
+        Bad{Column::Role, "false", "Batsman or Bowler"},
         Bad{Column::BattingSkill, "abc", "not a skill"},
         Bad{Column::BattingSkill, " 7.5", "not a skill"},
         Bad{Column::BattingSkill, "7.", "not a skill"},
