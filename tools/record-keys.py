@@ -7,14 +7,17 @@ key with xdotool (real X key events) and writes one row per terminal and
 key: the bytes that arrived and the PC key codes they must decode to.
 It also probes, in each emulator, the window-size request (CSI 8;25;80 t),
 the "send Escape with Alt" mode (CSI ? 1036 h) and how long a lone Escape
-takes to arrive.
+takes to arrive. With mouse reports switched on as the editor does
+(CSI ? 1000 h, CSI ? 1006 h) it clicks, double-clicks and turns the wheel
+on known cells with xdotool and records the reports.
 
-    tools/record-keys.py            # writes the two files below (Xvfb on :92)
+    tools/record-keys.py            # writes the files below (Xvfb on :92)
     tools/record-keys.py --only st  # one terminal, printed, nothing written
+    tools/record-keys.py --mouse    # the mouse alone: writes recorded_mouse.tsv
 
-Outputs: tests/console/data/recorded_keys.tsv (read by the decoder tests)
-and tests/console/data/recorded_terminals.tsv (what the README's terminal
-table says). Needs: xvfb xterm rxvt-unicode stterm tmux screen xdotool
+Outputs: tests/console/data/recorded_keys.tsv and recorded_mouse.tsv (read
+by the decoder tests) and tests/console/data/recorded_terminals.tsv (what
+the README's terminal table says). Needs: xvfb xterm rxvt-unicode stterm tmux screen xdotool
 x11-xserver-utils kbd (tools/deps.sh record installs them). The Linux
 console's rows are derived from the kernel keymap, not recorded (see
 linux_rows).
@@ -85,6 +88,33 @@ KEYS = [
     ("é", "eacute", None, char("é")), ("ü", "udiaeresis", None, char("ü")),
     ("ß", "ssharp", None, char("ß")), ("Ä", "shift+adiaeresis", None, char("Ä")),
 ]
+
+# (name, the cell aimed at (column, row), xdotool's mouse action there,
+# the events the reports must decode to). The buttons are X's: 1 left,
+# 2 middle, 3 right, 4 and 5 the wheel.
+def press(x, y, b=1):
+    return "press %d %d %d" % (x, y, b)
+
+
+def release(x, y, b=1):
+    return "release %d %d %d" % (x, y, b)
+
+
+MOUSE = [
+    ("click", (10, 5), ["click", "1"], [press(10, 5), release(10, 5)]),
+    ("middle click", (20, 8), ["click", "2"], [press(20, 8, 2), release(20, 8, 2)]),
+    ("right click", (30, 12), ["click", "3"], [press(30, 12, 3), release(30, 12, 3)]),
+    ("double click", (5, 17), ["click", "--repeat", "2", "--delay", "80", "1"],
+     [press(5, 17), release(5, 17), press(5, 17), release(5, 17)]),
+    ("wheel up", (40, 20), ["click", "4"], ["wheel-up 40 20"]),
+    ("wheel down", (40, 20), ["click", "5"], ["wheel-down 40 20"]),
+    # Row 24 is tmux's status line while it is on.
+    ("click in the last column", (80, 23), ["click", "1"], [press(80, 23), release(80, 23)]),
+    ("Shift+click", (10, 5), ["keydown", "shift", "click", "1", "keyup", "shift"], []),
+]
+MOUSE_TERMINALS = ("xterm", "urxvt", "st", "tmux in xterm", "screen in xterm")
+MOUSE_ON = b"\x1b[?1000h\x1b[?1006h"
+MOUSE_OFF = b"\x1b[?1006l\x1b[?1000l"
 
 RESIZE = b"\x1b[8;25;80t"
 RESTORE = b"\x1b[8;24;80t"
@@ -243,6 +273,27 @@ class Session:
         cut = data.rindex(SENTINEL)
         return data[:cut], latency
 
+    def act(self, argv):
+        """Runs an xdotool mouse action, then the sentinel key; the bytes
+        that came in between."""
+        self.events()
+        self.x(["xdotool", *argv])
+        self.x(["xdotool", "key", "ctrl+bracketright"])
+        rest = self.wait(lambda ev: ev[0] == "K" and ("%02x" % SENTINEL) in
+                         [ev[2][i:i + 2] for i in range(0, len(ev[2]), 2)], 5)
+        if rest is None:
+            raise RuntimeError("the sentinel did not arrive after " + " ".join(argv))
+        data = b"".join(bytes.fromhex(ev[2]) for ev in rest if ev[0] == "K")
+        return data[:data.rindex(SENTINEL)]
+
+    def cell_at(self, col, row, rows=24, cols=80):
+        """The pixel (in the window) at the middle of a cell: the window's
+        size shared out over the cells (its thin border is not worth more)."""
+        geo = self.x(["xdotool", "getwindowgeometry", self.window])
+        m = re.search(r"Geometry: (\d+)x(\d+)", geo)
+        w, h = int(m.group(1)), int(m.group(2))
+        return str(int((col - 0.5) * w / cols)), str(int((row - 0.5) * h / rows))
+
     def stop(self):
         self.send("q")
         if self.proc:
@@ -284,7 +335,8 @@ def terminals(tmp):
         ("xterm metaSendsEscape", xterm("-xrm", "*metaSendsEscape: true"), b"", True),
         ("xterm CSI?1036h", xterm(), META_ESC_ON, True),
         ("xterm allowWindowOps", xterm("-xrm", "*allowWindowOps: true"), b"", False),
-        ("urxvt", lambda t, rec: ["urxvt", "-title", t, *geo, "-e", *rec], b"", True),
+        # Without its scroll bar, so that the cells fill the window.
+        ("urxvt", lambda t, rec: ["urxvt", "+sb", "-title", t, *geo, "-e", *rec], b"", True),
         ("st", lambda t, rec: ["st", "-t", t, "-g", "80x24", "-e", *rec], b"", True),
         ("tmux in xterm", in_xterm(tmux("/dev/null")), b"", True),
         ("tmux escape-time 25", in_xterm(tmux(conf("tmux.conf", "set -sg escape-time 25\n"))), b"", False),
@@ -329,12 +381,37 @@ def expected_for(key_name, expected, data):
     return expected, ""
 
 
-def record_one(name, argv_for, init, full, display, tmp):
+def record_mouse(s):
+    """The mouse actions' rows: (action, bytes, expected, note)."""
+    rows = []
+    s.write(MOUSE_ON)
+    time.sleep(0.3)  # the request reaches the terminal before the first click
+    for action, (col, row), argv, expected in MOUSE:
+        px, py = s.cell_at(col, row)
+        s.x(["xdotool", "mousemove", "--window", s.window, px, py])
+        data = s.act(argv)
+        note = "" if data or expected else "the terminal keeps it (selection)"
+        if not data and expected:
+            expected, note = [], "sends nothing"
+        elif b"M" not in data and len(expected) == 2:
+            expected, note = expected[1:], "sends the release alone: the press is its own"
+        rows.append((action, data, expected, note))
+        s.x(["xdotool", "mousemove", "--window", s.window, "1", "1"])
+        s.act(["click", "1"])  # elsewhere: the next double click starts afresh
+    s.write(MOUSE_OFF)
+    return rows
+
+
+def record_one(name, argv_for, init, full, display, tmp, mouse_only=False):
     s = Session(display, tmp, name.split()[0] + "-%d" % len(os.listdir(tmp)))
     title = "keysrec-" + name.replace(" ", "-").replace("?", "")
     s.start(argv_for(title, s.recorder_cmd()), title)
-    result = {"terminal": name, "rows": [], "full": full}
+    result = {"terminal": name, "rows": [], "full": full, "mouse": []}
     try:
+        if name in MOUSE_TERMINALS:
+            result["mouse"] = record_mouse(s)
+        if mouse_only:
+            return result
         if init:
             s.write(init)
         r0 = s.size()
@@ -475,6 +552,19 @@ def write_keys(path, results):
                                    " ".join(str(c) for c in exp), note]) + "\n")
 
 
+def write_mouse(path, results):
+    with open(path, "w") as f:
+        f.write("# Bytes real terminals sent for mouse actions with CSI ? 1000 h and\n")
+        f.write("# CSI ? 1006 h on, recorded by tools/record-keys.py (xdotool on an X\n")
+        f.write("# server without a screen); expected: the events they decode to, as\n")
+        f.write("# KIND COLUMN ROW [BUTTON] separated by commas. Columns: terminal,\n")
+        f.write("# action, bytes (hex), expected, note.\n")
+        for r in results:
+            for action, data, exp, note in r.get("mouse", []):
+                f.write("\t".join([r["terminal"], action, " ".join("%02x" % b for b in data),
+                                   ", ".join(exp), note]) + "\n")
+
+
 def write_terminals(path, results, vers):
     cols = ["terminal", "version", "size", "resize", "restore", "status_off", "escape_ms", "key_ms",
             "alt_f", "alt_f_1036", "alt_f_restored"]
@@ -503,6 +593,7 @@ def main():
     ap.add_argument("--recorder", nargs=2, metavar=("LOG", "FIFO"), help=argparse.SUPPRESS)
     ap.add_argument("--only", help="record only the terminals whose name starts with this; print, write nothing")
     ap.add_argument("--display", default=":92", help="the Xvfb display to start (default :92)")
+    ap.add_argument("--mouse", action="store_true", help="record the mouse alone; write recorded_mouse.tsv")
     args = ap.parse_args()
     if args.recorder:
         recorder(*args.recorder)
@@ -525,8 +616,10 @@ def main():
         for name, argv_for, init, full in terminals(tmp):
             if args.only and not name.startswith(args.only):
                 continue
+            if args.mouse and name not in MOUSE_TERMINALS:
+                continue
             print("recording", name, file=sys.stderr)
-            results.append(record_one(name, argv_for, init, full, args.display, tmp))
+            results.append(record_one(name, argv_for, init, full, args.display, tmp, args.mouse))
     finally:
         xvfb.terminate()
         xvfb.wait()
@@ -534,11 +627,14 @@ def main():
     if args.only:
         for r in results:
             print({k: v for k, v in r.items() if k != "rows"})
-            for row in r["rows"]:
+            for row in r["rows"] + r["mouse"]:
                 print("  %-26s %-30s %-12s %s" % (row[0], row[1].hex(" "), row[2], row[3]))
         return
-    results.append(linux_rows())
     os.makedirs(DATA, exist_ok=True)
+    write_mouse(os.path.join(DATA, "recorded_mouse.tsv"), results)
+    if args.mouse:
+        return
+    results.append(linux_rows())
     write_keys(os.path.join(DATA, "recorded_keys.tsv"), results)
     write_terminals(os.path.join(DATA, "recorded_terminals.tsv"), results, versions())
 

@@ -5,7 +5,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -19,6 +21,9 @@ Backend* g_backend = nullptr;
 // Set by every change that shows; kbhit in a tight loop must not redraw.
 bool g_dirty = true;
 bool g_glyphs = false;  // see Glyphs
+// An event read to look at it (kbhit) and not yet taken.
+std::optional<Event> g_held;
+unsigned long g_presses = 0;  // mouse presses read, for Clicks
 
 Backend& Need(const char* what) {
   if (!g_backend) throw std::logic_error(std::string(what) + ": no console backend attached");
@@ -53,6 +58,7 @@ void LineDown() {
 
 void attach(Backend* b) {
   g_backend = b;
+  g_held.reset();
   g_dirty = true;
 }
 
@@ -144,22 +150,71 @@ void setcursor(int shape) {
 
 // --- input --------------------------------------------------------------
 
-bool kbhit() {
-  if (!g_backend) return false;
-  PresentIfDirty();
-  return g_backend->key_waiting();
+namespace {
+
+Event Next(Backend& b) {
+  if (g_held) return *std::exchange(g_held, std::nullopt);
+  Event e = b.read_event();
+  if (e.is_mouse && e.mouse.kind == Mouse::Press) ++g_presses;
+  return e;
 }
 
-int getkey() {
-  Backend& b = Need("getkey");
+bool IsKey(const Event& e) { return !e.is_mouse; }
+bool IsKeyOrClick(const Event& e) { return !e.is_mouse || e.mouse.kind == Mouse::Press; }
+
+// Drops the events in front that `keep` does not take (they would hide
+// what waits behind them); whether one it takes waits.
+bool Waiting(bool (*keep)(const Event&)) {
+  if (!g_backend) return false;
   PresentIfDirty();
-  return b.read_key();
+  while (g_held || g_backend->event_waiting()) {
+    Event e = Next(*g_backend);
+    if (keep(e)) {
+      g_held = e;
+      return true;
+    }
+  }
+  return false;
 }
+
+Event Take(const char* what, bool (*keep)(const Event&)) {
+  Backend& b = Need(what);
+  PresentIfDirty();
+  for (;;) {
+    Event e = Next(b);
+    if (keep(e)) return e;
+  }
+}
+
+bool Any(const Event&) { return true; }
+
+}  // namespace
+
+bool kbhit() { return Waiting(IsKey); }
+int getkey() { return Take("getkey", IsKey).key; }
+bool eventwaiting() { return Waiting(Any); }
+Event getevent() { return Take("getevent", Any); }
+bool keyorclickwaiting() { return Waiting(IsKeyOrClick); }
+Event getkeyorclick() { return Take("getkeyorclick", IsKeyOrClick); }
 
 long idle(long polls) {
   Backend& b = Need("idle");
   PresentIfDirty();
+  if (g_held) return 0;
   return b.idle(polls);
+}
+
+bool mouseon() { return g_backend && g_backend->mouse(); }
+
+Mouse::Kind Clicks::Kind(const Mouse& m) {
+  if (m.kind == Mouse::Press) {
+    press_ = g_presses;
+    button_ = m.button;
+  }
+  if (m.kind != Mouse::DoubleClick) return m.kind;
+  const bool ours = press_ != 0 && press_ == g_presses && button_ == m.button;
+  press_ = 0;
+  return ours ? Mouse::DoubleClick : Mouse::Release;
 }
 
 std::string lineinput(int max) {

@@ -42,6 +42,25 @@ constexpr int AltF = 33, AltH = 35;
 constexpr int Enter = 13, Esc = 27, Backspace = 8;
 }  // namespace key
 
+// A mouse event, in the screen's cells.
+struct Mouse {
+  enum Kind : uint8_t { Press, Release, DoubleClick, WheelUp, WheelDown };
+  Kind kind = Press;
+  int x = 1, y = 1;  // column and row, from 1
+  int button = 1;    // 1 left, 2 middle, 3 right; 0 for the wheel
+  bool operator==(const Mouse&) const = default;
+};
+
+// One thing the user did: a key code (as getkey gives it) or a mouse event.
+struct Event {
+  bool is_mouse = false;
+  int key = 0;     // when !is_mouse
+  Mouse mouse{};   // when is_mouse
+  static Event Key(int code) { return Event{false, code, {}}; }
+  static Event Of(Mouse m) { return Event{true, 0, m}; }
+  bool operator==(const Event&) const = default;
+};
+
 struct Date { int day, month, year; };
 struct Time { int hour, minute, second; };
 
@@ -51,18 +70,23 @@ class Backend {
   virtual ~Backend() = default;
   // Makes the device show `s` (cells, cursor position and shape).
   virtual void present(const Screen& s) = 0;
-  // True when a key code can be read without waiting.
-  virtual bool key_waiting() = 0;
-  // The next key code (0 then the scan code for an extended key); waits.
-  virtual int read_key() = 0;
-  // Waits while no key is waiting, for at most `polls` poll-times.
-  // Returns how many whole polls passed without a key (0..polls); a result
-  // below `polls` means a key is waiting.
+  // True when an event (a key code or a mouse event) can be read without
+  // waiting.
+  virtual bool event_waiting() = 0;
+  // The next event; waits. An extended key is two events: 0, then the
+  // scan code.
+  virtual Event read_event() = 0;
+  // Waits while no event is waiting, for at most `polls` poll-times.
+  // Returns how many whole polls passed without one (0..polls); a result
+  // below `polls` means an event is waiting.
   virtual long idle(long polls) = 0;
   virtual void sleep_ms(int ms) = 0;
   virtual Date date() = 0;
   virtual Time time() = 0;
   virtual void bell() {}
+  // Whether mouse events can come at all (the user may have turned the
+  // mouse off, or the device has none).
+  virtual bool mouse() const { return false; }
 };
 
 // Makes `b` the backend of the console (nullptr detaches). The backend is
@@ -103,13 +127,43 @@ class Glyphs {
 };
 
 // --- input --------------------------------------------------------------
+// Keys only: mouse events met on the way are dropped, so a screen or a
+// dialog that takes no clicks never sees one.
 bool kbhit();
 int getkey();                    // the next key code; shows the screen first
+// Keys and the mouse, for the screens that take clicks.
+bool eventwaiting();
+Event getevent();                // the next event; shows the screen first
+// The next key code, or a press of any mouse button as a mouse event: what
+// a screen that waits for "any key" takes. Releases, the wheel and the
+// second half of a double click (whose first half was a click of its own)
+// are dropped.
+bool keyorclickwaiting();
+Event getkeyorclick();
 // Idle wait: as Backend::idle, after showing the screen.
 long idle(long polls);
+// Whether the user can click at all (for the hints that say so).
+bool mouseon();
+
+// A double click whose first click went to another screen (the one just
+// left) is no double click for the screen that sees its second half. A
+// screen that tells double clicks apart keeps one of these for its run.
+class Clicks {
+ public:
+  // Presses and the rest as they are; a DoubleClick only when the click
+  // before it was one this screen took, of the same button, otherwise a
+  // Release (nothing).
+  Mouse::Kind Kind(const Mouse& m);
+
+ private:
+  unsigned long press_ = 0;  // the console's count of presses at ours
+  int button_ = 0;
+};
+
 // The line entry: echoes at the cursor, Backspace (8) and Left (0, 75)
 // erase the last character, Return (13) ends, other extended keys are
 // ignored, every other code is a character; at most `max` characters.
+// It takes no clicks.
 std::string lineinput(int max);
 
 // --- time ---------------------------------------------------------------

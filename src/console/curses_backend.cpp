@@ -49,8 +49,9 @@ volatile sig_atomic_t g_stop_signal = 0;  // taken by the wait
 volatile sig_atomic_t g_exit_signal = 0;  // the first one, kept for a forced exit
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_continued = 0;
+volatile sig_atomic_t g_suspend = 0;     // Ctrl+Z: stop once the terminal is put back
 volatile sig_atomic_t g_writing = 0;      // a write to the terminal is under way
-constexpr int kSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT, SIGALRM};
+constexpr int kSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT, SIGALRM, SIGTSTP};
 // After a signal that ends the editor, the orderly restore of the terminal
 // gets this long before the forced exit takes over.
 constexpr unsigned kRestoreSeconds = 1;
@@ -99,6 +100,9 @@ extern "C" void OnSignal(int signo) {
       break;
     case SIGCONT:
       g_continued = 1;
+      break;
+    case SIGTSTP:
+      g_suspend = 1;
       break;
     case SIGALRM:
       if (g_exit_signal) ForcedExit(g_exit_signal);  // the restore is stuck
@@ -171,6 +175,7 @@ class SignalGuard {
     g_exit_signal = 0;
     g_resized = 0;
     g_continued = 0;
+    g_suspend = 0;
     struct sigaction sa {};
     sa.sa_handler = OnSignal;
     sigemptyset(&sa.sa_mask);
@@ -249,6 +254,10 @@ int EscapeDelayMs() {
 constexpr std::string_view kAltEscapeSave = "\x1b[?1036s";
 constexpr std::string_view kAltEscapeOn = "\x1b[?1036h";
 constexpr std::string_view kAltEscapeOff = "\x1b[?1036r";
+// Mouse reports, press and release (1000) in the SGR form (1006), which
+// has no limit on the column and tells which button went up.
+constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1006h";
+constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1000l";
 // How long a terminal gets to answer the request for a larger window.
 constexpr std::chrono::milliseconds kSizeAnswer{400};
 
@@ -287,7 +296,7 @@ bool TmuxStatusLineOn() {
 
 class CursesBackend : public DeviceBackend {
  public:
-  CursesBackend(SCREEN* scr, std::unique_ptr<SignalGuard> signals, bool utf8);
+  CursesBackend(SCREEN* scr, std::unique_ptr<SignalGuard> signals, bool utf8, bool mouse);
   ~CursesBackend() override;
   CursesBackend(const CursesBackend&) = delete;
   CursesBackend& operator=(const CursesBackend&) = delete;
@@ -299,6 +308,7 @@ class CursesBackend : public DeviceBackend {
     Writing w;
     beep();
   }
+  bool mouse() const override { return mouse_; }
 
  private:
   struct Style { attr_t attr; short pair; };
@@ -307,8 +317,11 @@ class CursesBackend : public DeviceBackend {
   void Read();
   // Keys typed while the screen cannot be shown would act on it unseen.
   void Queue(const std::vector<int>& codes) {
-    if (!too_small_) keys_.insert(keys_.end(), codes.begin(), codes.end());
+    if (!too_small_) QueueKeys(codes);
   }
+  void Queue(const std::vector<Event>& events);
+  void MouseOn();
+  void Suspend();
   void HandleWakeups();
   void AskForSize();
   bool AwaitSize(int rows, int cols);
@@ -323,7 +336,9 @@ class CursesBackend : public DeviceBackend {
   SCREEN* scr_;
   std::unique_ptr<SignalGuard> signals_;
   bool utf8_;
+  bool mouse_;
   KeyDecoder decoder_;
+  DoubleClicks double_clicks_;
   Clock::time_point pending_until_{};  // when unfinished key bytes give up
   std::chrono::milliseconds escape_delay_;
 
@@ -341,8 +356,8 @@ class CursesBackend : public DeviceBackend {
   int old_rows_ = 0, old_cols_ = 0, asked_rows_ = 0, asked_cols_ = 0;
 };
 
-CursesBackend::CursesBackend(SCREEN* scr, std::unique_ptr<SignalGuard> signals, bool utf8)
-    : scr_(scr), signals_(std::move(signals)), utf8_(utf8), decoder_(utf8),
+CursesBackend::CursesBackend(SCREEN* scr, std::unique_ptr<SignalGuard> signals, bool utf8, bool mouse)
+    : scr_(scr), signals_(std::move(signals)), utf8_(utf8), mouse_(mouse), decoder_(utf8),
       escape_delay_(EscapeDelayMs()), can_hide_cursor_(HasCap("civis")),
       colour_(has_colors() && tigetnum(const_cast<char*>("colors")) >= 8), bright_colours_(false) {
   for (auto& row : pairs_) std::fill(std::begin(row), std::end(row), short{-1});
@@ -364,6 +379,7 @@ CursesBackend::CursesBackend(SCREEN* scr, std::unique_ptr<SignalGuard> signals, 
   r.bytes[r.len++] = '\x18';
   for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) Append(Cap(cap), r.bytes, r.len, sizeof r.bytes);
   Append(kAltEscapeOff, r.bytes, r.len, sizeof r.bytes);
+  if (mouse_) Append(kMouseOff, r.bytes, r.len, sizeof r.bytes);
   {
     // Until the first endwin, ncurses flushes at every cursor move; one
     // round trip makes a frame go out as one write, so no half frame shows.
@@ -373,6 +389,7 @@ CursesBackend::CursesBackend(SCREEN* scr, std::unique_ptr<SignalGuard> signals, 
   }
   erase();
   Send(std::string(kAltEscapeSave) + std::string(kAltEscapeOn));
+  MouseOn();
   AskForSize();
   CheckSize();
 }
@@ -385,6 +402,7 @@ CursesBackend::~CursesBackend() {
     endwin();
   }
   Send(kAltEscapeOff);
+  if (mouse_) Send(kMouseOff);
   int rows = 0, cols = 0;
   if (asked_rows_ > 0 && WindowSize(rows, cols) && rows == asked_rows_ && cols == asked_cols_)
     Send(SizeRequest(old_rows_, old_cols_));
@@ -443,7 +461,45 @@ void CursesBackend::Resume() {
   std::string modes = Cap("sgr0") + Cap("smcup") + Cap("smkx");
   if (cursor_vis_ >= 0) modes += Cap(cursor_vis_ == 0 ? "civis" : "cnorm");
   Send(modes + std::string(kAltEscapeOn));
+  MouseOn();
   CheckSize();  // redraws every cell
+}
+
+// --- the mouse and Ctrl+Z ---------------------------------------------------
+
+void CursesBackend::MouseOn() {
+  if (mouse_) Send(kMouseOn);
+}
+
+// Terminals report presses one at a time; the double clicks are found here.
+void CursesBackend::Queue(const std::vector<Event>& events) {
+  if (too_small_) return;
+  const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+  for (Event e : events) {
+    if (e.is_mouse) e.mouse = double_clicks_.Mark(e.mouse, ms);
+    events_.push_back(e);
+  }
+}
+
+// Ctrl+Z: the shell gets its terminal back as it was (no mouse reports,
+// its own Alt setting, the normal screen) before the editor stops, and
+// the editor's modes return when it goes on. A process group that no
+// shell controls is not stopped at all: it goes on at once.
+void CursesBackend::Suspend() {
+  {
+    Writing w;
+    endwin();  // shows the cursor; curses keeps the editor's shape for later
+  }
+  Send(kAltEscapeOff);
+  if (mouse_) Send(kMouseOff);
+  struct sigaction dfl {}, ours {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(SIGTSTP, &dfl, &ours);
+  raise(SIGTSTP);
+  sigaction(SIGTSTP, &ours, nullptr);
+  g_continued = 0;
+  Resume();
 }
 
 void CursesBackend::present(const Screen& s) {
@@ -554,6 +610,11 @@ void CursesBackend::HandleWakeups() {
     g_stop_signal = 0;
     throw Interrupted{signo};
   }
+  if (g_suspend) {
+    g_suspend = 0;
+    g_resized = 0;
+    Suspend();
+  }
   if (g_continued) {
     g_continued = 0;
     g_resized = 0;
@@ -577,7 +638,7 @@ void CursesBackend::Read() {
   errno = err;
   if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) throw Interrupted{SIGHUP};  // terminal gone
   if (n < 0) return;
-  Queue(decoder_.feed(std::string_view(buf, static_cast<size_t>(n))));
+  Queue(decoder_.feed_events(std::string_view(buf, static_cast<size_t>(n))));
   if (decoder_.pending()) pending_until_ = Clock::now() + escape_delay_;
 }
 
@@ -585,8 +646,8 @@ void CursesBackend::Read() {
 // when stop_on_key. Sleeps in poll; never spins. Returns whether keys wait.
 bool CursesBackend::Pump(Clock::time_point until, bool stop_on_key) {
   for (;;) {
-    if (g_stop_signal || g_resized || g_continued) HandleWakeups();
-    if (stop_on_key && !keys_.empty()) return true;
+    if (g_stop_signal || g_resized || g_continued || g_suspend) HandleWakeups();
+    if (stop_on_key && !events_.empty()) return true;
     Clock::time_point now = Clock::now();
     if (decoder_.pending() && now >= pending_until_) {
       Queue(decoder_.timeout());
@@ -596,7 +657,7 @@ bool CursesBackend::Pump(Clock::time_point until, bool stop_on_key) {
       // Time is up, but look once more for bytes already there.
       pollfd fd{STDIN_FILENO, POLLIN, 0};
       if (poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN)) Read();
-      return !keys_.empty();
+      return !events_.empty();
     }
     Clock::time_point deadline = decoder_.pending() ? std::min(until, pending_until_) : until;
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
@@ -639,7 +700,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:new_prescr\n
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif
 
-std::unique_ptr<Backend> OpenTerminal(std::string& why) {
+std::unique_ptr<Backend> OpenTerminal(std::string& why, bool mouse) {
   // The reasons are printed after the program's name.
   const char* term = std::getenv("TERM");
   if (!term || !*term) {
@@ -672,7 +733,7 @@ std::unique_ptr<Backend> OpenTerminal(std::string& why) {
   if (const char* name = ttyname(STDOUT_FILENO))
     g_rescue.fd = open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  return std::make_unique<CursesBackend>(scr, std::move(signals), utf8);
+  return std::make_unique<CursesBackend>(scr, std::move(signals), utf8, mouse);
 }
 
 }  // namespace con

@@ -5,13 +5,13 @@
 
 namespace con {
 
-bool DeviceBackend::key_waiting() { return Pump(Clock::now(), true); }
+bool DeviceBackend::event_waiting() { return Pump(Clock::now(), true); }
 
-int DeviceBackend::read_key() {
+Event DeviceBackend::read_event() {
   Pump(Clock::time_point::max(), true);
-  int code = keys_.front();
-  keys_.pop_front();
-  return code;
+  Event e = events_.front();
+  events_.pop_front();
+  return e;
 }
 
 long DeviceBackend::idle(long polls) {

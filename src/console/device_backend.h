@@ -1,9 +1,11 @@
 // What the backends of real devices (the terminal, the Windows console)
-// share: keys queued by their own pump, and the waits built on it.
+// share: keys and mouse events queued by their own pump, and the waits
+// built on it.
 #pragma once
 
 #include <chrono>
 #include <deque>
+#include <vector>
 
 #include "console/console.h"
 
@@ -26,19 +28,22 @@ bool CursorNeedsSetting(const DeviceCursor& shown, const DeviceCursor& wanted);
 
 class DeviceBackend : public Backend {
  public:
-  bool key_waiting() override;
-  int read_key() override;
+  bool event_waiting() override;
+  Event read_event() override;
   long idle(long polls) override;
   void sleep_ms(int ms) override;
 
  protected:
   using Clock = std::chrono::steady_clock;
-  // Reads keys into keys_ and handles the device's events until `until`,
-  // or until a key is queued when stop_on_key; sleeps, never spins.
-  // Returns whether keys wait.
+  // Reads keys and mouse events into events_ and handles the device's
+  // other events until `until`, or until one is queued when stop_on_key;
+  // sleeps, never spins. Returns whether events wait.
   virtual bool Pump(Clock::time_point until, bool stop_on_key) = 0;
+  void QueueKeys(const std::vector<int>& codes) {
+    for (int c : codes) events_.push_back(Event::Key(c));
+  }
 
-  std::deque<int> keys_;
+  std::deque<Event> events_;
 };
 
 }  // namespace con

@@ -13,6 +13,11 @@ constexpr uint8_t kEsc = 0x1b;
 // A sequence longer than this is no key; it is dropped to its final byte.
 constexpr size_t kMaxSequence = 32;
 
+void Ext(std::vector<Event>& out, int scan) {
+  out.push_back(Event::Key(0));
+  out.push_back(Event::Key(scan));
+}
+
 void Ext(std::vector<int>& out, int scan) {
   out.push_back(0);
   out.push_back(scan);
@@ -83,10 +88,31 @@ int KeypadChar(uint8_t final) {
 
 }  // namespace
 
-std::vector<int> KeyDecoder::feed(std::string_view bytes) {
-  std::vector<int> out;
+namespace {
+
+std::vector<int> KeysOf(const std::vector<Event>& events) {
+  std::vector<int> keys;
+  for (const Event& e : events)
+    if (!e.is_mouse) keys.push_back(e.key);
+  return keys;
+}
+
+}  // namespace
+
+std::vector<int> KeyDecoder::feed(std::string_view bytes) { return KeysOf(feed_events(bytes)); }
+
+std::vector<Event> KeyDecoder::feed_events(std::string_view bytes) {
+  std::vector<Event> out;
   for (char c : bytes) {
     uint8_t b = static_cast<uint8_t>(c);
+    if (x10_left_ > 0) {
+      --x10_left_;
+      continue;
+    }
+    if (skip_report_) {
+      skip_report_ = b != 'M' && b != 'm' && ((b >= '0' && b <= '9') || b == ';');
+      if (b == 'M' || b == 'm' || skip_report_) continue;
+    }
     if (skipping_) {
       if (b >= 0x20 && b < 0x7F) {
         skipping_ = b < 0x40;  // the final byte ends the dropped sequence
@@ -111,17 +137,20 @@ std::vector<int> KeyDecoder::feed(std::string_view bytes) {
 }
 
 std::vector<int> KeyDecoder::timeout() {
-  std::vector<int> out;
-  if (buf_ == "\x1b") out.push_back(key::Esc);
+  std::vector<Event> out;
+  if (buf_ == "\x1b") out.push_back(Event::Key(key::Esc));
   if (buf_ == "\x1bO") Ext(out, AltScan('O'));
+  // The rest of a mouse report cut short must not arrive as typed text.
+  if (buf_.rfind("\x1b[<", 0) == 0) skip_report_ = true;
+  else if (buf_.rfind("\x1b[M", 0) == 0) x10_left_ = 6 - buf_.size();
   buf_.clear();
   skipping_ = false;
-  return out;
+  return KeysOf(out);
 }
 
 // One step over the front of buf_: a whole key (or dropped bytes) taken
 // off the front (`used` bytes), or more bytes needed.
-KeyDecoder::Step KeyDecoder::Parse(std::vector<int>& out, size_t& used) {
+KeyDecoder::Step KeyDecoder::Parse(std::vector<Event>& out, size_t& used) {
   uint8_t b = static_cast<uint8_t>(buf_[0]);
   bool cr = after_cr_;
   after_cr_ = false;
@@ -133,21 +162,21 @@ KeyDecoder::Step KeyDecoder::Parse(std::vector<int>& out, size_t& used) {
   return Step::kDone;
 }
 
-void KeyDecoder::Plain(uint8_t b, std::vector<int>& out) {
+void KeyDecoder::Plain(uint8_t b, std::vector<Event>& out) {
   if (b == 0) return;  // a lone 0 would pair with the next key as a scan code
-  if (b == 127 || b == 8) out.push_back(key::Backspace);
-  else if (b == '\r' || b == '\n') out.push_back(key::Enter);
-  else out.push_back(b);
+  if (b == 127 || b == 8) out.push_back(Event::Key(key::Backspace));
+  else if (b == '\r' || b == '\n') out.push_back(Event::Key(key::Enter));
+  else out.push_back(Event::Key(b));
 }
 
-KeyDecoder::Step KeyDecoder::ParseEscape(std::vector<int>& out, size_t& used) {
+KeyDecoder::Step KeyDecoder::ParseEscape(std::vector<Event>& out, size_t& used) {
   if (buf_.size() < 2) return Step::kNeedMore;
   uint8_t b = static_cast<uint8_t>(buf_[1]);
   if (b == '[') return ParseCsi(out, used);
   if (b == 'O') return ParseSs3(out, used);
   used = IsLetter(b) ? 2 : 1;
   if (IsLetter(b)) Ext(out, AltScan(b));
-  else out.push_back(key::Esc);  // the next byte is read as a key of its own
+  else out.push_back(Event::Key(key::Esc));  // the next byte is read as a key of its own
   return Step::kDone;
 }
 
@@ -166,8 +195,15 @@ int FirstParam(std::string_view params) {
 
 }  // namespace
 
-KeyDecoder::Step KeyDecoder::ParseCsi(std::vector<int>& out, size_t& used) {
+KeyDecoder::Step KeyDecoder::ParseCsi(std::vector<Event>& out, size_t& used) {
   if (buf_.size() < 3) return Step::kNeedMore;
+  if (buf_[2] == 'M') {  // the mouse's old form: ESC [ M and three bytes
+    if (buf_.size() < 6) return Step::kNeedMore;
+    auto at = [this](size_t i) { return static_cast<uint8_t>(buf_[i]) - 32; };
+    MouseReport(at(3), at(4), at(5), true, out);
+    used = 6;
+    return Step::kDone;
+  }
   if (buf_[2] == '[') {  // Linux console F1..F5: ESC [ [ A..E
     if (buf_.size() < 4) return Step::kNeedMore;
     uint8_t f = static_cast<uint8_t>(buf_[3]);
@@ -187,6 +223,7 @@ KeyDecoder::Step KeyDecoder::ParseCsi(std::vector<int>& out, size_t& used) {
     used = i + 1;
     std::string_view params = std::string_view(buf_).substr(2, i - 2);
     bool private_form = !params.empty() && params[0] >= '<' && params[0] <= '?';
+    if (private_form && params[0] == '<' && (b == 'M' || b == 'm')) SgrMouse(params.substr(1), b == 'M', out);
     if (private_form) return Step::kDone;
     int first = FirstParam(params);
     // A letter key's first number is 1 when modifiers follow; other numbers
@@ -200,7 +237,67 @@ KeyDecoder::Step KeyDecoder::ParseCsi(std::vector<int>& out, size_t& used) {
   return buf_.size() >= kMaxSequence ? Step::kOverflow : Step::kNeedMore;
 }
 
-KeyDecoder::Step KeyDecoder::ParseSs3(std::vector<int>& out, size_t& used) {
+// --- mouse reports ------------------------------------------------------------
+
+namespace {
+
+// The parameters of an SGR report, "b;x;y"; false unless there are three.
+bool ThreeNumbers(std::string_view params, int (&n)[3]) {
+  int i = 0;
+  n[0] = n[1] = n[2] = 0;
+  for (char c : params) {
+    if (c == ';') {
+      if (++i > 2) return false;
+    } else if (c >= '0' && c <= '9') {
+      n[i] = n[i] * 10 + (c - '0');
+      if (n[i] > 9999) return false;
+    } else {
+      return false;
+    }
+  }
+  return i == 2;
+}
+
+constexpr int kMotion = 32, kWheel = 64;
+
+}  // namespace
+
+// `cb` as both forms give it: the button in the low two bits (3 a release
+// of the old form, which does not say which), Shift, Alt and Ctrl as 4, 8
+// and 16, motion 32, the wheel 64. Modifiers are not told apart: with them
+// the terminal usually keeps the click for itself.
+void KeyDecoder::MouseReport(int cb, int x, int y, bool press, std::vector<Event>& out) {
+  if (cb < 0 || x < 1 || y < 1 || (cb & kMotion)) return;
+  const int low = cb & 3;
+  Mouse m{Mouse::Press, x, y, low + 1};
+  if (cb & kWheel) {
+    if (low > 1 || !press) return;  // sideways
+    m.kind = low == 0 ? Mouse::WheelUp : Mouse::WheelDown;
+    m.button = 0;
+  } else if (!press || low == 3) {
+    m.kind = Mouse::Release;
+    if (low == 3) m.button = 0;
+  }
+  out.push_back(Event::Of(m));
+}
+
+void KeyDecoder::SgrMouse(std::string_view params, bool press, std::vector<Event>& out) {
+  int n[3];
+  if (ThreeNumbers(params, n)) MouseReport(n[0], n[1], n[2], press, out);
+}
+
+Mouse DoubleClicks::Mark(Mouse m, long long now_ms) {
+  if (m.kind != Mouse::Press) return m;
+  const bool second = armed_ && m.button == first_.button && m.x == first_.x && m.y == first_.y &&
+                      now_ms - at_ >= 0 && now_ms - at_ <= kDoubleClickMs;
+  armed_ = !second;
+  first_ = m;
+  at_ = now_ms;
+  if (second) m.kind = Mouse::DoubleClick;
+  return m;
+}
+
+KeyDecoder::Step KeyDecoder::ParseSs3(std::vector<Event>& out, size_t& used) {
   for (size_t i = 2; i < buf_.size(); ++i) {
     uint8_t b = static_cast<uint8_t>(buf_[i]);
     if ((b >= '0' && b <= '9') || b == ';') continue;  // modifiers, as in ESC O 5 A
@@ -211,17 +308,17 @@ KeyDecoder::Step KeyDecoder::ParseSs3(std::vector<int>& out, size_t& used) {
     }
     if (int scan = LetterScan(b); scan > 0) Ext(out, scan);
     else if (int pad = KeypadScan(b); pad > 0) Ext(out, pad);
-    else if (int c = KeypadChar(b); c > 0) out.push_back(c);
+    else if (int c = KeypadChar(b); c > 0) out.push_back(Event::Key(c));
     return Step::kDone;
   }
   return buf_.size() >= kMaxSequence ? Step::kOverflow : Step::kNeedMore;
 }
 
-KeyDecoder::Step KeyDecoder::ParseUtf8(std::vector<int>& out, size_t& used) {
+KeyDecoder::Step KeyDecoder::ParseUtf8(std::vector<Event>& out, size_t& used) {
   uint8_t lead = static_cast<uint8_t>(buf_[0]);
   used = 1;
   if (!utf8_) {
-    if (int c = UnicodeToCp437(lead); c >= 0) out.push_back(c);  // Latin-1
+    if (int c = UnicodeToCp437(lead); c >= 0) out.push_back(Event::Key(c));  // Latin-1
     return Step::kDone;
   }
   size_t len = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
@@ -244,7 +341,7 @@ KeyDecoder::Step KeyDecoder::ParseUtf8(std::vector<int>& out, size_t& used) {
     u = (u << 6) | (b & 0x3F);
   }
   used = len;
-  if (int c = UnicodeToCp437(u); c > 0) out.push_back(c);
+  if (int c = UnicodeToCp437(u); c > 0) out.push_back(Event::Key(c));
   return Step::kDone;
 }
 
@@ -289,18 +386,44 @@ std::vector<int> ConsoleKeyCodes(const ConsoleKey& k) {
     Ext(out, k.scan);
     return out;
   }
-  if (k.vk == kVkEscape) out.push_back(key::Esc);
-  else if (k.vk == kVkReturn) out.push_back(key::Enter);
-  else if (k.vk == kVkBack) out.push_back(key::Backspace);
+  if (k.vk == kVkEscape) out.push_back((key::Esc));
+  else if (k.vk == kVkReturn) out.push_back((key::Enter));
+  else if (k.vk == kVkBack) out.push_back((key::Backspace));
   // Right Alt with Ctrl is AltGr, which types a character of the layout.
   else if ((k.state & kAltKeys) && !(k.state & kCtrlKeys) && k.vk >= 'A' && k.vk <= 'Z')
     Ext(out, AltScan(static_cast<uint8_t>(k.vk)));
   else if (k.ch >= 0xD800 && k.ch <= 0xDFFF) {
     // Half of a character beyond code page 437's reach.
-  } else if (k.ch > 0 && k.ch < 0x20) out.push_back(k.ch);  // Tab, Ctrl+letter
+  } else if (k.ch > 0 && k.ch < 0x20) out.push_back((k.ch));  // Tab, Ctrl+letter
   else if (k.ch != 0) {
-    if (int c = UnicodeToCp437(k.ch); c > 0) out.push_back(c);
+    if (int c = UnicodeToCp437(k.ch); c > 0) out.push_back((c));
   }
+  return out;
+}
+
+// --- the Windows console's mouse records ----------------------------------------
+
+std::vector<Mouse> ConsoleMouseEvents(const ConsoleMouse& m, uint32_t& held) {
+  std::vector<Mouse> out;
+  const int x = m.x + 1, y = m.y + 1;
+  if (m.flags & kWheeled) {
+    const auto turn = static_cast<int16_t>(m.buttons >> 16);  // away from the user is up
+    if (turn != 0) out.push_back({turn > 0 ? Mouse::WheelUp : Mouse::WheelDown, x, y, 0});
+    return out;
+  }
+  if (m.flags & kHWheeled) return out;
+  const uint32_t now = m.buttons & (kLeftButton | kRightButton | kMiddleButton);
+  // A move while buttons are held says nothing new; its state is taken as it is.
+  if (!(m.flags & kMouseMoved)) {
+    static const struct { uint32_t bit; int button; } kButtons[] = {
+        {kLeftButton, 1}, {kMiddleButton, 2}, {kRightButton, 3}};
+    for (const auto& b : kButtons) {
+      const bool was = held & b.bit, is = now & b.bit;
+      if (is && !was) out.push_back({(m.flags & kDoubleClick) ? Mouse::DoubleClick : Mouse::Press, x, y, b.button});
+      if (was && !is) out.push_back({Mouse::Release, x, y, b.button});
+    }
+  }
+  held = now;
   return out;
 }
 

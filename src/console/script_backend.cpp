@@ -33,7 +33,7 @@ Date NextDay(Date d) {
 
 ScriptBackend::ScriptBackend() : start_secs_(12 * 3600) {}
 
-void ScriptBackend::key(int code) { script_.push_back({false, code}); }
+void ScriptBackend::key(int code) { script_.push_back({false, 0, Event::Key(code)}); }
 
 void ScriptBackend::keys(const std::string& s) {
   for (unsigned char c : s) key(c);
@@ -45,8 +45,23 @@ void ScriptBackend::ext(int scan) {
 }
 
 void ScriptBackend::pause(long polls) {
-  if (polls > 0) script_.push_back({true, polls});
+  if (polls > 0) script_.push_back({true, polls, {}});
 }
+
+void ScriptBackend::mouse(Mouse m) { script_.push_back({false, 0, Event::Of(m)}); }
+
+void ScriptBackend::click(int x, int y, int button) {
+  mouse({Mouse::Press, x, y, button});
+  mouse({Mouse::Release, x, y, button});
+}
+
+void ScriptBackend::double_click(int x, int y) {
+  click(x, y);
+  mouse({Mouse::DoubleClick, x, y, 1});
+  mouse({Mouse::Release, x, y, 1});
+}
+
+void ScriptBackend::wheel(bool up, int x, int y) { mouse({up ? Mouse::WheelUp : Mouse::WheelDown, x, y, 0}); }
 
 void ScriptBackend::set_clock(Date d, Time t) {
   start_date_ = d;
@@ -57,16 +72,33 @@ std::string ScriptBackend::beeps() const { return std::string(bells_, '*'); }
 
 void ScriptBackend::present(const Screen&) { ++presents_; }
 
-bool ScriptBackend::key_waiting() { return !script_.empty() && !script_.front().is_pause; }
+bool ScriptBackend::event_waiting() { return !script_.empty() && !script_.front().is_pause; }
 
-int ScriptBackend::read_key() {
-  // A blocking read sleeps through the pauses in front of the key.
+// A blocking read sleeps through the pauses in front of the event.
+void ScriptBackend::SkipPauses() {
   while (!script_.empty() && script_.front().is_pause) {
     micros_ += script_.front().value * kPollMicros;
     script_.pop_front();
   }
   if (script_.empty()) throw ScriptEnd{};
-  int code = static_cast<int>(script_.front().value);
+}
+
+Event ScriptBackend::read_event() {
+  SkipPauses();
+  if (!script_.front().event.is_mouse) return Event::Key(read_key());
+  Event e = script_.front().event;
+  script_.pop_front();
+  return e;
+}
+
+int ScriptBackend::read_key() {
+  SkipPauses();
+  // Called for a key in front; mouse events are read_event's.
+  while (script_.front().event.is_mouse) {
+    script_.pop_front();
+    SkipPauses();
+  }
+  int code = script_.front().event.key;
   script_.pop_front();
   return code;
 }

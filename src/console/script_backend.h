@@ -1,5 +1,6 @@
-// A backend for tests: key codes and idle pauses come from a script, time is
-// a virtual clock, and the cells are read back from con::screen().
+// A backend for tests: key codes, mouse events and idle pauses come from a
+// script, time is a virtual clock, and the cells are read back from
+// con::screen().
 #pragma once
 
 #include <deque>
@@ -20,6 +21,14 @@ class ScriptBackend : public Backend {
   void keys(const std::string& s);    // each byte one key code
   void ext(int scan);                 // an extended key: 0, then its scan code
   void pause(long polls);             // idle polls before the next key
+  // The mouse, at column x, row y: a click is a press and its release; a
+  // double click is a click and then a double-click press and a release,
+  // as the Windows console reports one.
+  void mouse(Mouse m);
+  void click(int x, int y, int button = 1);
+  void double_click(int x, int y);
+  void wheel(bool up, int x = 40, int y = 13);
+  void set_mouse(bool on) { mouse_ = on; }  // what mouse() answers
 
   void set_clock(Date d, Time t);     // the virtual clock's start
   long long micros() const { return micros_; }  // virtual time passed
@@ -29,21 +38,26 @@ class ScriptBackend : public Backend {
   std::string beeps() const;               // one '*' per bell
 
   void present(const Screen& s) override;
-  bool key_waiting() override;
-  int read_key() override;
+  bool event_waiting() override;
+  Event read_event() override;
+  // The key codes of read_event, for tests that watch key reads.
+  virtual int read_key();
   long idle(long polls) override;
   void sleep_ms(int ms) override;
   Date date() override;
   Time time() override;
   void bell() override { ++bells_; }
+  bool mouse() const override { return mouse_; }
 
  private:
-  struct Item { bool is_pause; long value; };
+  struct Item { bool is_pause; long value; Event event; };
+  void SkipPauses();
   std::deque<Item> script_;
   long long micros_ = 0;
   long polls_ = 0;
   int presents_ = 0;
   int bells_ = 0;
+  bool mouse_ = true;
   long long start_secs_ = 0;  // seconds since midnight at micros_ == 0
   Date start_date_{22, 12, 2026};
 };

@@ -18,7 +18,9 @@ struct Interrupted {
 // Sets up the terminal (UTF-8 locale expected, cbreak, no echo, keypad) and
 // returns the backend; its destruction restores the terminal. Returns null
 // with a one-line reason when the terminal cannot address the cursor or
-// TERM is unset.
-std::unique_ptr<Backend> OpenTerminal(std::string& why);
+// TERM is unset. With `mouse` the terminal reports clicks and the wheel
+// (and keeps its own selection for Shift+drag); without it the terminal's
+// mouse is left as it was.
+std::unique_ptr<Backend> OpenTerminal(std::string& why, bool mouse = true);
 
 }  // namespace con

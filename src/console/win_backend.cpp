@@ -66,7 +66,7 @@ WORD Attribute(const Cell& c) { return WORD((c.fg & 15) | ((c.bg & 7) << 4)); }
 
 class WinBackend : public DeviceBackend {
  public:
-  WinBackend(HANDLE in, HANDLE old_out, HANDLE out, DWORD old_in_mode);
+  WinBackend(HANDLE in, HANDLE old_out, HANDLE out, DWORD old_in_mode, bool mouse);
   ~WinBackend() override;
   WinBackend(const WinBackend&) = delete;
   WinBackend& operator=(const WinBackend&) = delete;
@@ -75,10 +75,12 @@ class WinBackend : public DeviceBackend {
   Date date() override;
   Time time() override;
   void bell() override;
+  bool mouse() const override { return mouse_; }
 
  private:
   bool Pump(Clock::time_point until, bool stop_on_key) override;
   void Read();
+  void QueueMouse(const MOUSE_EVENT_RECORD& m);
   void CheckSize();
   void ShowTooSmall(Size now);
   void Blank(Size size);
@@ -88,6 +90,8 @@ class WinBackend : public DeviceBackend {
 
   HANDLE in_, old_out_, out_;
   DWORD old_in_mode_;
+  bool mouse_;
+  DWORD buttons_ = 0;  // the mouse buttons held, as last reported
   CONSOLE_CURSOR_INFO old_cursor_{};
   COORD old_cursor_at_{0, 0};
   Screen wanted_;  // the last frame presented
@@ -97,8 +101,8 @@ class WinBackend : public DeviceBackend {
   Size size_;
 };
 
-WinBackend::WinBackend(HANDLE in, HANDLE old_out, HANDLE out, DWORD old_in_mode)
-    : in_(in), old_out_(old_out), out_(out), old_in_mode_(old_in_mode) {
+WinBackend::WinBackend(HANDLE in, HANDLE old_out, HANDLE out, DWORD old_in_mode, bool mouse)
+    : in_(in), old_out_(old_out), out_(out), old_in_mode_(old_in_mode), mouse_(mouse) {
   GetConsoleCursorInfo(old_out_, &old_cursor_);
   CONSOLE_SCREEN_BUFFER_INFO old{};
   if (GetConsoleScreenBufferInfo(old_out_, &old)) old_cursor_at_ = old.dwCursorPosition;
@@ -235,6 +239,10 @@ void WinBackend::Read() {
       if (now.cols != size_.cols || now.rows != size_.rows) CheckSize();
       continue;
     }
+    if (r.EventType == MOUSE_EVENT) {
+      QueueMouse(r.Event.MouseEvent);
+      continue;
+    }
     if (r.EventType != KEY_EVENT) continue;
     const KEY_EVENT_RECORD& k = r.Event.KeyEvent;
     // A character made with Alt and the keypad digits comes as Alt goes up.
@@ -245,8 +253,18 @@ void WinBackend::Read() {
     // Keys typed while the screen cannot be shown would act on it unseen.
     if (too_small_) continue;
     std::vector<int> codes = ConsoleKeyCodes(key);
-    for (WORD rep = 0; rep < std::max<WORD>(k.wRepeatCount, 1); ++rep) keys_.insert(keys_.end(), codes.begin(), codes.end());
+    for (WORD rep = 0; rep < std::max<WORD>(k.wRepeatCount, 1); ++rep) QueueKeys(codes);
   }
+}
+
+// The buffer is as large as the window with the screen in its corner, so
+// a record's position is the cell's.
+void WinBackend::QueueMouse(const MOUSE_EVENT_RECORD& m) {
+  ConsoleMouse rec{m.dwMousePosition.X, m.dwMousePosition.Y, m.dwButtonState, m.dwEventFlags};
+  uint32_t held = buttons_;
+  for (const Mouse& e : ConsoleMouseEvents(rec, held))
+    if (!too_small_) events_.push_back(Event::Of(e));
+  buttons_ = held;
 }
 
 // Reads keys and handles control events until `until`, or until a key is
@@ -254,7 +272,7 @@ void WinBackend::Read() {
 bool WinBackend::Pump(Clock::time_point until, bool stop_on_key) {
   for (;;) {
     if (int stop = g_stop.exchange(0)) throw Interrupted{stop};
-    if (stop_on_key && !keys_.empty()) return true;
+    if (stop_on_key && !events_.empty()) return true;
     Clock::time_point now = Clock::now();
     DWORD ms = INFINITE;
     if (until != Clock::time_point::max()) {
@@ -267,7 +285,7 @@ bool WinBackend::Pump(Clock::time_point until, bool stop_on_key) {
     else if (r == WAIT_OBJECT_0 + 1) Read();
     else if (r == WAIT_TIMEOUT) {
       if (!stop_on_key) Read();  // keys typed during a delay wait their turn
-      return !keys_.empty();
+      return !events_.empty();
     } else if (r == WAIT_FAILED) {
       throw Interrupted{kClosed};
     }
@@ -296,7 +314,22 @@ void WinBackend::bell() {
 
 }  // namespace
 
-std::unique_ptr<Backend> OpenTerminal(std::string& why) {
+namespace {
+
+// The input modes while the editor runs: processed input keeps Ctrl+C a
+// control event; no line editing, no echo. With the mouse, quick-edit mode
+// goes off (or a click would start a selection and hold the program's
+// output); without it, the user's own quick-edit setting stays.
+DWORD InputMode(DWORD old_mode, bool mouse) {
+  DWORD mode = ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS;
+  if (mouse) mode |= ENABLE_MOUSE_INPUT;
+  else mode |= old_mode & ENABLE_QUICK_EDIT_MODE;
+  return mode;
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> OpenTerminal(std::string& why, bool mouse) {
   HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
   HANDLE old_out = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD in_mode = 0, out_mode = 0;
@@ -320,10 +353,8 @@ std::unique_ptr<Backend> OpenTerminal(std::string& why) {
   ResetEvent(g_wake);
   ResetEvent(g_restored);
   SetConsoleCtrlHandler(OnControl, TRUE);
-  // Processed input keeps Ctrl+C a control event; no line editing, no
-  // echo, no mouse selection pausing the program.
-  SetConsoleMode(in, ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
-  return std::make_unique<WinBackend>(in, old_out, out, in_mode);
+  SetConsoleMode(in, InputMode(in_mode, mouse));
+  return std::make_unique<WinBackend>(in, old_out, out, in_mode, mouse);
 }
 
 }  // namespace con

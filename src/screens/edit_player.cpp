@@ -313,16 +313,49 @@ void IdleEffects(long& select, int& num, int& d) {
   if (select == kPollWrap) select = 0;
 }
 
-// Waits for a key with the idle effects. The console sleeps through the
-// polls between two effects instead of spinning.
-void WaitKey() {
+// --- the mouse ---------------------------------------------------------------
+
+// Each field's line, the label and the letter in brackets with it, and the
+// key typed for it (the lower-case letter: capital H, K, M and P are arrows).
+struct FieldPlace {
+  int y, x1, x2;
+  char key;
+};
+constexpr FieldPlace kFieldPlaces[] = {
+    {1, 1, 57, 't'},  {2, 1, 70, 't'},  {1, 58, 78, 'r'}, {2, 76, 78, 'r'}, {3, 12, 47, 'p'},
+    {4, 53, 71, ' '}, {5, 1, 80, 'a'},  {6, 1, 80, 'b'},  {8, 1, 53, 'c'},  {9, 1, 53, 'd'},
+    {10, 1, 53, 'e'}, {12, 1, 80, 'f'}, {14, 1, 62, 'g'}, {15, 1, 62, 'h'}, {17, 1, 62, 'i'},
+    {18, 1, 62, 'j'}, {20, 1, 62, 'k'}, {21, 1, 62, 'l'}, {23, 1, 62, 'm'}, {24, 1, 80, 'n'},
+};
+
+// The key a mouse event stands for, or -1: a click on a field is its
+// letter (a double click two clicks), the wheel steps through the team as
+// the Left and Right keys do.
+int ClickKey(const con::Mouse& m, con::Mouse::Kind kind) {
+  if (kind == con::Mouse::WheelUp) return ',';
+  if (kind == con::Mouse::WheelDown) return '.';
+  if ((kind != con::Mouse::Press && kind != con::Mouse::DoubleClick) || m.button != 1) return -1;
+  for (const FieldPlace& f : kFieldPlaces)
+    if (m.y == f.y && m.x >= f.x1 && m.x <= f.x2) return f.key;
+  return -1;
+}
+
+// Waits for a key, or a click that stands for one, with the idle effects;
+// returns its code. The console sleeps through the polls between two
+// effects instead of spinning.
+int WaitKey(con::Clicks& clicks) {
   long select = 0;
   int num = 15, d = 0;
-  while (!con::kbhit()) {
-    long next = NextEffect(select);
-    long passed = con::idle(next - select);
-    select += passed;
-    if (select == next) IdleEffects(select, num, d);
+  for (;;) {
+    while (!con::eventwaiting()) {
+      long next = NextEffect(select);
+      long passed = con::idle(next - select);
+      select += passed;
+      if (select == next) IdleEffects(select, num, d);
+    }
+    const con::Event e = con::getevent();
+    if (!e.is_mouse) return e.key;
+    if (int key = ClickKey(e.mouse, clicks.Kind(e.mouse)); key >= 0) return key;
   }
 }
 
@@ -472,6 +505,7 @@ bool FieldKey(char ch) {
 void EditPlayer() {
   int flag = 0;
   char ch = 0;
+  con::Clicks clicks;
   do {
     con::setcursor(0);
     if (flag == 0) {
@@ -480,11 +514,11 @@ void EditPlayer() {
       DrawScreen();
     }
     DrawPrompt();
-    WaitKey();
+    const int code = WaitKey(clicks);
     con::textcolor(kLightGrey);
     con::textbackground(kBlack);
     con::setcursor(2);
-    ch = Translate(con::getkey());
+    ch = Translate(code);
     flag = 0;
     if (!StepKey(ch, flag) && !FieldKey(ch)) flag = 1;
   } while (ch != 'Q');

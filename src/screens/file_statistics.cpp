@@ -87,7 +87,7 @@ void FileStatistics() {
   con::textcolor(0);
   con::textbackground(7);
   con::cputs(" Press any key to return to main menu: ");
-  con::getkey();
+  con::getkeyorclick();
   con::textbackground(0);
   con::textcolor(15);
 }

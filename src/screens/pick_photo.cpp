@@ -1,5 +1,8 @@
 // The photo picker: the photo table as a list with a highlight; Return
 // makes the highlighted row the player's photo number.
+#include <cstdlib>
+#include <deque>
+
 #include "console/console.h"
 #include "gamedata/records.h"
 #include "gamedata/storage.h"
@@ -12,6 +15,8 @@ enum Colour { kBlue = 1, kRed = 4, kLightGrey = 7, kWhite = 15 };
 
 constexpr int kFirst = 1, kLast = 71;  // row 0 means no photo: not offered
 constexpr int kLines = 20;             // list lines, screen rows 2..21
+constexpr int kFirstLine = 2;
+constexpr int kWheelStep = 3;          // rows per turn of the wheel
 
 void Blanks(int y) {
   con::gotoxy(1, y);
@@ -23,7 +28,7 @@ void Draw(int select, int p) {
   con::textcolor(kWhite);
   Blanks(1);
   for (int i = 0; i < kLines; ++i) {
-    con::gotoxy(1, 2 + i);
+    con::gotoxy(1, kFirstLine + i);
     con::textbackground(p + i == select ? kBlue : kLightGrey);
     con::cprintf("%-80s", photo[p + i]);
   }
@@ -34,6 +39,30 @@ void Draw(int select, int p) {
                " Arrow keys select photo for player, RETURN selects, Esc quits ");
 }
 
+// The keys a mouse event stands for, handled one at a time like typed ones:
+// a click steps the highlight to the row clicked, a double click on the
+// highlighted row is Return, the wheel is Up or Down.
+std::deque<int> ClickKeys(const con::Mouse& m, con::Mouse::Kind kind, int select, int p) {
+  if (kind == con::Mouse::WheelUp || kind == con::Mouse::WheelDown)
+    return std::deque<int>(kWheelStep, kind == con::Mouse::WheelUp ? con::key::Up : con::key::Down);
+  if ((kind != con::Mouse::Press && kind != con::Mouse::DoubleClick) || m.button != 1) return {};
+  if (m.y < kFirstLine || m.y >= kFirstLine + kLines || m.x < 1 || m.x > 80) return {};
+  const int row = p + m.y - kFirstLine;
+  if (kind == con::Mouse::DoubleClick && row == select) return {con::key::Enter};
+  return std::deque<int>(size_t(std::abs(row - select)), row < select ? con::key::Up : con::key::Down);
+}
+
+int NextKey(std::deque<int>& clicked, con::Clicks& clicks, int select, int p) {
+  while (clicked.empty()) {
+    const con::Event e = con::getevent();
+    if (!e.is_mouse) return e.key;
+    clicked = ClickKeys(e.mouse, clicks.Kind(e.mouse), select, p);
+  }
+  const int ch = clicked.front();
+  clicked.pop_front();
+  return ch;
+}
+
 }  // namespace
 
 void PickPhoto() {
@@ -41,9 +70,11 @@ void PickPhoto() {
   ClearScreen();
   int select = kFirst, p = kFirst;
   int ch = 0;
+  std::deque<int> clicked;
+  con::Clicks clicks;
   do {
     Draw(select, p);
-    ch = con::getkey();
+    ch = NextKey(clicked, clicks, select, p);
     if (ch == con::key::Up) {
       if (select > kFirst) --select;
       if (select < p) --p;

@@ -17,6 +17,10 @@ const char cursor[5] = "|\\-/";
 
 constexpr long kTitleStep = 1000, kSpinStep = 1500, kPollWrap = 30000;
 
+// After the prompt and its spinner (column 43).
+constexpr int kMouseHintX = 46;
+const char kMouseHint[] = "Shift+drag selects text";
+
 struct Entry {
   const char* key;
   int key_colour;
@@ -63,6 +67,13 @@ void DrawEntries() {
   con::cputs("  Press any key to return to the editor : ");
   con::textcolor(kLightGrey);
   con::textbackground(kBlack);
+  // With the mouse taken by the editor, a terminal selects text with Shift.
+  if (con::mouseon()) {
+    con::gotoxy(kMouseHintX, 24);
+    con::textcolor(kDarkGrey);
+    con::cputs(kMouseHint);
+    con::textcolor(kLightGrey);
+  }
 }
 
 long NextMultiple(long n, long step) { return (n / step + 1) * step; }
@@ -106,11 +117,11 @@ void ShowHelp() {
   int num = 0, d = 1;
   long select = 1;
   // The console sleeps through the polls between two effects.
-  while (!con::kbhit()) {
+  while (!con::keyorclickwaiting()) {
     long next = NextEffect(select);
     select += con::idle(next - select);
     if (select == next) IdleEffects(select, num, d, string);
   }
-  con::getkey();
+  con::getkeyorclick();
   con::textcolor(kLightGrey);
 }

@@ -3,6 +3,8 @@
 // and the File and Help menus. The team block read here is written back
 // when the browser ends, so moved players are found in their new places.
 #include <cstdint>
+#include <cstdlib>
+#include <deque>
 #include <memory>
 #include <utility>
 
@@ -25,6 +27,13 @@ constexpr int kMOptions[3] = {1, 4, 1};
 constexpr int kQuitItem = 4;
 constexpr int kWindowRows = 7;
 constexpr int kFirstRow = 17;  // screen row of the window's first player
+// Where the menus stand: the titles on row 1 (first and last column), the
+// boxes (left column, 20 wide, from row 2) and their item rows.
+constexpr int kFileTitle[2] = {2, 7}, kHelpTitle[2] = {9, 14};
+constexpr int kFileMenuX = 2, kHelpMenuX = 8, kMenuWidth = 20;
+constexpr int kFileItemRows[4] = {3, 4, 5, 7}, kHelpItemRow = 3;
+constexpr int kFileMenuBottom = 8, kHelpMenuBottom = 4;
+constexpr const char* kHotLetters[3] = {"", "OSTQ", "A"};  // by menu
 
 const char* const kHeader =
     " Name                Bat Bwl Fld Run BatAv BwlAv H AR/S Bat/Bwl WK? Type       ";
@@ -43,6 +52,8 @@ struct Browser {
   int Help = 0;
   uint16_t z = 0;  // idle polls, wrapping
   bool full = true;
+  std::deque<int> clicked;  // keys a click stands for, not yet handled
+  con::Clicks clicks;
 };
 
 // Unsigned 16-bit, as the panel's divisions expect.
@@ -233,17 +244,19 @@ void ItemLine(int x, int y, const Item& item, bool highlighted) {
 }
 
 void DrawFileMenu(int selected) {
-  MenuLine(2, 2, box::TopLeft, box::TopRight);
-  for (int i = 0; i < 3; ++i) ItemLine(2, 3 + i, kFileItems[i], selected == i + 1);
-  MenuLine(2, 6, box::TeeLeft, box::TeeRight);
-  ItemLine(2, 7, kFileItems[3], selected == 4);
-  MenuLine(2, 8, box::BottomLeft, box::BottomRight);
+  const int x = kFileMenuX;
+  MenuLine(x, 2, box::TopLeft, box::TopRight);
+  for (int i = 0; i < 3; ++i) ItemLine(x, kFileItemRows[i], kFileItems[i], selected == i + 1);
+  MenuLine(x, 6, box::TeeLeft, box::TeeRight);
+  ItemLine(x, kFileItemRows[3], kFileItems[3], selected == 4);
+  MenuLine(x, kFileMenuBottom, box::BottomLeft, box::BottomRight);
 }
 
 void DrawHelpMenu(int selected) {
-  MenuLine(8, 2, box::TopLeft, box::TopRight);
-  ItemLine(8, 3, kHelpItems[0], selected == 1);
-  MenuLine(8, 4, box::BottomLeft, box::BottomRight);
+  const int x = kHelpMenuX;
+  MenuLine(x, 2, box::TopLeft, box::TopRight);
+  ItemLine(x, kHelpItemRow, kHelpItems[0], selected == 1);
+  MenuLine(x, kHelpMenuBottom, box::BottomLeft, box::BottomRight);
 }
 
 // --- keys ------------------------------------------------------------------
@@ -277,11 +290,64 @@ int EightBitAlt(int ch) {
   }
 }
 
+// --- the mouse ---------------------------------------------------------------
+// A click does what keys do: it is turned into the keys that would do it,
+// and those are handled one at a time like typed ones.
+
+bool Within(const con::Mouse& m, int x1, int x2, int y1, int y2) {
+  return m.x >= x1 && m.x <= x2 && m.y >= y1 && m.y <= y2;
+}
+
+// The hot letter of the open menu's item at the click, 0 for none.
+int ItemAt(const Browser& b, const con::Mouse& m) {
+  if (b.Menu == kFileMenu) {
+    for (int i = 0; i < 4; ++i)
+      if (Within(m, kFileMenuX, kFileMenuX + kMenuWidth - 1, kFileItemRows[i], kFileItemRows[i]))
+        return kHotLetters[kFileMenu][i];
+  } else if (b.Menu == kHelpMenu && Within(m, kHelpMenuX, kHelpMenuX + kMenuWidth - 1, kHelpItemRow, kHelpItemRow)) {
+    return kHotLetters[kHelpMenu][0];
+  }
+  return 0;
+}
+
+bool InOpenMenu(const Browser& b, const con::Mouse& m) {
+  if (b.Menu == kFileMenu) return Within(m, kFileMenuX, kFileMenuX + kMenuWidth - 1, 2, kFileMenuBottom);
+  return Within(m, kHelpMenuX, kHelpMenuX + kMenuWidth - 1, 2, kHelpMenuBottom);
+}
+
+// The bar steps to a clicked row one player at a time, as Up and Down
+// would take it (in move mode carrying its player along); a double click on
+// the bar's row is Return.
+std::deque<int> RowClick(const Browser& b, const con::Mouse& m, con::Mouse::Kind kind) {
+  if (!Within(m, 1, 79, kFirstRow, kFirstRow + kWindowRows - 1)) return {};
+  const int target = b.win1 + m.y - kFirstRow;
+  if (kind == con::Mouse::DoubleClick && target == b.cbar) return {kReturn};
+  return std::deque<int>(size_t(std::abs(target - b.cbar)), target < b.cbar ? con::key::Up : con::key::Down);
+}
+
+std::deque<int> ClickKeys(Browser& b, const con::Mouse& m) {
+  const con::Mouse::Kind kind = b.clicks.Kind(m);
+  if (kind == con::Mouse::WheelUp) return {con::key::Up};
+  if (kind == con::Mouse::WheelDown) return {con::key::Down};
+  if ((kind != con::Mouse::Press && kind != con::Mouse::DoubleClick) || m.button != 1) return {};
+  if (Within(m, kFileTitle[0], kFileTitle[1], 1, 1)) return {con::key::AltF};
+  if (Within(m, kHelpTitle[0], kHelpTitle[1], 1, 1)) return {con::key::AltH};
+  if (b.Menu == 0) return RowClick(b, m, kind);
+  if (int hot = ItemAt(b, m)) return {hot};
+  if (InOpenMenu(b, m)) return {};
+  return {kEscape};
+}
+
 // The idle hint flips each time the 16-bit poll counter wraps; the console
 // sleeps through the polls up to the next wrap instead of spinning.
 int WaitKey(Browser& b) {
   for (;;) {
-    while (!con::kbhit()) {
+    if (!b.clicked.empty()) {
+      const int ch = b.clicked.front();
+      b.clicked.pop_front();
+      return ch;
+    }
+    while (!con::eventwaiting()) {
       const long to_wrap = 65536L - b.z;
       const long passed = con::idle(to_wrap);
       b.z = uint16_t(b.z + passed);
@@ -290,7 +356,12 @@ int WaitKey(Browser& b) {
         DrawStatus(b);
       }
     }
-    int ch = EightBitAlt(con::getkey());
+    const con::Event e = con::getevent();
+    if (e.is_mouse) {
+      b.clicked = ClickKeys(b, e.mouse);
+      continue;
+    }
+    int ch = EightBitAlt(e.key);
     if (Accepted(b, ch)) return ch;
   }
 }

@@ -30,8 +30,10 @@ constexpr int kUsage = 2;
 constexpr int kFailed = 1;
 constexpr size_t kShownProblems = 50;
 
+bool g_mouse = true;
+
 const char kHelp[] =
-    "Usage: ovsedit [--game PATH]\n"
+    "Usage: ovsedit [--game PATH] [--no-mouse]\n"
     "       ovsedit [--game PATH] export [FILE]\n"
     "       ovsedit [--game PATH] import FILE [--dry-run] [--verbose]\n"
     "       ovsedit [--game PATH] save-team TEAM FILE\n"
@@ -55,6 +57,8 @@ const char kHelp[] =
     "\n"
     "Options:\n"
     "  --game PATH         the game file, or the folder that holds it\n"
+    "  --no-mouse          leave the mouse to the terminal (its selection without\n"
+    "                      Shift); the editor then takes no clicks\n"
     "  -h, --help          this text\n"
     "  --version           the program's name and version\n"
     "\n"
@@ -327,13 +331,14 @@ int Diff(const std::string& against) {
 int RunCommand(int argc, char** argv, int& trouble) {
   CLI::App app{"The Ovalstar team and player editor", "ovsedit"};
   std::string game, file, team_arg, against;
-  bool dry_run = false, verbose = false;
+  bool dry_run = false, verbose = false, no_mouse = false;
   // On Windows too "/games/cricket/x.csv" is a path, not an option; the
   // subcommands take this from the app when they are made.
   app.allow_windows_style_options(false);
   app.set_help_flag("-h,--help");
   app.set_version_flag("--version", "ovsedit 4.20");
   app.add_option("--game", game);
+  app.add_flag("--no-mouse", no_mouse);
   app.require_subcommand(0, 1);
   app.fallthrough();
   CLI::App* exp = app.add_subcommand("export");
@@ -372,6 +377,7 @@ int RunCommand(int argc, char** argv, int& trouble) {
     return Usage(e.what());
   }
   if (diff->parsed()) trouble = kUsage;
+  g_mouse = !no_mouse;
   if (app.get_subcommands().empty()) {
     if (!game.empty()) UseGamePath(game);
     return -1;
@@ -390,6 +396,8 @@ int RunCommand(int argc, char** argv, int& trouble) {
 }
 
 }  // namespace
+
+bool MouseWanted() { return g_mouse; }
 
 int RunCommandLine(int argc, char** argv) {
   if (argc <= 1) return -1;

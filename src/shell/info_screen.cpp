@@ -86,7 +86,7 @@ void InfoScreen() {
   TypeOut(17, 10, kText5);
   con::delay(500);
   Bar(15, 12, 4, 50);
-  con::getkey();
+  con::getkeyorclick();
   WhiteOnBlack();
   con::setcursor(2);
 }

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string why;
-  std::unique_ptr<con::Backend> term = con::OpenTerminal(why);
+  std::unique_ptr<con::Backend> term = con::OpenTerminal(why, MouseWanted());
   if (!term) {
     std::fprintf(stderr, "ovsedit: %s\n", Escaped(why).c_str());
     return 2;

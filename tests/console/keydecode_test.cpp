@@ -137,7 +137,7 @@ TEST(KeyDecoder, Latin1WhenNotUtf8) {
 
 TEST(KeyDecoder, RandomBytesStayBounded) {
   std::mt19937 rng(7);
-  const std::string alphabet = std::string("\x1b[O;~1259AZaz\r\n\x7f\xc3\xa9\xe2\x94\xf0\x80\xff\0", 24);
+  const std::string alphabet = std::string("\x1b[O;~1259AZaz\r\n\x7f\xc3\xa9\xe2\x94\xf0\x80\xff<Mm\0", 27);
   for (int round = 0; round < 2000; ++round) {
     KeyDecoder d(round % 2 == 0);
     std::string bytes;
@@ -166,6 +166,131 @@ TEST(KeyDecoder, RandomBytesStayBounded) {
         ++i;
       }
     }
+  }
+}
+
+// --- the mouse ---------------------------------------------------------------
+
+using con::Mouse;
+using Events = std::vector<con::Event>;
+
+}  // namespace
+
+namespace con {
+void PrintTo(const Mouse& m, std::ostream* os) {
+  static const char* kinds[] = {"press", "release", "double", "wheel up", "wheel down"};
+  *os << kinds[m.kind] << " " << m.x << "," << m.y << " button " << m.button;
+}
+void PrintTo(const Event& e, std::ostream* os) {
+  if (e.is_mouse) PrintTo(e.mouse, os);
+  else *os << "key " << e.key;
+}
+}  // namespace con
+
+namespace {
+
+con::Event M(Mouse::Kind kind, int x, int y, int button = 1) { return con::Event::Of({kind, x, y, button}); }
+con::Event K(int code) { return con::Event::Key(code); }
+
+Events DecodeEvents(const std::string& bytes) {
+  KeyDecoder d;
+  Events out = d.feed_events(bytes);
+  for (int c : d.timeout()) out.push_back(K(c));
+  return out;
+}
+
+struct MouseCase {
+  std::string bytes;
+  Events events;
+};
+
+// The reports as xterm documents them and its followers send them: SGR
+// (CSI < b ; x ; y, M on press, m on release) and the old form (CSI M and
+// three bytes of 32 plus the value) of terminals without SGR.
+TEST(KeyDecoder, MouseReports) {
+  const MouseCase cases[] = {
+      {"\x1b[<0;1;1M", {M(Mouse::Press, 1, 1)}},
+      {"\x1b[<0;1;1m", {M(Mouse::Release, 1, 1)}},
+      {"\x1b[<1;10;5M", {M(Mouse::Press, 10, 5, 2)}},
+      {"\x1b[<2;80;25M\x1b[<2;80;25m", {M(Mouse::Press, 80, 25, 3), M(Mouse::Release, 80, 25, 3)}},
+      {"\x1b[<64;40;13M", {M(Mouse::WheelUp, 40, 13, 0)}},
+      {"\x1b[<65;40;13M", {M(Mouse::WheelDown, 40, 13, 0)}},
+      {"\x1b[<66;40;13M\x1b[<67;40;13M", {}},  // sideways
+      {"\x1b[<4;3;3M", {M(Mouse::Press, 3, 3)}},    // Shift
+      {"\x1b[<8;3;3M", {M(Mouse::Press, 3, 3)}},    // Alt
+      {"\x1b[<16;3;3M", {M(Mouse::Press, 3, 3)}},   // Ctrl
+      {"\x1b[<80;3;3M", {M(Mouse::WheelUp, 3, 3, 0)}},  // Ctrl and the wheel
+      {"\x1b[<32;3;3M\x1b[<35;4;3M", {}},  // motion, with a button held and without
+      {"\x1b[<0;200;100M", {M(Mouse::Press, 200, 100)}},  // beyond 223: what the old form cannot say
+      // broken reports are dropped whole, and nothing of them is typed
+      {"\x1b[<0;1Mx", {K('x')}}, {"\x1b[<0;1;1;1Mx", {K('x')}}, {"\x1b[<0;0;1Mx", {K('x')}},
+      {"\x1b[<0;1;99999Mx", {K('x')}}, {"\x1b[<0;1;1Xx", {K('x')}},
+      // the old form
+      {"\x1b[M !!", {M(Mouse::Press, 1, 1)}},
+      {"\x1b[M\"*%", {M(Mouse::Press, 10, 5, 3)}},
+      {"\x1b[M#*%", {M(Mouse::Release, 10, 5, 0)}},
+      {"\x1b[M`*%\x1b[Ma*%", {M(Mouse::WheelUp, 10, 5, 0), M(Mouse::WheelDown, 10, 5, 0)}},
+      {"\x1b[M@*%", {}},  // motion
+      // among keys, in order
+      {"a\x1b[<0;5;6Mb\x1b[A", {K('a'), M(Mouse::Press, 5, 6), K('b'), K(0), K(key::Up)}},
+  };
+  for (const MouseCase& c : cases) {
+    EXPECT_EQ(DecodeEvents(c.bytes), c.events) << testing::PrintToString(c.bytes);
+    Codes keys;
+    for (const con::Event& e : c.events)
+      if (!e.is_mouse) keys.push_back(e.key);
+    EXPECT_EQ(Decode(c.bytes), keys) << "the key codes alone: " << testing::PrintToString(c.bytes);
+  }
+}
+
+// A report split over reads is one report; one cut short by the Escape
+// wait is dropped, and so is the rest of it when it comes.
+TEST(KeyDecoder, MouseReportsSplitOrCutShort) {
+  const std::string report = "\x1b[<0;12;7M";
+  KeyDecoder d;
+  Events got;
+  for (char c : report) {
+    Events part = d.feed_events(std::string(1, c));
+    got.insert(got.end(), part.begin(), part.end());
+  }
+  EXPECT_EQ(got, Events{M(Mouse::Press, 12, 7)});
+
+  EXPECT_TRUE(d.feed_events("\x1b[<0;1").empty());
+  EXPECT_TRUE(d.timeout().empty());
+  EXPECT_EQ(d.feed_events("2;7Mx"), Events{K('x')});
+  EXPECT_TRUE(d.feed_events("\x1b[<0").empty());
+  EXPECT_TRUE(d.timeout().empty());
+  EXPECT_EQ(d.feed_events(";12;7mq"), Events{K('q')});
+
+  EXPECT_TRUE(d.feed_events("\x1b[M ").empty());
+  EXPECT_TRUE(d.timeout().empty());
+  EXPECT_EQ(d.feed_events("*%x"), Events{K('x')});
+  EXPECT_FALSE(d.pending());
+}
+
+// Terminals report presses one by one; the second on the same cell with
+// the same button in time is the double click, a third starts again.
+TEST(DoubleClicks, SecondPressInTimeOnTheSameCell) {
+  struct Press {
+    long long ms;
+    Mouse m;
+    Mouse::Kind kind;
+  };
+  const Mouse at{Mouse::Press, 5, 6, 1};
+  Mouse moved = at, right = at, release = at;
+  moved.x = 6;
+  right.button = 3;
+  release.kind = Mouse::Release;
+  const std::vector<std::vector<Press>> cases = {
+      {{0, at, Mouse::Press}, {10, release, Mouse::Release}, {300, at, Mouse::DoubleClick}},
+      {{0, at, Mouse::Press}, {con::kDoubleClickMs, at, Mouse::DoubleClick}, {600, at, Mouse::Press}},
+      {{0, at, Mouse::Press}, {con::kDoubleClickMs + 1, at, Mouse::Press}},
+      {{0, at, Mouse::Press}, {100, moved, Mouse::Press}, {200, moved, Mouse::DoubleClick}},
+      {{0, at, Mouse::Press}, {100, right, Mouse::Press}},
+  };
+  for (const auto& presses : cases) {
+    con::DoubleClicks d;
+    for (const Press& p : presses) EXPECT_EQ(d.Mark(p.m, p.ms).kind, p.kind) << p.ms;
   }
 }
 
@@ -236,6 +361,53 @@ TEST(ConsoleKeys, Table) {
       {"Shift alone", {0x10, 0x2A, 0, kShift}, {}},
   };
   for (const WinCase& c : cases) EXPECT_EQ(con::ConsoleKeyCodes(c.k), c.codes) << c.what;
+}
+
+// Windows console mouse records as the console sends them: a press and its
+// release are changes of the buttons held; a double click's second press
+// has its flag; the wheel's turn is the high word of the button state
+// (120 a notch, away from the user positive).
+TEST(ConsoleMouse, Table) {
+  using con::ConsoleMouse;
+  constexpr uint32_t kLeft = con::kLeftButton, kRight = con::kRightButton, kMiddle = con::kMiddleButton;
+  struct Step {
+    ConsoleMouse rec;
+    std::vector<Mouse> events;
+  };
+  struct WinCase {
+    const char* what;
+    std::vector<Step> steps;
+  };
+  const WinCase cases[] = {
+      {"a click",
+       {{{9, 4, kLeft, 0}, {{Mouse::Press, 10, 5, 1}}}, {{9, 4, 0, 0}, {{Mouse::Release, 10, 5, 1}}}}},
+      {"a double click",
+       {{{0, 0, kLeft, 0}, {{Mouse::Press, 1, 1, 1}}},
+        {{0, 0, 0, 0}, {{Mouse::Release, 1, 1, 1}}},
+        {{0, 0, kLeft, con::kDoubleClick}, {{Mouse::DoubleClick, 1, 1, 1}}},
+        {{0, 0, 0, 0}, {{Mouse::Release, 1, 1, 1}}}}},
+      {"right and middle buttons",
+       {{{79, 24, kRight, 0}, {{Mouse::Press, 80, 25, 3}}},
+        {{79, 24, kRight | kMiddle, 0}, {{Mouse::Press, 80, 25, 2}}},
+        {{79, 24, 0, 0}, {{Mouse::Release, 80, 25, 2}, {Mouse::Release, 80, 25, 3}}}}},
+      {"the wheel",
+       {{{40, 12, 120u << 16, con::kWheeled}, {{Mouse::WheelUp, 41, 13, 0}}},
+        {{40, 12, 0xFF88u << 16, con::kWheeled}, {{Mouse::WheelDown, 41, 13, 0}}},
+        {{40, 12, 120u << 16, con::kHWheeled}, {}}}},
+      {"moves say nothing, also with a button held",
+       {{{3, 3, 0, con::kMouseMoved}, {}},
+        {{3, 3, kLeft, 0}, {{Mouse::Press, 4, 4, 1}}},
+        {{5, 3, kLeft, con::kMouseMoved}, {}},
+        {{5, 3, 0, 0}, {{Mouse::Release, 6, 4, 1}}}}},
+      {"the wheel turned with a button held keeps it held",
+       {{{3, 3, kLeft, 0}, {{Mouse::Press, 4, 4, 1}}},
+        {{3, 3, kLeft | (120u << 16), con::kWheeled}, {{Mouse::WheelUp, 4, 4, 0}}},
+        {{3, 3, 0, 0}, {{Mouse::Release, 4, 4, 1}}}}},
+  };
+  for (const WinCase& c : cases) {
+    uint32_t held = 0;
+    for (const Step& s : c.steps) EXPECT_EQ(con::ConsoleMouseEvents(s.rec, held), s.events) << c.what;
+  }
 }
 
 }  // namespace

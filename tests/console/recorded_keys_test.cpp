@@ -1,6 +1,7 @@
 // The key decoder against the bytes real terminals sent for every key the
-// editor uses (data/recorded_keys.tsv, written by tools/record-keys.py under
-// Xvfb; the tests read only the file).
+// editor uses and for clicks and the wheel (data/recorded_keys.tsv and
+// recorded_mouse.tsv, written by tools/record-keys.py under Xvfb; the tests
+// read only the files).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "console/keydecode.h"
 
 using con::KeyDecoder;
@@ -110,6 +112,71 @@ TEST(RecordedKeys, KeysTypedTogetherStaySeparate) {
       }
     }
   }
+}
+
+// --- the mouse ------------------------------------------------------------------
+
+struct MouseRow {
+  std::string terminal, action, bytes, note;
+  std::vector<con::Event> events;
+};
+
+// "press 10 5 1", "wheel-up 40 20": an event as the file writes it.
+con::Event ParseEvent(const std::string& text) {
+  std::istringstream in(text);
+  std::string kind;
+  con::Mouse m;
+  in >> kind >> m.x >> m.y;
+  m.button = 0;
+  in >> m.button;
+  m.kind = kind == "press" ? con::Mouse::Press : kind == "release" ? con::Mouse::Release
+         : kind == "wheel-up" ? con::Mouse::WheelUp : con::Mouse::WheelDown;
+  EXPECT_TRUE(kind == "press" || kind == "release" || kind == "wheel-up" || kind == "wheel-down") << text;
+  return con::Event::Of(m);
+}
+
+std::vector<MouseRow> LoadMouseRows() {
+  std::ifstream in(OVS_CONSOLE_DATA "/recorded_mouse.tsv");
+  EXPECT_TRUE(in) << "cannot open " OVS_CONSOLE_DATA "/recorded_mouse.tsv";
+  std::vector<MouseRow> rows;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> f = Split(line, '\t');
+    EXPECT_GE(f.size(), 4u) << line;
+    if (f.size() < 4) continue;
+    MouseRow r{f[0], f[1], "", f.size() > 4 ? f[4] : "", {}};
+    for (const std::string& hex : Split(f[2], ' '))
+      if (!hex.empty()) r.bytes.push_back(static_cast<char>(std::stoi(hex, nullptr, 16)));
+    for (std::string e : Split(f[3], ',')) {
+      e.erase(0, e.find_first_not_of(' '));
+      if (!e.empty()) r.events.push_back(ParseEvent(e));
+    }
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+// Every recorded mouse action, read whole and one byte per read, gives its
+// events, and no key code: a report is never typed text.
+TEST(RecordedMouse, EveryRowDecodesToItsEvents) {
+  std::map<std::string, int> per_terminal;
+  for (const MouseRow& r : LoadMouseRows()) {
+    ++per_terminal[r.terminal];
+    const std::string where = r.terminal + ": " + r.action + " " + r.note;
+    KeyDecoder whole, split;
+    std::vector<con::Event> got = whole.feed_events(r.bytes), one_by_one;
+    for (char c : r.bytes) {
+      std::vector<con::Event> part = split.feed_events(std::string(1, c));
+      one_by_one.insert(one_by_one.end(), part.begin(), part.end());
+    }
+    EXPECT_TRUE(got == r.events) << where;
+    EXPECT_TRUE(one_by_one == r.events) << where;
+    EXPECT_TRUE(whole.timeout().empty() && split.timeout().empty()) << where;
+    KeyDecoder keys;
+    EXPECT_TRUE(keys.feed(r.bytes).empty()) << where;
+  }
+  for (const char* t : {"xterm", "urxvt", "st", "tmux in xterm", "screen in xterm"}) EXPECT_GE(per_terminal[t], 8) << t;
 }
 
 }  // namespace

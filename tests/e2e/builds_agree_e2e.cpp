@@ -80,7 +80,6 @@ Session Script(const std::string& program) {
     for (int y = 17; y <= 23; ++y) rows += t.row(y) + "\n";
     return rows;
   };
-  const std::string team1_rows = player_rows();
   r.screens.push_back(CursorAt(t).substr(CursorAt(t).rfind(' ')));  // where a hidden cursor stands does not matter
   t.key(VTERM_KEY_DOWN);
   t.key(VTERM_KEY_DOWN);
@@ -101,6 +100,11 @@ Session Script(const std::string& program) {
   r.screens.push_back(Shown(t, 3, 14) + Shown(t, 15, 15, 60) + Shown(t, 16, 23));
   t.key(VTERM_KEY_ESCAPE);
   if (!check(browsing("Wombat Downs"), "back in the browser")) return r;
+  // Team 1 as it is saved below: position 3's batting skill now 7.5, and
+  // the window drawn down to its last row.
+  if (!check(t.wait_for([&] { return t.row(19).substr(22, 2) == " 7" && t.bg(2, 23) == 6; }), "team 1 drawn"))
+    return r;
+  const std::string team1_rows = player_rows();
 
   if (!check(file_menu(), "file menu")) return r;
   r.screens.push_back(Shown(t, 1, 8));

@@ -154,7 +154,8 @@ TEST_F(Cli, HelpAndVersion) {
   for (const char* flag : {"-h", "--help"}) {
     Outcome r = Ovsedit(dir_, {flag});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out.rfind("Usage: ovsedit [--game PATH]\n", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("Usage: ovsedit [--game PATH] [--no-mouse]\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("\n  --no-mouse "), std::string::npos);
     EXPECT_NE(r.out.find("ovsedit [--game PATH] import FILE [--dry-run] [--verbose]"), std::string::npos);
     EXPECT_EQ(r.err, "");
   }

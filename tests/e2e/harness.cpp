@@ -113,7 +113,7 @@ const VTermParserCallbacks kFallbacks = {nullptr, nullptr, nullptr, PtyEvents::C
 }
 
 Pty::Pty(const std::string& dir, std::vector<std::string> env, const std::string& program,
-         WinSize size)
+         WinSize size, std::vector<std::string> args)
     : size_(size) {
   std::vector<std::string> envs = ChildEnv(env);
   // Everything the child needs is built before the fork.
@@ -121,7 +121,9 @@ Pty::Pty(const std::string& dir, std::vector<std::string> env, const std::string
   for (std::string& e : envs) envp.push_back(e.data());
   envp.push_back(nullptr);
   std::string prog = program;
-  char* argv[] = {prog.data(), nullptr};
+  std::vector<char*> argv = {prog.data()};
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
 
   struct winsize ws {};
   ws.ws_row = static_cast<unsigned short>(size_.rows);
@@ -130,7 +132,7 @@ Pty::Pty(const std::string& dir, std::vector<std::string> env, const std::string
   if (pid_ < 0) throw std::runtime_error("forkpty failed");
   if (pid_ == 0) {
     if (chdir(dir.c_str()) != 0) _exit(126);
-    execve(prog.c_str(), argv, envp.data());
+    execve(prog.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   fcntl(fd_, F_SETFD, FD_CLOEXEC);

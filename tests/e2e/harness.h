@@ -27,8 +27,10 @@ class Pty {
   // TERM=xterm-256color, LC_ALL=C.UTF-8 and a short ESCDELAY, plus `env`.
   // An `env` entry replaces the variable of its name; a bare "NAME" (no
   // "=") removes it.
+  // `args` follow the program's name on its command line.
   explicit Pty(const std::string& dir, std::vector<std::string> env = {},
-               const std::string& program = OVSEDIT_BIN, WinSize size = {});
+               const std::string& program = OVSEDIT_BIN, WinSize size = {},
+               std::vector<std::string> args = {});
   ~Pty();  // kills the child if still running
   Pty(const Pty&) = delete;
   Pty& operator=(const Pty&) = delete;

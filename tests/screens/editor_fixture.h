@@ -3,6 +3,7 @@
 // waits for a key.
 #pragma once
 
+#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -32,6 +33,18 @@ class HookedScript : public con::ScriptBackend {
 
 // An extended key as the console delivers it: 0, then the scan code.
 inline std::string Ext(int scan) { return std::string(1, '\0') + char(scan); }
+
+// A test's name made from a case's description: its letters and digits,
+// the words joined by underscores.
+inline std::string TestName(const std::string& what) {
+  std::string name;
+  for (char c : what) {
+    if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+    else if (!name.empty() && name.back() != '_') name += '_';
+  }
+  while (!name.empty() && name.back() == '_') name.pop_back();
+  return name;
+}
 
 class EditorBench {
  public:

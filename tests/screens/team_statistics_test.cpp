@@ -566,6 +566,97 @@ TEST_F(TeamBrowser, HintsAlternateEvery65536IdlePolls) {
   }
 }
 
+// --- the mouse -----------------------------------------------------------------
+
+// A click does exactly what its keys do: the browser run with the clicks
+// and the browser run with the keys end alike (code, screen, game file).
+struct ClickCase {
+  const char* what;
+  std::function<void(con::ScriptBackend&)> clicks;
+  std::vector<int> keys;
+};
+
+class BrowserClicks : public TeamBrowser, public ::testing::WithParamInterface<ClickCase> {
+ protected:
+  struct End {
+    int code, team, player;
+    std::vector<con::Cell> cells;
+    std::vector<uint8_t> bytes;
+  };
+  End RunFresh(const std::function<void()>& script) {
+    std::FILE* f = std::fopen(dir_.game().c_str(), "wb");
+    std::fwrite(before_.data(), 1, before_.size(), f);
+    std::fclose(f);
+    con::screen() = con::Screen{};
+    team = 1;
+    player = 1;
+    script();
+    End e{Run(), team, player, {}, dir_.bytes()};
+    for (int y = 1; y <= 25; ++y)
+      for (int x = 1; x <= 80; ++x) e.cells.push_back(screen_.cell(x, y));
+    return e;
+  }
+};
+
+TEST_P(BrowserClicks, DoWhatTheirKeysDo) {
+  const ClickCase& c = GetParam();
+  End clicked = RunFresh([&] { c.clicks(s()); });
+  const std::string seen = screen_.dump();
+  End typed = RunFresh([&] { for (int k : c.keys) Keys({k}); });
+  EXPECT_EQ(clicked.code, typed.code);
+  EXPECT_EQ(clicked.team, typed.team);
+  EXPECT_EQ(clicked.player, typed.player);
+  EXPECT_TRUE(clicked.cells == typed.cells) << "clicked:\n" << seen << "typed:\n" << screen_.dump();
+  EXPECT_TRUE(clicked.bytes == typed.bytes);
+}
+
+using S = con::ScriptBackend;
+const ClickCase kBrowserClicks[] = {
+    {"a row moves the bar there", [](S& s) { s.click(5, 20); }, {Down, Down, Down}},
+    {"a row above the bar", [](S& s) { s.click(5, 20); s.click(30, 18); }, {Down, Down, Down, Up, Up}},
+    {"a row after the window scrolled",
+     [](S& s) { for (int i = 0; i < 9; ++i) s.ext(Down); s.click(79, 17); },
+     {Down, Down, Down, Down, Down, Down, Down, Down, Down, Up, Up, Up, Up, Up, Up}},
+    {"in move mode the player is carried there", [](S& s) { s.key(' '); s.click(5, 21); s.key(27); },
+     {' ', Down, Down, Down, Down, 27}},
+    {"a double click edits the player", [](S& s) { s.double_click(5, 19); }, {Down, Down, 13}},
+    {"a double click in move mode writes the move and edits", [](S& s) { s.key(' '); s.double_click(5, 19); },
+     {' ', Down, Down, 13}},
+    {"the wheel moves the bar", [](S& s) { s.wheel(false); s.wheel(false); s.wheel(false); s.wheel(true); },
+     {Down, Down, Down, Up}},
+    {"File opens the File menu", [](S& s) { s.click(3, 1); }, {AltF}},
+    {"Help opens the Help menu", [](S& s) { s.click(14, 1); }, {'#'}},
+    {"Help from the open File menu", [](S& s) { s.click(7, 1); s.click(9, 1); }, {'!', '#'}},
+    {"an item runs", [](S& s) { s.click(3, 1); s.click(10, 5); s.key('x'); }, {'!', 't', 'x'}},
+    {"Quit", [](S& s) { s.click(3, 1); s.click(21, 7); }, {'!', 'q'}},
+    {"About", [](S& s) { s.click(10, 1); s.click(20, 3); s.key('x'); }, {'#', 'a', 'x'}},
+    {"the wheel in a menu moves the highlight", [](S& s) { s.click(3, 1); s.wheel(false); s.wheel(false); },
+     {'!', Down, Down}},
+    {"outside the menu closes it", [](S& s) { s.click(3, 1); s.click(40, 20); }, {'!', 27}},
+    {"outside the menu does not also move the bar", [](S& s) { s.click(3, 1); s.click(5, 20); s.click(5, 18); },
+     {'!', 27, Down}},
+    {"the menu's frame does nothing", [](S& s) { s.click(3, 1); s.click(2, 6); s.click(21, 2); }, {'!'}},
+    {"releases, other buttons and places without an action do nothing",
+     [](S& s) {
+       s.mouse({con::Mouse::Release, 5, 20, 1});
+       s.click(5, 20, 3);
+       s.click(5, 20, 2);
+       s.click(30, 8);
+       s.click(40, 1);
+       s.click(80, 20);
+     },
+     {}},
+    {"a double click whose first click went elsewhere does nothing",
+     [](S& s) {
+       s.mouse({con::Mouse::DoubleClick, 5, 17, 1});
+       s.mouse({con::Mouse::Release, 5, 17, 1});
+     },
+     {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(TeamBrowser, BrowserClicks, testing::ValuesIn(kBrowserClicks),
+                         [](const testing::TestParamInfo<ClickCase>& i) { return TestName(i.param.what); });
+
 // Another program changes the game file while the browser waits for its
 // first key (here: a name in the team shown). Leaving without a real move
 // must keep that change: writing the block as it was read would undo it.

@@ -89,6 +89,18 @@ TEST(InfoScreen, EndsWithTitlesInPlaceAndNothingStray) {
   con::attach(nullptr);
 }
 
+// A click of any button is any key; a release or the wheel is not.
+TEST(InfoScreen, AClickIsAnyKey) {
+  ScriptConsole screen;
+  con::ScriptBackend& s = screen.script();
+  s.mouse({con::Mouse::Release, 40, 12, 1});
+  s.wheel(true);
+  s.click(40, 12, 3);
+  s.key('x');
+  InfoScreen();
+  EXPECT_EQ(s.pending(), 2u) << "the click ended it: its release and the key wait";
+}
+
 // 35 slide-in frames of 100 ms, four pauses of 500 ms, and 100 ms per typed
 // group: from state 1 the generator gives 15 groups for text 4 and 22 for
 // text 5.
