@@ -46,14 +46,6 @@ int OpenFlags(const char* mode) {
   return flags;
 }
 
-// The directory a file of that path lies in, for creating files beside it.
-std::string DirOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 // Permission bits a new file would get.
 mode_t NewFileMode() {
   mode_t mask = umask(0);
@@ -127,15 +119,6 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
   if (link(from.c_str(), to.c_str()) != 0) return false;
   unlink(from.c_str());
   return true;
-}
-
-// A new name in a directory lasts a crash only once the directory is
-// written too.
-void SyncDir(const std::string& dir) {
-  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
 }
 
 }  // namespace
@@ -282,7 +265,8 @@ AtomicFile::AtomicFile(const std::string& target, int mode) : impl_(std::make_un
 AtomicFile::~AtomicFile() {
   if (!impl_) return;
   impl_->stream.reset();  // an anonymous file goes with its descriptor
-  if (!impl_->committed && !impl_->temp.empty()) unlink(impl_->temp.c_str());
+  // A killed process would leave its named temporary behind.
+  if (!impl_->committed && !impl_->temp.empty() && !IsKilled()) unlink(impl_->temp.c_str());
 }
 
 bool AtomicFile::is_open() const { return impl_->stream != nullptr; }
@@ -292,9 +276,11 @@ std::FILE* AtomicFile::stream() { return impl_->stream.get(); }
 bool AtomicFile::Commit(bool replace) {
   Impl& m = *impl_;
   if (!m.stream || m.committed) return false;
-  if (std::fflush(m.stream.get()) != 0 || std::ferror(m.stream.get()) || fsync(m.fd) != 0) {
+  if (!StepAllowed(Step::Write) || std::fflush(m.stream.get()) != 0 || std::ferror(m.stream.get()) ||
+      !StepAllowed(Step::Sync) || fsync(m.fd) != 0) {
     return false;
   }
+  if (!StepAllowed(Step::Link)) return false;
   bool ok = false;
   if (m.temp.empty()) {
     if (!replace) {
@@ -322,11 +308,120 @@ bool AtomicFile::Commit(bool replace) {
   m.temp.clear();
   std::FILE* f = m.stream.release();
   const bool closed = std::fclose(f) == 0;
-  SyncDir(DirOf(m.target));
+  SyncDirOf(m.target);
   return closed;
 }
 
 void UseNamedTemporaries(bool on) { named_only = on; }
+
+// --- RawFile -------------------------------------------------------------------
+
+RawFile::~RawFile() {
+  if (h_ != kNone) close(int(h_));
+}
+
+RawFile::RawFile(RawFile&& o) noexcept : h_(std::exchange(o.h_, kNone)) {}
+
+RawFile& RawFile::operator=(RawFile&& o) noexcept {
+  if (this != &o) {
+    if (h_ != kNone) close(int(h_));
+    h_ = std::exchange(o.h_, kNone);
+  }
+  return *this;
+}
+
+RawFile RawFile::Open(const std::string& path, bool write) {
+  RawFile f;
+  int fd = open(path.c_str(), (write ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return f;
+  f.h_ = fd;
+  struct stat st {};
+  int fl = fcntl(fd, F_GETFL);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
+    int e = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    f = RawFile();
+    errno = e;
+  }
+  return f;
+}
+
+RawFile RawFile::CreateNew(const std::string& path) {
+  RawFile f;
+  if (!StepAllowed(Step::Link)) return f;
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
+  if (fd >= 0) f.h_ = fd;
+  return f;
+}
+
+std::optional<FileId> RawFile::Id() const {
+  struct stat st {};
+  if (h_ == kNone || fstat(int(h_), &st) != 0) return std::nullopt;
+  return FromStat(st);
+}
+
+int64_t RawFile::ReadAt(int64_t at, void* buf, size_t n) const {
+  if (h_ == kNone || at < 0) return -1;
+  size_t done = 0;
+  while (done < n) {
+    ssize_t r = pread(int(h_), static_cast<char*>(buf) + done, n - done, off_t(at + int64_t(done)));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return -1;
+    if (r == 0) break;
+    done += size_t(r);
+  }
+  return int64_t(done);
+}
+
+bool RawFile::WriteAt(int64_t at, const void* buf, size_t n) {
+  if (h_ == kNone || at < 0) return false;
+  size_t done = 0;
+  while (done < n) {
+    if (!StepAllowed(Step::Write)) return false;
+    ssize_t r = pwrite(int(h_), static_cast<const char*>(buf) + done, n - done, off_t(at + int64_t(done)));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    done += size_t(r);
+  }
+  return true;
+}
+
+bool RawFile::Sync() {
+  return h_ != kNone && StepAllowed(Step::Sync) && fsync(int(h_)) == 0;
+}
+
+bool RawFile::Close() {
+  if (h_ == kNone) return false;
+  if (!StepAllowed(Step::Close)) {
+    // The descriptor goes all the same; nothing is lost by that.
+    *this = RawFile();
+    return false;
+  }
+  int fd = int(std::exchange(h_, kNone));
+  return close(fd) == 0;
+}
+
+bool RemoveFile(const std::string& path) {
+  return StepAllowed(Step::Remove) && (unlink(path.c_str()) == 0 || errno == ENOENT);
+}
+
+// A new or removed name lasts a crash only once the directory is written
+// too.
+bool SyncDirOf(const std::string& path) {
+  if (!StepAllowed(Step::Sync)) return false;
+  int fd = open(DirOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return true;  // a directory that cannot be opened cannot be synced either
+  // Some file systems cannot sync a directory; their names last anyway.
+  bool ok = fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+  close(fd);
+  return ok;
+}
+
+std::string DirOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
 
 // --- small helpers -----------------------------------------------------------
 

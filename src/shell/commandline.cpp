@@ -130,7 +130,12 @@ bool IsGameData(const std::string& file) {
   std::string game = GamePath();
   std::error_code ec;
   if (game.empty() || file.empty() || file == "-" || !fs::exists(file, ec)) return false;
-  return fs::equivalent(file, game, ec) || fs::equivalent(file, SafetyCopyPath(game), ec);
+  // A copy in another letter case is still kept from being overwritten.
+  const fs::path copy = SafetyCopyPath(game), dir = copy.parent_path();
+  const std::string variant =
+      EntryIgnoringCase(dir.empty() ? "." : dir.string(), copy.filename().string(), true);
+  return fs::equivalent(file, game, ec) || fs::equivalent(file, copy, ec) ||
+         (!variant.empty() && fs::equivalent(file, dir / variant, ec));
 }
 
 int RefuseGameData(const std::string& file) {

@@ -48,7 +48,7 @@ const Entry kUntrusted[] = {
        WriteBytes("ovalstr.bak", b);
      }, "size differs"},
     {"a FIFO", [](const GameDir&) { ASSERT_EQ(mkfifo("ovalstr.bak", 0600), 0); }, "not an ordinary file"},
-    {"a link to a device", [](const GameDir&) { fs::create_symlink("/dev/null", "OVALSTR.BAK"); },
+    {"a link to a device", [](const GameDir&) { fs::create_symlink("/dev/null", "ovalstr.bak"); },
      "not an ordinary file"},
     {"a link to the game file", [](const GameDir&) { fs::create_symlink("ovalstr.exe", "ovalstr.bak"); },
      "the game file itself"},
