@@ -119,11 +119,19 @@ Made CopyFile(const std::string& from, const std::string& to, const plat::FileId
   }
   if (std::ferror(in.get())) return Made::Failed;
   // Another program rewriting or cutting the game meanwhile would leave a
-  // copy of no state the game was ever in.
-  int64_t now_size = 0;
-  std::optional<uint64_t> now = FileChecksum(from, now_size);
-  if (!now || *now != h || now_size != size) return Made::Changed;
-  return out.Commit(false) ? Made::Yes : Made::Failed;
+  // copy of no state the game was ever in: the game must still read as
+  // copied, before the copy gets its name and once it has it.
+  auto unchanged = [&](const std::string& path) {
+    int64_t now_size = 0;
+    std::optional<uint64_t> now = FileChecksum(path, now_size);
+    return now && *now == h && now_size == size;
+  };
+  if (!unchanged(from)) return Made::Changed;
+  if (!out.Commit(false)) return Made::Failed;
+  if (unchanged(from)) return Made::Yes;
+  // Only the copy just made goes, never a file that took its name.
+  if (unchanged(to) && plat::RemoveFile(to)) plat::SyncDirOf(to);
+  return Made::Changed;
 }
 
 // The game file itself, links followed, and its copy's name beside it. A

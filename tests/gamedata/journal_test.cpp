@@ -1,0 +1,180 @@
+// The journal beside the game file, as the next run finds it, and the
+// game file changed by another program while the safety copy is made.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gamedata/diskerror.h"
+#include "gamedata/locator.h"
+#include "gamedata/storage.h"
+#include "gamedata/write_ops.h"
+#include "platform/platform.h"
+#include "support/disk_failure.h"
+#include "support/gamedir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A write of player 1 killed once its journal is complete, before the game
+// file was written: the journal stays, as after kill -9.
+void KilledAfterTheJournal() {
+  GetPlayer(1);
+  Player.byte3 = 151;
+  PutPlayer(1);  // the safety copy stands: the next write is the journal's
+  ResetLocator();
+  GetPlayer(1);
+  Player.byte3 = 152;
+  int steps = 0;
+  plat::SetStepHook([&](plat::Step s) {
+    // The journal's creation, write, sync, close and its directory's sync.
+    return ++steps > 5 && s == plat::Step::Write ? plat::StepFault::Kill : plat::StepFault::None;
+  });
+  EXPECT_THROW(PutPlayer(1), plat::Killed);
+  plat::SetStepHook({});
+  ResetLocator();
+}
+
+// What the next start says, and whether it could read the game.
+struct Start {
+  std::vector<std::string> notices;
+  std::optional<DiskError> error;
+};
+Start NextStart() {
+  Start s;
+  SetNotice([&](const std::string& line) { s.notices.push_back(line); });
+  s.error = Raised([] { GetPlayer(1); });
+  SetNotice({});
+  return s;
+}
+
+TEST(Journal, AChangeCutShortIsUndoneBeforeAnythingIsRead) {
+  GameDir g(SmallSpec());
+  KilledAfterTheJournal();
+  const std::vector<uint8_t> before = g.bytes();
+  ASSERT_TRUE(fs::exists("ovalstr.jnl"));
+  // The game itself is cut off mid-write: part of the record is new.
+  std::vector<uint8_t> torn = before;
+  torn[kTable + 2] = 152;
+  torn[kTable + 22] = '#';
+  WriteBytes(g.game(), torn);
+  Start s = NextStart();
+  EXPECT_FALSE(s.error);
+  ASSERT_EQ(s.notices.size(), 1u);
+  EXPECT_EQ(s.notices[0],
+            "ovalstr.exe: a change cut short was undone from ovalstr.jnl; the file is as it was before "
+            "that change.");
+  EXPECT_EQ(g.bytes(), before);
+  EXPECT_EQ(Player.byte3, 151);
+  EXPECT_FALSE(fs::exists("ovalstr.jnl"));
+}
+
+// A journal cut short never saw the game file touched: it goes, and the
+// game stays as it is.
+TEST(Journal, AnIncompleteJournalIsRemoved) {
+  GameDir g(SmallSpec());
+  KilledAfterTheJournal();
+  std::vector<uint8_t> j = ReadFileBytes("ovalstr.jnl");
+  j.pop_back();
+  WriteBytes("ovalstr.jnl", j);
+  const std::vector<uint8_t> before = g.bytes();
+  Start s = NextStart();
+  EXPECT_FALSE(s.error);
+  ASSERT_EQ(s.notices.size(), 1u);
+  EXPECT_NE(s.notices[0].find("incomplete"), std::string::npos) << s.notices[0];
+  EXPECT_EQ(g.bytes(), before);
+  EXPECT_FALSE(fs::exists("ovalstr.jnl"));
+}
+
+// A journal that cannot belong to the file as it is now (the file was
+// replaced by one of another size) is left alone, and nothing is read.
+TEST(Journal, AJournalThatDoesNotFitStopsTheRun) {
+  GameDir g(SmallSpec());
+  KilledAfterTheJournal();
+  std::vector<uint8_t> other = g.original();
+  other.push_back(0);
+  WriteBytes(g.game(), other);
+  Start s = NextStart();
+  ASSERT_TRUE(s.error);
+  EXPECT_EQ(s.error->phase, DiskPhase::Read);
+  EXPECT_EQ(s.error->reason, "ovalstr.exe: ovalstr.jnl does not fit the game file as it is now: move it away.");
+  EXPECT_EQ(g.bytes(), other);
+  EXPECT_TRUE(fs::exists("ovalstr.jnl"));
+}
+
+// The journal's name follows the game's letter case.
+TEST(Journal, NamedInTheCaseOfTheGameFile) {
+  GameDir g(SmallSpec(), "OVALSTR.EXE");
+  GetPlayer(1);
+  Player.byte3 = 151;
+  PutPlayer(1);
+  ResetLocator();
+  GetPlayer(1);
+  Player.byte3 = 152;
+  std::vector<std::string> names;
+  plat::SetStepHook([&](plat::Step s) {
+    if (s == plat::Step::Write) names = Listing(g.dir());
+    return plat::StepFault::None;
+  });
+  PutPlayer(1);
+  plat::SetStepHook({});
+  EXPECT_EQ(names, (std::vector<std::string>{"OVALSTR.BAK", "OVALSTR.EXE", "OVALSTR.JNL"}));
+  EXPECT_EQ(Listing(g.dir()), (std::vector<std::string>{"OVALSTR.BAK", "OVALSTR.EXE"}));
+}
+
+// Another program rewrites the game while its safety copy is being made,
+// in a byte the editor owns or in one it never touches: the copy would be
+// of no state the game was in, so it gets no name and nothing is written.
+TEST(SafetyCopyRace, AChangeDuringTheCopyWritesNothing) {
+  for (long at : {kTable + 5 * 42L, 20L}) {
+    SCOPED_TRACE("byte " + std::to_string(at));
+    GameDir g(SmallSpec());
+    GetPlayer(1);
+    Player.byte3 = 151;
+    bool patched = false;
+    plat::SetStepHook([&](plat::Step) {
+      if (!patched) {
+        std::vector<uint8_t> b = g.bytes();
+        b[size_t(at)] ^= 0x55;
+        WriteBytes(g.game(), b);
+        patched = true;
+      }
+      return plat::StepFault::None;
+    });
+    std::optional<DiskError> e = Raised([] { PutPlayer(1); });
+    plat::SetStepHook({});
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->reason, "The game file changed while ovalstr.bak was made; nothing was written.");
+    EXPECT_EQ(Listing(g.dir()), std::vector<std::string>{"ovalstr.exe"});
+    std::vector<uint8_t> want = g.original();
+    want[size_t(at)] ^= 0x55;
+    EXPECT_EQ(g.bytes(), want);
+  }
+}
+
+// Offsets past 4 GiB reach the file as they are (a 32-bit offset would
+// wrap round to the start), in a sparse file.
+TEST(RawFile, SixtyFourBitOffsets) {
+  GameDir g(SmallSpec());
+  const int64_t far = (int64_t(5) << 30) + 7;
+  {
+    plat::RawFile f = plat::RawFile::Open(g.game(), true);
+    ASSERT_TRUE(f.is_open());
+    ASSERT_TRUE(f.WriteAt(far, "far", 3));
+    char back[3] = {};
+    EXPECT_EQ(f.ReadAt(far, back, 3), 3);
+    EXPECT_EQ(std::string(back, 3), "far");
+    EXPECT_EQ(f.Id()->size, far + 3);
+    char start = 0;
+    EXPECT_EQ(f.ReadAt(0, &start, 1), 1);
+    EXPECT_EQ(uint8_t(start), g.original()[0]);
+    EXPECT_TRUE(f.Close());
+  }
+  fs::remove(g.game());
+}
+
+}  // namespace
