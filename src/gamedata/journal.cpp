@@ -207,19 +207,18 @@ Recovery Recover(const std::string& real_path) {
   return Recovery::RolledBack;
 }
 
-std::string RecoveryLine(Recovery r, const std::string& game_name, const std::string& journal_name) {
+std::string RecoveryLine(Recovery r, const std::string& journal_name) {
   switch (r) {
     case Recovery::None: return {};
     case Recovery::RolledBack:
-      return game_name + ": a change cut short was undone from " + journal_name +
+      return "a change cut short was undone from " + journal_name +
              "; the file is as it was before that change.";
     case Recovery::Discarded:
-      return game_name + ": " + journal_name + " was left incomplete by a change that never began; removed.";
+      return journal_name + " was left incomplete by a change that never began; removed.";
     case Recovery::Foreign:
-      return game_name + ": " + journal_name + " does not fit the game file as it is now: move it away.";
+      return journal_name + " does not fit the game file as it is now: move it away.";
     case Recovery::Failed:
-      return game_name + ": the change cut short recorded in " + journal_name +
-             " could not be undone; nothing was read.";
+      return "The change cut short recorded in " + journal_name + " could not be undone; nothing was read.";
   }
   return {};
 }

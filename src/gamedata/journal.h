@@ -56,5 +56,6 @@ enum class Recovery {
 // Puts back the bytes of the journal of the game at `real_path`, if there
 // is one. Run under the game's lock, before anything of it is read.
 Recovery Recover(const std::string& real_path);
-// One line for the user about a recovery other than None.
-std::string RecoveryLine(Recovery r, const std::string& game_name, const std::string& journal_name);
+// One line for the user about a recovery other than None (to follow the
+// game file's name).
+std::string RecoveryLine(Recovery r, const std::string& journal_name);

@@ -115,14 +115,14 @@ void UndoUnfinished(const std::string& game) {
     }
     Recovery r = Recover(real);
     if (r == Recovery::None) return;
-    std::string line = RecoveryLine(r, Printable(BaseName(game)), Printable(BaseName(journal)));
+    std::string line = RecoveryLine(r, Printable(BaseName(journal)));
     if (r == Recovery::RolledBack || r == Recovery::Discarded) {
-      Notice(line);
+      Notice(Printable(BaseName(game)) + ": " + line);
       return;
     }
     DiskFail(DiskPhase::Read, line);
   }
-  DiskFail(DiskPhase::Read, Printable(BaseName(game)) + " is being changed by another ovsedit; try again.");
+  DiskFail(DiskPhase::Read, "Another ovsedit is changing the game file; try again.");
 }
 
 void ShowBanner() {
@@ -255,7 +255,7 @@ bool LockGame(std::string& message) {
         try {
           UndoUnfinished(candidate);
         } catch (const DiskError& e) {
-          message = "ovsedit: " + e.reason;
+          message = "ovsedit: " + Printable(candidate) + ": " + e.reason;
           return false;
         }
         return true;

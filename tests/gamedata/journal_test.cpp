@@ -101,7 +101,7 @@ TEST(Journal, AJournalThatDoesNotFitStopsTheRun) {
   Start s = NextStart();
   ASSERT_TRUE(s.error);
   EXPECT_EQ(s.error->phase, DiskPhase::Read);
-  EXPECT_EQ(s.error->reason, "ovalstr.exe: ovalstr.jnl does not fit the game file as it is now: move it away.");
+  EXPECT_EQ(s.error->reason, "ovalstr.jnl does not fit the game file as it is now: move it away.");
   EXPECT_EQ(g.bytes(), other);
   EXPECT_TRUE(fs::exists("ovalstr.jnl"));
 }
