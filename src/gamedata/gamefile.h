@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "gamedata/journal.h"
 #include "platform/platform.h"
 
 // The existing game files of the search path, in search order, one per
@@ -26,6 +27,8 @@ const std::optional<plat::FileId>& LocatedId();
 constexpr int64_t kTitlesOffset = -406;
 constexpr int64_t kTitlesBytes = 78 + 8 * 4;
 constexpr int64_t kTableBytes = 128 * 42;
+// Those two spans for a table at `base`.
+std::vector<Span> OwnedSpans(int64_t base);
 
 // Makes sure a copy of the game file at `path` (whose table is at `base`)
 // stands beside the file itself (links followed) as ovalstr.bak, its name

@@ -9,12 +9,21 @@
 //   "OVSJNL1\n"                       8 bytes
 //   size of the game file              8 bytes
 //   number of ranges                   4 bytes
-//   per range: offset 8, length 4, then the old bytes
+//   per range: offset 8, length 4, then the old bytes, then the new ones
+//   number of guarded spans            4 bytes
+//   per span: offset 8, length 4
+//   checksum of the spans before the change   8 bytes
 //   checksum of all the bytes above    8 bytes (64-bit FNV-1a)
+// The guarded spans are the bytes around the change that it leaves alone
+// (the rest of the titles and the player table): a file that no longer has
+// them as they were is not the file the journal was written for, and its
+// old bytes must not go into it; nor is one whose ranges hold a byte that
+// is neither old nor new.
 #include "gamedata/journal.h"
 
 #include <cctype>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -35,23 +44,51 @@ uint64_t Get(const uint8_t* p, int bytes) {
   return v;
 }
 
-std::vector<uint8_t> Encode(int64_t size, const std::vector<Range>& old) {
+// The checksum of the spans as the file has them, with the old bytes of
+// the ranges in place of whatever the file has there now; none when the
+// file cannot be read.
+std::optional<uint64_t> GuardSum(const plat::RawFile& f, const std::vector<Span>& spans,
+                                 const std::vector<Range>& old) {
+  uint64_t h = Checksum(nullptr, 0);
+  for (const Span& s : spans) {
+    std::vector<uint8_t> b(size_t(s.n));
+    if (f.ReadAt(s.at, b.data(), b.size()) != int64_t(b.size())) return std::nullopt;
+    for (const Range& r : old)
+      for (size_t i = 0; i < r.bytes.size(); ++i) {
+        int64_t at = r.at + int64_t(i);
+        if (at >= s.at && at < s.at + s.n) b[size_t(at - s.at)] = r.bytes[i];
+      }
+    h = Checksum(b.data(), b.size(), h);
+  }
+  return h;
+}
+
+std::vector<uint8_t> Encode(int64_t size, const std::vector<Range>& old, const std::vector<Range>& fresh,
+                            const std::vector<Span>& guard, uint64_t guard_sum) {
   std::vector<uint8_t> out(kMagic, kMagic + kMagicSize);
   Put(out, uint64_t(size), 8);
   Put(out, old.size(), 4);
-  for (const Range& r : old) {
-    Put(out, uint64_t(r.at), 8);
-    Put(out, r.bytes.size(), 4);
-    out.insert(out.end(), r.bytes.begin(), r.bytes.end());
+  for (size_t i = 0; i < old.size(); ++i) {
+    Put(out, uint64_t(old[i].at), 8);
+    Put(out, old[i].bytes.size(), 4);
+    out.insert(out.end(), old[i].bytes.begin(), old[i].bytes.end());
+    out.insert(out.end(), fresh[i].bytes.begin(), fresh[i].bytes.end());
   }
+  Put(out, guard.size(), 4);
+  for (const Span& s : guard) {
+    Put(out, uint64_t(s.at), 8);
+    Put(out, uint64_t(s.n), 4);
+  }
+  Put(out, guard_sum, 8);
   Put(out, Checksum(out.data(), out.size()), 8);
   return out;
 }
 
 // The ranges of a whole journal; false when it is not one (cut short by
 // the end of a run, or never one of ours).
-bool Decode(const std::vector<uint8_t>& in, int64_t& size, std::vector<Range>& old) {
-  if (in.size() < kMagicSize + 8 + 4 + 8) return false;
+bool Decode(const std::vector<uint8_t>& in, int64_t& size, std::vector<Range>& old, std::vector<Range>& fresh,
+            std::vector<Span>& guard, uint64_t& guard_sum) {
+  if (in.size() < kMagicSize + 8 + 4 + 4 + 8 + 8) return false;
   if (std::memcmp(in.data(), kMagic, kMagicSize) != 0) return false;
   const size_t body = in.size() - 8;
   if (Get(in.data() + body, 8) != Checksum(in.data(), body)) return false;
@@ -61,18 +98,30 @@ bool Decode(const std::vector<uint8_t>& in, int64_t& size, std::vector<Range>& o
   at += 12;
   if (n > kMaxRanges) return false;
   old.clear();
+  fresh.clear();
   for (uint64_t i = 0; i < n; ++i) {
     if (body - at < 12) return false;
     Range r;
     r.at = int64_t(Get(in.data() + at, 8));
     uint64_t len = Get(in.data() + at + 8, 4);
     at += 12;
-    if (len > body - at) return false;
+    if (len > (body - at) / 2) return false;
+    Range f{r.at, {}};
     r.bytes.assign(in.begin() + long(at), in.begin() + long(at + len));
-    at += len;
+    f.bytes.assign(in.begin() + long(at + len), in.begin() + long(at + 2 * len));
+    at += 2 * len;
     old.push_back(std::move(r));
+    fresh.push_back(std::move(f));
   }
-  return at == body;
+  if (body - at < 4) return false;
+  uint64_t spans = Get(in.data() + at, 4);
+  at += 4;
+  if (spans > kMaxRanges || body - at != spans * 12 + 8) return false;
+  guard.clear();
+  for (uint64_t i = 0; i < spans; ++i, at += 12)
+    guard.push_back({int64_t(Get(in.data() + at, 8)), int64_t(Get(in.data() + at + 8, 4))});
+  guard_sum = Get(in.data() + at, 8);
+  return true;
 }
 
 bool WriteRanges(plat::RawFile& f, const std::vector<Range>& ranges) {
@@ -114,7 +163,7 @@ std::string JournalPath(const std::string& real_path) {
 }
 
 Outcome Transact(plat::RawFile& game, int64_t size, const std::string& journal,
-                 const std::vector<Range>& changes) {
+                 const std::vector<Range>& changes, const std::vector<Span>& guard) {
   std::vector<Range> old, fresh;
   for (const Range& c : changes) {
     Range r{c.at, std::vector<uint8_t>(c.bytes.size())};
@@ -125,7 +174,9 @@ Outcome Transact(plat::RawFile& game, int64_t size, const std::string& journal,
   }
   if (fresh.empty()) return Outcome::Done;
 
-  const std::vector<uint8_t> entry = Encode(size, old);
+  std::optional<uint64_t> guard_sum = GuardSum(game, guard, old);
+  if (!guard_sum) return Outcome::NotStarted;
+  const std::vector<uint8_t> entry = Encode(size, old, fresh, guard, *guard_sum);
   {
     plat::RawFile j = plat::RawFile::CreateNew(journal);
     if (!j.is_open()) return Outcome::NotStarted;
@@ -188,8 +239,10 @@ Recovery Recover(const std::string& real_path) {
     if (j.ReadAt(0, in.data(), in.size()) != int64_t(in.size())) return Recovery::Failed;
   }
   int64_t size = 0;
-  std::vector<Range> old;
-  if (!Decode(in, size, old)) {
+  std::vector<Range> old, fresh;
+  std::vector<Span> guard;
+  uint64_t guard_sum = 0;
+  if (!Decode(in, size, old, fresh, guard, guard_sum)) {
     // Never complete, so the game file was never touched.
     if (!plat::RemoveFile(journal)) return Recovery::Failed;
     plat::SyncDirOf(journal);
@@ -201,6 +254,18 @@ Recovery Recover(const std::string& real_path) {
   if (id->size != size) return Recovery::Foreign;
   for (const Range& r : old)
     if (r.at < 0 || r.at + int64_t(r.bytes.size()) > size) return Recovery::Foreign;
+  for (const Span& s : guard)
+    if (s.at < 0 || s.n < 0 || s.at + s.n > size) return Recovery::Foreign;
+  std::optional<uint64_t> now = GuardSum(game, guard, old);
+  if (!now) return Recovery::Failed;
+  if (*now != guard_sum) return Recovery::Foreign;
+  // A write cut short leaves each byte old or new.
+  for (size_t i = 0; i < old.size(); ++i) {
+    std::vector<uint8_t> cur(old[i].bytes.size());
+    if (game.ReadAt(old[i].at, cur.data(), cur.size()) != int64_t(cur.size())) return Recovery::Failed;
+    for (size_t k = 0; k < cur.size(); ++k)
+      if (cur[k] != old[i].bytes[k] && cur[k] != fresh[i].bytes[k]) return Recovery::Foreign;
+  }
   if (!WriteRanges(game, old) || !game.Close()) return Recovery::Failed;
   if (!plat::RemoveFile(journal)) return Recovery::Failed;
   plat::SyncDirOf(journal);

@@ -15,6 +15,11 @@ struct Range {
   std::vector<uint8_t> bytes;
 };
 
+// A stretch of the game file: `n` bytes at `at`.
+struct Span {
+  int64_t at = 0, n = 0;
+};
+
 // The journal of the game file at `real_path` (links already resolved):
 // beside it, its name's stem as it is and the extension "jnl" in the case
 // of the game's extension (ovalstr.exe: ovalstr.jnl; OVALSTR.EXE:
@@ -39,9 +44,10 @@ enum class Outcome {
 
 // Writes `changes` over `game` (of `size` bytes) as one transaction: the old
 // bytes of every range into the journal, synced, then the new bytes, synced,
-// then the journal removed.
+// then the journal removed. The `guard` spans (which may hold the ranges)
+// must read as now at a recovery, or the journal is not for that file.
 Outcome Transact(plat::RawFile& game, int64_t size, const std::string& journal,
-                 const std::vector<Range>& changes);
+                 const std::vector<Range>& changes, const std::vector<Span>& guard);
 // The line that tells the user what state the file is in after a failed
 // transaction.
 std::string OutcomeLine(Outcome o, const std::string& journal_name);

@@ -21,19 +21,9 @@ constexpr size_t kChunk = 64 * 1024;
 // Game files seen to have their copy in this run.
 std::set<std::string> copied;
 
-// The ranges this editor writes, as [from, to) file offsets: the titles and
-// the player table. A copy from before the editor's changes may differ
-// from the game there and nowhere else.
-struct Span {
-  int64_t from, to;
-};
-std::vector<Span> OwnedSpans(int64_t base) {
-  return {{base + kTitlesOffset, base + kTitlesOffset + kTitlesBytes}, {base, base + kTableBytes}};
-}
-
 bool Owned(int64_t at, const std::vector<Span>& spans) {
   for (const Span& s : spans)
-    if (at >= s.from && at < s.to) return true;
+    if (at >= s.at && at < s.at + s.n) return true;
   return false;
 }
 
@@ -146,6 +136,10 @@ Place PlaceOf(const std::string& path) {
 }
 
 }  // namespace
+
+std::vector<Span> OwnedSpans(int64_t base) {
+  return {{base + kTitlesOffset, kTitlesBytes}, {base, kTableBytes}};
+}
 
 bool EnsureSafetyCopy(const std::string& path, int64_t base, std::string& why) {
   why.clear();

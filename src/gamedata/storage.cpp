@@ -194,7 +194,9 @@ void Change(const t_type* teams, const std::vector<TablePart>& parts, DiskPhase 
     changes.push_back({base + p.at, {p.bytes, p.bytes + p.n}});
   }
   const std::string journal = JournalPath(real);
-  Outcome o = Transact(g.file, id->size, journal, changes);
+  // Everything the editor owns guards the journal: a file put back from a
+  // backup meanwhile differs there.
+  Outcome o = Transact(g.file, id->size, journal, changes, OwnedSpans(base));
   if (o == Outcome::Done) {
     owned = next;
     return;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ void KilledAfterTheJournal() {
   ResetLocator();
   GetPlayer(1);
   Player.byte3 = 152;
+  Player.name[0] = '#';
   int steps = 0;
   plat::SetStepHook([&](plat::Step s) {
     // The journal's creation, write, sync, close and its directory's sync.
@@ -57,7 +59,7 @@ TEST(Journal, AChangeCutShortIsUndoneBeforeAnythingIsRead) {
   KilledAfterTheJournal();
   const std::vector<uint8_t> before = g.bytes();
   ASSERT_TRUE(fs::exists("ovalstr.jnl"));
-  // The game itself is cut off mid-write: part of the record is new.
+  // The game itself was cut off mid-write: the record is part new.
   std::vector<uint8_t> torn = before;
   torn[kTable + 2] = 152;
   torn[kTable + 22] = '#';
@@ -90,20 +92,32 @@ TEST(Journal, AnIncompleteJournalIsRemoved) {
   EXPECT_FALSE(fs::exists("ovalstr.jnl"));
 }
 
-// A journal that cannot belong to the file as it is now (the file was
-// replaced by one of another size) is left alone, and nothing is read.
+// A journal that cannot belong to the file as it is now (another file of
+// another size, or the safety copy copied back over it) is left alone, and
+// nothing is read: its old bytes would go into the wrong file.
 TEST(Journal, AJournalThatDoesNotFitStopsTheRun) {
-  GameDir g(SmallSpec());
-  KilledAfterTheJournal();
-  std::vector<uint8_t> other = g.original();
-  other.push_back(0);
-  WriteBytes(g.game(), other);
-  Start s = NextStart();
-  ASSERT_TRUE(s.error);
-  EXPECT_EQ(s.error->phase, DiskPhase::Read);
-  EXPECT_EQ(s.error->reason, "ovalstr.jnl does not fit the game file as it is now: move it away.");
-  EXPECT_EQ(g.bytes(), other);
-  EXPECT_TRUE(fs::exists("ovalstr.jnl"));
+  const std::pair<const char*, std::function<std::vector<uint8_t>(const GameDir&)>> cases[] = {
+      {"a file of another size",
+       [](const GameDir& g) {
+         std::vector<uint8_t> b = g.original();
+         b.push_back(0);
+         return b;
+       }},
+      {"the safety copy copied back", [](const GameDir&) { return ReadFileBytes("ovalstr.bak"); }},
+  };
+  for (const auto& [what, other] : cases) {
+    SCOPED_TRACE(what);
+    GameDir g(SmallSpec());
+    KilledAfterTheJournal();
+    const std::vector<uint8_t> put = other(g);
+    WriteBytes(g.game(), put);
+    Start s = NextStart();
+    ASSERT_TRUE(s.error);
+    EXPECT_EQ(s.error->phase, DiskPhase::Read);
+    EXPECT_EQ(s.error->reason, "ovalstr.jnl does not fit the game file as it is now: move it away.");
+    EXPECT_EQ(g.bytes(), put);
+    EXPECT_TRUE(fs::exists("ovalstr.jnl"));
+  }
 }
 
 // The journal's name follows the game's letter case.
