@@ -211,11 +211,9 @@ std::string OutcomeLine(Outcome o, const std::string& journal_name) {
     case Outcome::PutBack:
       return "Writing failed; the old bytes were put back, so nothing was changed.";
     case Outcome::LeftToRecover:
-      return "Writing failed halfway; the next start of ovsedit puts the old bytes back from " +
-             journal_name + ".";
+      return "Writing failed halfway; the next start puts the old bytes back from " + journal_name + ".";
     case Outcome::JournalStays:
-      return "The change was written, but " + journal_name +
-             " could not be removed; the next start of ovsedit undoes the change.";
+      return "Written, but " + journal_name + " could not be removed: the next start undoes the change.";
   }
   return {};
 }
@@ -276,10 +274,9 @@ std::string RecoveryLine(Recovery r, const std::string& journal_name) {
   switch (r) {
     case Recovery::None: return {};
     case Recovery::RolledBack:
-      return "a change cut short was undone from " + journal_name +
-             "; the file is as it was before that change.";
+      return "a change cut short was undone from " + journal_name + ".";
     case Recovery::Discarded:
-      return journal_name + " was left incomplete by a change that never began; removed.";
+      return "an incomplete " + journal_name + " was removed; nothing had changed.";
     case Recovery::Foreign:
       return journal_name + " does not fit the game file as it is now: move it away.";
     case Recovery::Failed:

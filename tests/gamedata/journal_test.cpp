@@ -67,9 +67,7 @@ TEST(Journal, AChangeCutShortIsUndoneBeforeAnythingIsRead) {
   Start s = NextStart();
   EXPECT_FALSE(s.error);
   ASSERT_EQ(s.notices.size(), 1u);
-  EXPECT_EQ(s.notices[0],
-            "ovalstr.exe: a change cut short was undone from ovalstr.jnl; the file is as it was before "
-            "that change.");
+  EXPECT_EQ(s.notices[0], "ovalstr.exe: a change cut short was undone from ovalstr.jnl.");
   EXPECT_EQ(g.bytes(), before);
   EXPECT_EQ(Player.byte3, 151);
   EXPECT_FALSE(fs::exists("ovalstr.jnl"));
