@@ -9,6 +9,7 @@
 #include "gamedata/diskerror.h"
 #include "gamedata/locator.h"
 #include "gamedata/records.h"
+#include "platform/platform.h"
 #include "support/console_fixture.h"
 #include "teamfile/teamfile.h"
 
@@ -45,6 +46,8 @@ bool WriteBytes(const std::string& path, const uint8_t* data, size_t size) {
 // Other tests in the same process may have reset the locator or written
 // the game; each input starts from the same place.
 FreshGame::FreshGame() : old_cwd_(CurrentDir()), game_(Fixture()) {
+  // The fuzz inputs test what is written, not whether it lasts a power cut.
+  plat::SkipSyncs(true);
   if (chdir(game_.dir().c_str()) != 0) std::perror("chdir");
   const std::vector<uint8_t>& bytes = game_.original();
   if (!WriteBytes(game_.game(), bytes.data(), bytes.size())) std::perror("fixture game");

@@ -113,6 +113,11 @@ bool IsKilled();
 // layer's own calls pass through it; so does a write through a C stream.
 bool StepAllowed(Step step);
 
+// Fuzzing: as on a disk that never loses what was written, the syncs are
+// not made (each still counts as a step).
+void SkipSyncs(bool on);
+bool SyncsSkipped();
+
 // A file read and written at 64-bit offsets, without a stream's buffer, so
 // each write reaches the system when it is made. Only regular files open.
 class RawFile {

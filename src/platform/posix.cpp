@@ -91,6 +91,8 @@ long LockHolder(const struct stat& st) {
 
 bool named_only = false;  // tests: as on a file system without O_TMPFILE
 
+bool SyncFd(int fd) { return SyncsSkipped() || fsync(fd) == 0; }
+
 // A name beside the target that nothing uses yet: the target's name and six
 // random letters.
 std::string FreshName(const std::string& target) {
@@ -277,7 +279,7 @@ bool AtomicFile::Commit(bool replace) {
   Impl& m = *impl_;
   if (!m.stream || m.committed) return false;
   if (!StepAllowed(Step::Write) || std::fflush(m.stream.get()) != 0 || std::ferror(m.stream.get()) ||
-      !StepAllowed(Step::Sync) || fsync(m.fd) != 0) {
+      !StepAllowed(Step::Sync) || !SyncFd(m.fd)) {
     return false;
   }
   if (!StepAllowed(Step::Link)) return false;
@@ -386,7 +388,7 @@ bool RawFile::WriteAt(int64_t at, const void* buf, size_t n) {
 }
 
 bool RawFile::Sync() {
-  return h_ != kNone && StepAllowed(Step::Sync) && fsync(int(h_)) == 0;
+  return h_ != kNone && StepAllowed(Step::Sync) && SyncFd(int(h_));
 }
 
 bool RawFile::Close() {
@@ -408,6 +410,7 @@ bool RemoveFile(const std::string& path) {
 // too.
 bool SyncDirOf(const std::string& path) {
   if (!StepAllowed(Step::Sync)) return false;
+  if (SyncsSkipped()) return true;
   int fd = open(DirOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return true;  // a directory that cannot be opened cannot be synced either
   // Some file systems cannot sync a directory; their names last anyway.

@@ -10,6 +10,7 @@ namespace {
 
 StepHook hook;
 bool killed = false;
+bool no_syncs = false;
 
 }  // namespace
 
@@ -19,6 +20,10 @@ void SetStepHook(StepHook h) {
 }
 
 bool IsKilled() { return killed; }
+
+void SkipSyncs(bool on) { no_syncs = on; }
+
+bool SyncsSkipped() { return no_syncs; }
 
 bool StepAllowed(Step step) {
   if (killed) {

@@ -324,7 +324,7 @@ bool AtomicFile::Commit(bool replace) {
   if (!m.stream || m.committed) return false;
   std::FILE* f = m.stream.get();
   if (!StepAllowed(Step::Write) || std::fflush(f) != 0 || std::ferror(f) || !StepAllowed(Step::Sync) ||
-      !FlushFileBuffers(HandleOf(f)))
+      !(SyncsSkipped() || FlushFileBuffers(HandleOf(f))))
     return false;
   if (!StepAllowed(Step::Close) || std::fclose(m.stream.release()) != 0) return false;
   if (!StepAllowed(Step::Link)) return false;
@@ -426,7 +426,7 @@ bool RawFile::WriteAt(int64_t at, const void* buf, size_t n) {
 }
 
 bool RawFile::Sync() {
-  return h_ != kNone && StepAllowed(Step::Sync) && FlushFileBuffers(H(h_));
+  return h_ != kNone && StepAllowed(Step::Sync) && (SyncsSkipped() || FlushFileBuffers(H(h_)));
 }
 
 bool RawFile::Close() {
