@@ -89,7 +89,7 @@ enum class Made { Yes, Failed, Changed };
 // Writes the copy beside the game so that it stands under its name only
 // when whole and, read again, the game is still byte for byte what was
 // copied; an entry of that name that turned up meanwhile is kept.
-Made CopyFile(const std::string& from, const std::string& to, const plat::FileId& game) {
+Made CopyFile(const std::string& from, const std::string& to, const plat::FileId& game, int64_t base) {
   File in = plat::OpenRegular(from, "rb");
   std::optional<plat::FileId> id = plat::IdOfFile(in.get());
   if (!in || !id || !id->SameFile(game)) return Made::Failed;
@@ -116,6 +116,7 @@ Made CopyFile(const std::string& from, const std::string& to, const plat::FileId
     std::optional<uint64_t> now = FileChecksum(path, now_size);
     return now && *now == h && now_size == size;
   };
+  if (size < base + kTableBytes) return Made::Changed;
   if (!unchanged(from)) return Made::Changed;
   if (!out.Commit(false)) return Made::Failed;
   if (unchanged(from)) return Made::Yes;
@@ -148,9 +149,15 @@ bool EnsureSafetyCopy(const std::string& path, int64_t base, std::string& why) {
   if (copied.count(game)) return true;
   std::optional<plat::FileId> id = plat::IdOfPath(game);
   if (!id) return false;
+  // A game cut short by another program would give a copy cut short too,
+  // and later runs would rightly refuse it.
+  if (id->size < base + kTableBytes) {
+    why = "The game file was cut short; nothing was written.";
+    return false;
+  }
   const std::string copy = (p.game.parent_path() / p.name).string();
   if (plat::KindOf(copy) == plat::Kind::Missing && !plat::IsLink(copy)) {
-    switch (CopyFile(game, copy, *id)) {
+    switch (CopyFile(game, copy, *id, base)) {
       case Made::Yes: break;
       case Made::Failed:
         why = "The safety copy " + p.name + " could not be made; nothing was written.";

@@ -139,22 +139,26 @@ TEST(Journal, NamedInTheCaseOfTheGameFile) {
 }
 
 // Another program rewrites the game while its safety copy is being made,
-// in a byte the editor owns or in one it never touches: the copy would be
-// of no state the game was in, so it gets no name and nothing is written.
+// in a byte the editor owns or in one it never touches, or cuts it short:
+// the copy would be of no state the game was in, or of one that later runs
+// could never trust, so it gets no name and nothing is written.
 TEST(SafetyCopyRace, AChangeDuringTheCopyWritesNothing) {
-  for (long at : {kTable + 5 * 42L, 20L}) {
-    SCOPED_TRACE("byte " + std::to_string(at));
+  const std::pair<const char*, std::function<void(std::vector<uint8_t>&)>> changes[] = {
+      {"a player rewritten", [](std::vector<uint8_t>& b) { b[kTable + 5 * 42] ^= 0x55; }},
+      {"a byte of the game's code rewritten", [](std::vector<uint8_t>& b) { b[20] ^= 0x55; }},
+      {"the file cut to nothing", [](std::vector<uint8_t>& b) { b.clear(); }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
     GameDir g(SmallSpec());
     GetPlayer(1);
     Player.byte3 = 151;
+    std::vector<uint8_t> want = g.original();
+    change(want);
     bool patched = false;
     plat::SetStepHook([&](plat::Step) {
-      if (!patched) {
-        std::vector<uint8_t> b = g.bytes();
-        b[size_t(at)] ^= 0x55;
-        WriteBytes(g.game(), b);
-        patched = true;
-      }
+      if (!patched) WriteBytes(g.game(), want);
+      patched = true;
       return plat::StepFault::None;
     });
     std::optional<DiskError> e = Raised([] { PutPlayer(1); });
@@ -162,10 +166,22 @@ TEST(SafetyCopyRace, AChangeDuringTheCopyWritesNothing) {
     ASSERT_TRUE(e);
     EXPECT_EQ(e->reason, "The game file changed while ovalstr.bak was made; nothing was written.");
     EXPECT_EQ(Listing(g.dir()), std::vector<std::string>{"ovalstr.exe"});
-    std::vector<uint8_t> want = g.original();
-    want[size_t(at)] ^= 0x55;
     EXPECT_EQ(g.bytes(), want);
   }
+}
+
+// A game already cut short gets no copy: it would be cut short too.
+TEST(SafetyCopyRace, NoCopyOfAGameCutShort) {
+  GameDir g(SmallSpec());
+  GetPlayer(1);
+  std::vector<uint8_t> b = g.original();
+  b.resize(kTable + 100);
+  WriteBytes(g.game(), b);
+  std::optional<DiskError> e = Raised([] { PutPlayer(1); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->phase, DiskPhase::Write);
+  EXPECT_EQ(Listing(g.dir()), std::vector<std::string>{"ovalstr.exe"});
+  EXPECT_EQ(g.bytes(), b);
 }
 
 // Offsets past 4 GiB reach the file as they are (a 32-bit offset would
