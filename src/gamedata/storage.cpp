@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "gamedata/diskerror.h"
 #include "gamedata/gamefile.h"
@@ -63,10 +64,6 @@ int64_t BaseFor(const OpenFile& g, DiskPhase fail) {
   return base;
 }
 
-void ReadAt(const plat::RawFile& f, int64_t offset, void* buf, size_t n, DiskPhase phase) {
-  if (f.ReadAt(offset, buf, n) != int64_t(n)) DiskFail(phase);
-}
-
 // A file cut short after the table was found is not grown back: writing
 // past its end would leave a hole of zero bytes that later reads take for
 // players.
@@ -76,18 +73,23 @@ void RequireTable(const plat::RawFile& f, int64_t base, DiskPhase fail) {
 }
 
 // A table cut short is read as far as it goes: the players before the cut
-// can still be shown.
+// can still be shown. One read takes everything from the bytes before the
+// titles to the table's end.
 Owned ReadOwned(const plat::RawFile& f, int64_t base, DiskPhase phase) {
   Owned now;
   // A name block at the very start of the file has fewer bytes before it.
   int64_t first = std::max<int64_t>(0, base + kNameBlock - kTitlesMargin);
   size_t lead = size_t(base + kNameBlock - first);
-  ReadAt(f, first, now.before.data() + kTitlesMargin - lead, lead, phase);
-  ReadAt(f, base + kNameBlock, now.titles.data(), now.titles.size(), phase);
-  ReadAt(f, base + kNameBlock + kTitlesSize, now.after.data(), now.after.size(), phase);
-  int64_t n = f.ReadAt(base, now.table.data(), now.table.size());
-  if (n < 0) DiskFail(phase);
-  now.table_read = size_t(n);
+  const size_t to_table = size_t(base - first);
+  std::vector<uint8_t> buf(to_table + now.table.size());
+  int64_t n = f.ReadAt(first, buf.data(), buf.size());
+  if (n < int64_t(to_table)) DiskFail(phase);
+  const uint8_t* titles = buf.data() + lead;
+  std::copy(buf.cbegin(), buf.cbegin() + long(lead), now.before.begin() + long(kTitlesMargin - lead));
+  std::copy(titles, titles + kTitlesSize, now.titles.data());
+  std::copy(titles + kTitlesSize, titles + kTitlesSize + kTitlesMargin, now.after.data());
+  now.table_read = size_t(n) - to_table;
+  std::copy(buf.data() + to_table, buf.data() + n, now.table.data());
   return now;
 }
 
