@@ -137,12 +137,11 @@ void ShowBanner() {
 }  // namespace
 
 std::string EntryIgnoringCase(const std::string& dir, const std::string& name, bool with_dirs) {
-  std::error_code ec;
   std::vector<std::string> matches;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string entry = it->path().filename().string();
-    std::error_code kind;
-    if (!SameNameIgnoringCase(entry, name) || (!with_dirs && it->is_directory(kind))) continue;
+  const std::string prefix = dir.empty() || dir.back() == '/' || dir.back() == '\\' ? dir : dir + "/";
+  for (const std::string& entry : plat::ListDir(dir)) {
+    if (!SameNameIgnoringCase(entry, name)) continue;
+    if (!with_dirs && plat::KindOf(prefix + entry) == plat::Kind::Directory) continue;
     matches.push_back(entry);
   }
   if (matches.empty()) return {};

@@ -93,10 +93,8 @@ Made CopyFile(const std::string& from, const std::string& to, const plat::FileId
   File in = plat::OpenRegular(from, "rb");
   std::optional<plat::FileId> id = plat::IdOfFile(in.get());
   if (!in || !id || !id->SameFile(game)) return Made::Failed;
-  std::error_code ec;
-  const fs::perms perms = fs::status(from, ec).permissions();
-  if (ec) return Made::Failed;
-  plat::AtomicFile out(to, int(perms & fs::perms::all));
+  const int bits = plat::PermissionBits(from);
+  plat::AtomicFile out(to, bits < 0 ? -1 : bits & 0777);
   if (!out.is_open()) return Made::Failed;
   std::vector<char> buf(kChunk);
   uint64_t h = Checksum(nullptr, 0);

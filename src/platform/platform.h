@@ -118,6 +118,19 @@ bool StepAllowed(Step step);
 void SkipSyncs(bool on);
 bool SyncsSkipped();
 
+// Fuzzing: every file the program opens, makes, lists or removes is held in
+// memory from now on, none on the disk (directories are still the disk's);
+// each call starts again with no files. Relative paths are taken from the
+// current directory of the call. False where the system has no such
+// files, and after UseMemoryFiles(false).
+bool UseMemoryFiles(bool on);
+// A whole file written or read, on the disk or in memory.
+bool WriteWholeFile(const std::string& path, const void* data, size_t n);
+std::vector<uint8_t> ReadWholeFile(const std::string& path);
+// The names in a directory, in no particular order; empty when it cannot
+// be read.
+std::vector<std::string> ListDir(const std::string& dir);
+
 // A file read and written at 64-bit offsets, without a stream's buffer, so
 // each write reaches the system when it is made. Only regular files open.
 class RawFile {

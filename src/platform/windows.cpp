@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <utility>
@@ -454,6 +455,36 @@ std::string DirOf(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return path.substr(0, 1);
   return path.substr(0, slash);
+}
+
+// Fuzzing runs on Linux only; here files are always the disk's.
+bool UseMemoryFiles(bool) { return false; }
+
+bool WriteWholeFile(const std::string& path, const void* data, size_t n) {
+  std::FILE* f = _wfopen(Wide(path).c_str(), L"wb");
+  if (!f) return false;
+  bool ok = n == 0 || std::fwrite(data, 1, n, f) == n;
+  return std::fclose(f) == 0 && ok;
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path) {
+  std::vector<uint8_t> out;
+  std::FILE* f = _wfopen(Wide(path).c_str(), L"rb");
+  if (!f) return out;
+  uint8_t buf[64 * 1024];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
+  std::fclose(f);
+  return out;
+}
+
+std::vector<std::string> ListDir(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(std::filesystem::path(Wide(dir)), ec), end; !ec && it != end;
+       it.increment(ec))
+    names.push_back(Narrow(it->path().filename().wstring()));
+  return names;
 }
 
 // --- small helpers -----------------------------------------------------------
