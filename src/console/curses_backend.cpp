@@ -27,6 +27,7 @@
 #include "console/cp437.h"
 #include "console/device_backend.h"
 #include "console/keydecode.h"
+#include "console/size_advice.h"
 #include "console/terminal.h"
 
 namespace con {
@@ -267,31 +268,21 @@ bool WindowSize(int& rows, int& cols) {
 
 bool HasCap(const char* name) { return !Cap(name).empty(); }
 
-// The words of `text` in lines of at most `width` columns.
-std::vector<std::string> Wrap(const std::string& text, int width) {
-  std::vector<std::string> lines;
-  std::string line, word;
-  auto flush_word = [&] {
-    if (word.empty()) return;
-    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > width) {
-      lines.push_back(line);
-      line.clear();
-    }
-    if (!line.empty()) line += ' ';
-    line += word;
-    word.clear();
-    while (static_cast<int>(line.size()) > width) {  // a word longer than the width
-      lines.push_back(line.substr(0, static_cast<size_t>(width)));
-      line.erase(0, static_cast<size_t>(width));
-    }
-  };
-  for (char c : text) {
-    if (c == ' ') flush_word();
-    else word += c;
-  }
-  flush_word();
-  if (!line.empty()) lines.push_back(line);
-  return lines;
+// Whether the tmux this runs in shows its status line, which takes a row
+// from the window: asked of tmux itself. Outside tmux, or when tmux does not
+// answer, false and true.
+bool TmuxStatusLineOn() {
+  const char* tmux = std::getenv("TMUX");
+  if (!tmux || !*tmux) return false;
+  std::FILE* p = popen("tmux display-message -p '#{status}' 2>/dev/null", "r");
+  if (!p) return true;
+  char answer[16] = {};
+  bool got = std::fgets(answer, sizeof answer, p) != nullptr;
+  pclose(p);
+  if (!got) return true;
+  std::string_view a(answer);
+  while (!a.empty() && (a.back() == '\n' || a.back() == '\r' || a.back() == ' ')) a.remove_suffix(1);
+  return !(a == "off" || a == "0");
 }
 
 class CursesBackend : public DeviceBackend {
@@ -545,33 +536,10 @@ void CursesBackend::CheckSize() {
 // Says what is wrong and what to do, in as many lines as the window has.
 // The editor waits meanwhile and draws its screen once the window fits.
 void CursesBackend::ShowTooSmall(int cols, int rows) {
-  char first[80];
-  std::snprintf(first, sizeof first, "ovsedit needs an 80 x 25 terminal (now %d x %d)", cols, rows);
-  std::vector<std::string> texts = {first};
-  int more_rows = kRows - rows, more_cols = kCols - cols;
-  char what[120];
-  if (more_cols <= 0)
-    std::snprintf(what, sizeof what, "Make the window %s taller.",
-                  more_rows == 1 ? "one row" : (std::to_string(more_rows) + " rows").c_str());
-  else if (more_rows <= 0)
-    std::snprintf(what, sizeof what, "Make the window %d columns wider.", more_cols);
-  else
-    std::snprintf(what, sizeof what, "Make the window at least 80 columns wide and 25 rows tall.");
-  texts.push_back(what);
-  const char* tmux = std::getenv("TMUX");
-  if (more_rows > 0 && tmux && *tmux)
-    texts.push_back("In tmux the status line takes a row; to give it back: tmux set status off");
-  texts.push_back("The editor goes on when the window is large enough; until then keys are ignored. "
-                  "Ctrl+C ends it.");
-  int y = 0;
+  const Host host = rows < kRows && TmuxStatusLineOn() ? Host::kTmuxWithStatus : Host::kTerminal;
   attrset(A_NORMAL);
-  for (const std::string& text : texts) {
-    for (const std::string& line : Wrap(text, cols)) {
-      if (y >= rows) break;
-      mvaddnstr(y++, 0, line.c_str(), cols);
-    }
-    ++y;  // a blank line between the texts
-  }
+  int y = 0;
+  for (const std::string& line : TooSmallLines(cols, rows, host)) mvaddnstr(y++, 0, line.c_str(), cols);
   Writing w;
   refresh();
 }

@@ -23,6 +23,16 @@ long DeviceBackend::idle(long polls) {
   return std::min(polls - 1, static_cast<long>(waited / kPollMicros));
 }
 
+DeviceCursor WantedCursor(const Screen& s) {
+  if (s.cursor_shape == 0) return {};
+  return {true, kNormalCursorSize, s.x, s.y};
+}
+
+bool CursorNeedsSetting(const DeviceCursor& shown, const DeviceCursor& wanted) {
+  if (!wanted.visible) return shown.visible;
+  return !(shown == wanted);
+}
+
 void DeviceBackend::sleep_ms(int ms) {
   if (ms > 0) Pump(Clock::now() + std::chrono::milliseconds(ms), false);
 }

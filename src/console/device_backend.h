@@ -9,6 +9,21 @@
 
 namespace con {
 
+// The cursor as a console device shows it. A console may change it on its
+// own (wine's shows it again after the window was resized), so a backend
+// compares what the device reports with what the screen wants.
+struct DeviceCursor {
+  bool visible = false;
+  int size = 0;  // percent of the cell it fills, when visible
+  int x = 0, y = 0;  // 1-based, when visible
+  bool operator==(const DeviceCursor&) const = default;
+};
+constexpr int kNormalCursorSize = 25;  // the Windows console's underline
+DeviceCursor WantedCursor(const Screen& s);
+// Whether `shown` must be set anew to become `wanted`; a hidden cursor's
+// size and place do not matter.
+bool CursorNeedsSetting(const DeviceCursor& shown, const DeviceCursor& wanted);
+
 class DeviceBackend : public Backend {
  public:
   bool key_waiting() override;

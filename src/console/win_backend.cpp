@@ -9,11 +9,13 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "console/cp437.h"
 #include "console/device_backend.h"
 #include "console/keydecode.h"
+#include "console/size_advice.h"
 #include "console/terminal.h"
 
 namespace con {
@@ -82,6 +84,7 @@ class WinBackend : public DeviceBackend {
   void Blank(Size size);
   void Draw(bool all);
   void WriteCells(int left, int top, int right, int bottom);
+  void PlaceCursor();
 
   HANDLE in_, old_out_, out_;
   DWORD old_in_mode_;
@@ -92,8 +95,6 @@ class WinBackend : public DeviceBackend {
   bool shown_valid_ = false;
   bool too_small_ = false;
   Size size_;
-  int cursor_vis_ = -1;
-  int cursor_x_ = -1, cursor_y_ = -1;
 };
 
 WinBackend::WinBackend(HANDLE in, HANDLE old_out, HANDLE out, DWORD old_in_mode)
@@ -131,17 +132,7 @@ void WinBackend::present(const Screen& s) {
 // terminal by itself, so a write per row would show half frames). The
 // cursor is placed first, so it stands in its place once the frame shows.
 void WinBackend::Draw(bool all) {
-  int vis = wanted_.cursor_shape == 0 ? 0 : 1;
-  if (vis != cursor_vis_) {
-    CONSOLE_CURSOR_INFO ci{25, vis ? TRUE : FALSE};  // 25%: the console's normal underline
-    SetConsoleCursorInfo(out_, &ci);
-    cursor_vis_ = vis;
-  }
-  if (vis && (wanted_.x != cursor_x_ || wanted_.y != cursor_y_)) {
-    SetConsoleCursorPosition(out_, COORD{SHORT(wanted_.x - 1), SHORT(wanted_.y - 1)});
-    cursor_x_ = wanted_.x;
-    cursor_y_ = wanted_.y;
-  }
+  PlaceCursor();
   int left = kCols + 1, right = 0, top = kRows + 1, bottom = 0;
   for (int y = 1; y <= kRows; ++y) {
     for (int x = 1; x <= kCols; ++x) {
@@ -155,6 +146,27 @@ void WinBackend::Draw(bool all) {
   if (right > 0) WriteCells(left, top, right, bottom);
   shown_ = wanted_;
   shown_valid_ = true;
+}
+
+// The cursor as the screen wants it, set only where the console shows it
+// otherwise: asked of the console, not remembered, since a console may
+// change it by itself when its window is resized.
+void WinBackend::PlaceCursor() {
+  const DeviceCursor want = WantedCursor(wanted_);
+  DeviceCursor shown;
+  CONSOLE_CURSOR_INFO ci{};
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (GetConsoleCursorInfo(out_, &ci) && GetConsoleScreenBufferInfo(out_, &info))
+    shown = {ci.bVisible != FALSE, int(ci.dwSize), info.dwCursorPosition.X + 1, info.dwCursorPosition.Y + 1};
+  else
+    shown = {!want.visible, 0, 0, 0};  // unknown: set it
+  if (!CursorNeedsSetting(shown, want)) return;
+  if (want.visible && (shown.x != want.x || shown.y != want.y))
+    SetConsoleCursorPosition(out_, COORD{SHORT(want.x - 1), SHORT(want.y - 1)});
+  if (shown.visible != want.visible || (want.visible && shown.size != want.size)) {
+    CONSOLE_CURSOR_INFO set{DWORD(want.visible ? want.size : kNormalCursorSize), want.visible ? TRUE : FALSE};
+    SetConsoleCursorInfo(out_, &set);
+  }
 }
 
 // Columns left..right of rows top..bottom, all 1-based and inclusive.
@@ -187,8 +199,6 @@ void WinBackend::CheckSize() {
   size_ = now;
   too_small_ = now.cols < kCols || now.rows < kRows;
   shown_valid_ = false;
-  cursor_vis_ = -1;
-  cursor_x_ = cursor_y_ = -1;
   Blank(now);  // so nothing stays outside the 80 x 25 cells
   if (too_small_) ShowTooSmall(now);
   else Draw(true);
@@ -202,13 +212,13 @@ void WinBackend::Blank(Size size) {
 }
 
 void WinBackend::ShowTooSmall(Size now) {
-  char msg[80];
-  int n = std::snprintf(msg, sizeof msg, "ovsedit needs an 80 x 25 terminal (now %d x %d)", now.cols, now.rows);
-  n = std::min(n, std::max(now.cols, 0));
-  DWORD written = 0;
-  WriteConsoleOutputCharacterA(out_, msg, DWORD(std::max(n, 0)), COORD{0, 0}, &written);
-  CONSOLE_CURSOR_INFO ci{25, FALSE};
+  CONSOLE_CURSOR_INFO ci{kNormalCursorSize, FALSE};
   SetConsoleCursorInfo(out_, &ci);
+  SHORT y = 0;
+  for (const std::string& line : TooSmallLines(now.cols, now.rows, Host::kWindowsConsole)) {
+    DWORD written = 0;
+    WriteConsoleOutputCharacterA(out_, line.data(), DWORD(line.size()), COORD{0, y++}, &written);
+  }
 }
 
 // --- waiting ----------------------------------------------------------------
@@ -232,6 +242,8 @@ void WinBackend::Read() {
     if (!k.bKeyDown && !alt_code) continue;
     ConsoleKey key{alt_code ? WORD(0) : k.wVirtualKeyCode, k.wVirtualScanCode,
                    static_cast<char16_t>(k.uChar.UnicodeChar), alt_code ? DWORD(0) : k.dwControlKeyState};
+    // Keys typed while the screen cannot be shown would act on it unseen.
+    if (too_small_) continue;
     std::vector<int> codes = ConsoleKeyCodes(key);
     for (WORD rep = 0; rep < std::max<WORD>(k.wRepeatCount, 1); ++rep) keys_.insert(keys_.end(), codes.begin(), codes.end());
   }

@@ -72,20 +72,10 @@ int64_t SearchStream(std::FILE* f) {
   }
 }
 
-// A path for a line on the terminal: control bytes would act there, so they
-// are shown as '?'.
-std::string Printable(std::string path) {
-  for (char& c : path) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  }
-  return path;
-}
-
 std::function<void(const std::string&)> notice;
 
 void Notice(const std::string& line) {
   if (notice) notice(line);
-  else std::fprintf(stderr, "ovsedit: %s\n", line.c_str());
 }
 
 std::string BaseName(const std::string& path) {
@@ -115,9 +105,9 @@ void UndoUnfinished(const std::string& game) {
     }
     Recovery r = Recover(real);
     if (r == Recovery::None) return;
-    std::string line = RecoveryLine(r, Printable(BaseName(journal)));
+    std::string line = RecoveryLine(r, BaseName(journal));
     if (r == Recovery::RolledBack || r == Recovery::Discarded) {
-      Notice(Printable(BaseName(game)) + ": " + line);
+      Notice(BaseName(game) + ": " + line);
       return;
     }
     DiskFail(DiskPhase::Read, line);
@@ -254,12 +244,12 @@ bool LockGame(std::string& message) {
         try {
           UndoUnfinished(candidate);
         } catch (const DiskError& e) {
-          message = "ovsedit: " + Printable(candidate) + ": " + e.reason;
+          message = "ovsedit: " + candidate + ": " + e.reason;
           return false;
         }
         return true;
       case plat::LockResult::Busy:
-        message = "ovsedit: " + Printable(candidate) + " is open in another ovsedit";
+        message = "ovsedit: " + candidate + " is open in another ovsedit";
         if (holder > 0) message += " (process " + std::to_string(holder) + ")";
         message += ".";
         return false;

@@ -47,13 +47,15 @@ void UseGamePath(const std::string& path);
 // Finds the game file and locks it against a second ovsedit for the rest of
 // the process. False, with one line for the user in `message`, when another
 // ovsedit holds it. True when no game file exists (FindEXE reports that).
+// The message names the file as it is; whoever shows it escapes it.
 // Once locked, a change a run left unfinished is undone from its journal
 // (one line about it goes to the notice); false with the line when that
 // cannot be done.
 bool LockGame(std::string& message);
 
-// Where the lines about undone changes go (to standard error, after
-// "ovsedit: ", unless set).
+// Where the lines about undone changes go: the program shows them on
+// standard error, escaped as every name is; none are shown until this is
+// set. The line names the files as they are.
 void SetNotice(std::function<void(const std::string&)> notice);
 
 // Forgets the cached offset (for tests that make new game files).

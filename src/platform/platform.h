@@ -23,12 +23,17 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // What tells one file from another and one state of it from the next: the
 // device and inode (volume serial and file index on Windows), size and
-// modification time.
+// modification time (0 when a handle does not tell it).
 struct FileId {
   uint64_t device = 0, inode = 0;
   int64_t size = 0;
   int64_t mtime_ns = 0;
   bool SameFile(const FileId& o) const { return device == o.device && inode == o.inode; }
+  // The same file, or one that cannot be told from it when the system does
+  // not tell a volume (device 0): enough to refuse, never to trust.
+  bool MaybeSameFile(const FileId& o) const {
+    return inode == o.inode && (device == o.device || device == 0 || o.device == 0);
+  }
   bool operator==(const FileId&) const = default;
 };
 
@@ -180,5 +185,10 @@ long ProcessId();
 // mode would turn a CSV's "\r\n" into "\r\r\n" and end input at a
 // Ctrl+Z byte. Elsewhere they already do.
 void BinaryStdio();
+// A standard stream that was closed when the program started is opened on
+// the null device, for reading only: the first file the program opens
+// would otherwise take its number, and what is printed would land in that
+// file (the game file, say). Writes to such a stream fail, as they should.
+void PlugStandardStreams();
 
 }  // namespace plat

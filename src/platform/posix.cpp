@@ -644,4 +644,15 @@ long ProcessId() { return long(getpid()); }
 
 void BinaryStdio() {}
 
+void PlugStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    int n = open("/dev/null", O_RDONLY);  // the lowest free number: fd itself
+    if (n >= 0 && n != fd) {
+      dup2(n, fd);
+      close(n);
+    }
+  }
+}
+
 }  // namespace plat

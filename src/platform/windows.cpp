@@ -65,9 +65,40 @@ int64_t UnixNanos(const FILETIME& ft) {
   return (t - 116444736000000000LL) * 100;
 }
 
+// The C library's number for a failure Windows reports, for messages.
+int ErrnoOf(DWORD e) {
+  switch (e) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return ENOENT;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return EEXIST;
+    case ERROR_ACCESS_DENIED: return EACCES;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+    default: return EIO;
+  }
+}
+
+// A handle that may not read the attributes (standard output sent to a
+// file, which is opened for writing only) still tells its identity and
+// size. The volume may stay unknown (0): wine does not tell it for such a
+// handle.
+std::optional<FileId> IdOfWriteOnlyHandle(HANDLE h) {
+  FILE_ID_INFO fid{};
+  FILE_STANDARD_INFO st{};
+  if (!GetFileInformationByHandleEx(h, FileIdInfo, &fid, sizeof fid) ||
+      !GetFileInformationByHandleEx(h, FileStandardInfo, &st, sizeof st))
+    return std::nullopt;
+  FileId id;
+  id.device = fid.VolumeSerialNumber & 0xFFFFFFFFu;  // as the 32-bit serial reads
+  std::memcpy(&id.inode, fid.FileId.Identifier, sizeof id.inode);  // the file index
+  id.size = st.EndOfFile.QuadPart;
+  return id;
+}
+
 std::optional<FileId> IdOfHandle(HANDLE h) {
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(h, &info)) return std::nullopt;
+  if (!GetFileInformationByHandle(h, &info)) return IdOfWriteOnlyHandle(h);
   FileId id;
   id.device = info.dwVolumeSerialNumber;
   id.inode = (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
@@ -237,10 +268,7 @@ File OpenRegular(const std::string& path, const char* mode) {
   Handle h(CreateFileW(Wide(path).c_str(), m.access, kShareAll, nullptr, m.disposition,
                        FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h.ok()) {
-    DWORD e = GetLastError();
-    errno = e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? ENOENT
-            : e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS ? EEXIST
-            : e == ERROR_ACCESS_DENIED ? EACCES : EIO;
+    errno = ErrnoOf(GetLastError());
     return nullptr;
   }
   if (!IsRegularHandle(h.h)) {
@@ -295,6 +323,7 @@ AtomicFile::AtomicFile(const std::string& target, int) : impl_(std::make_unique<
     Handle h(CreateFileW(Wide(name).c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW, attrs, nullptr));
     if (!h.ok()) {
       if (GetLastError() == ERROR_FILE_EXISTS) continue;
+      errno = ErrnoOf(GetLastError());
       return;
     }
     m.temp = name;
@@ -514,6 +543,17 @@ long ProcessId() { return long(GetCurrentProcessId()); }
 
 void BinaryStdio() {
   for (std::FILE* f : {stdin, stdout, stderr}) _setmode(_fileno(f), _O_BINARY);
+}
+
+void PlugStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (_get_osfhandle(fd) != -1) continue;
+    int n = _open("NUL", _O_RDONLY | _O_BINARY);
+    if (n >= 0 && n != fd) {
+      _dup2(n, fd);
+      _close(n);
+    }
+  }
 }
 
 }  // namespace plat

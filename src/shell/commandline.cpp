@@ -3,11 +3,16 @@
 // files differ, 2 any trouble), each after its lines on standard error.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "gamedata/diskerror.h"
 #include "gamedata/gamefile.h"
@@ -56,15 +61,34 @@ const char kHelp[] =
     "Exit status: 0 done, 1 a data or disk error (diff: the files differ), 2 a usage\n"
     "error (diff: any trouble). See ovsedit(1).\n";
 
+// The reason the first write to standard output failed (ENOSPC, EPIPE);
+// 0 while none has; and whether the user has been told.
+int output_error = 0;
+bool output_told = false;
+
+void Print(std::FILE* to, std::string_view text) {
+  if (std::fwrite(text.data(), 1, text.size(), to) != text.size() && to == stdout && !output_error)
+    output_error = errno ? errno : EIO;
+}
+
+// Every line the commands print for the user: what came from a file or
+// from the command line (cells, file names, paths) is escaped, so that no
+// control byte reaches the terminal.
+void Say(std::FILE* to, const std::string& line) { Print(to, Escaped(line) + "\n"); }
+
 int Usage(const std::string& what) {
-  std::fprintf(stderr, "ovsedit: %s\nTry 'ovsedit --help'.\n", what.c_str());
+  Say(stderr, "ovsedit: " + what);
+  Say(stderr, "Try 'ovsedit --help'.");
   return kUsage;
 }
 
 int Fail(const std::string& what, int status = kFailed) {
-  std::fprintf(stderr, "ovsedit: %s\n", what.c_str());
+  Say(stderr, "ovsedit: " + what);
   return status;
 }
+
+// ": No space left on device", or nothing when the system gave no reason.
+std::string Reason(int error) { return error ? std::string(": ") + std::strerror(error) : ""; }
 
 // One line for a failed access to the game file.
 int DiskTrouble(const DiskError& e, int status) {
@@ -76,41 +100,89 @@ int DiskTrouble(const DiskError& e, int status) {
               status);
 }
 
-bool ReadAll(std::FILE* f, std::string& out) {
+// An import sheet is read whole, so its size is bounded: an export of all
+// 128 players is about 16 KB, and nothing larger than this is a sheet of
+// them. Standard input and devices are held to it as they are read.
+constexpr size_t kMostInput = 1024 * 1024;
+constexpr char kTooLarge[] = " is larger than 1 MiB; a sheet of all 128 players is about 16 KB";
+
+// Reads at most one byte more than kMostInput; `too_large` says whether
+// that byte came.
+bool ReadBounded(std::FILE* f, std::string& out, bool& too_large) {
   char buf[64 * 1024];
   size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  return !std::ferror(f);
+  while (out.size() <= kMostInput &&
+         (n = std::fread(buf, 1, std::min(sizeof buf, kMostInput + 1 - out.size()), f)) > 0)
+    out.append(buf, n);
+  too_large = out.size() > kMostInput;
+  return too_large || !std::ferror(f);
 }
 
 // The input named on the command line, "-" for standard input.
 bool ReadInput(const std::string& name, std::string& text, std::string& why) {
-  if (name == "-") {
-    if (ReadAll(stdin, text)) return true;
-  } else if (std::FILE* f = std::fopen(name.c_str(), "rb")) {
-    bool ok = ReadAll(f, text);
-    std::fclose(f);
-    if (ok) return true;
+  const bool from_stdin = name == "-";
+  const std::string shown = from_stdin ? "standard input" : name;
+  errno = 0;
+  plat::File file(from_stdin ? nullptr : std::fopen(name.c_str(), "rb"));
+  std::FILE* f = from_stdin ? stdin : file.get();
+  bool too_large = false, ok = false;
+  if (f) {
+    // A file that is too large is refused before any of it is read.
+    std::optional<plat::FileId> id = plat::IdOfFile(f);
+    too_large = id && plat::KindOf(name) == plat::Kind::Regular && id->size > int64_t(kMostInput);
+    ok = !too_large && ReadBounded(f, text, too_large);
   }
-  why = "cannot read " + name + ": " + std::strerror(errno);
-  return false;
+  if (too_large) {
+    text.clear();
+    why = shown + kTooLarge;
+    return false;
+  }
+  if (!ok) why = "cannot read " + shown + Reason(errno);
+  return ok;
 }
 
-bool WriteOutput(const std::string& name, const std::string& text, std::string& why) {
-  bool to_stdout = name.empty() || name == "-";
-  std::FILE* f = to_stdout ? stdout : std::fopen(name.c_str(), "wb");
-  bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = (to_stdout ? std::fflush(f) == 0 : (f && std::fclose(f) == 0)) && ok;
-  if (!ok) why = "cannot write " + (to_stdout ? std::string("standard output") : name) + ": " +
-                 std::strerror(errno);
+// The file replaced only when the new one is whole, as a team file is, so
+// that a full disk keeps the old sheet; a FIFO or a device (a pipe named
+// like /dev/fd/3) is written into as standard output is.
+bool WriteFile(const std::string& name, const std::string& text, std::string& why) {
+  errno = 0;
+  bool ok = false;
+  switch (plat::KindOf(name)) {
+    case plat::Kind::Directory: errno = EISDIR; break;
+    case plat::Kind::Other: {
+      plat::File f(std::fopen(name.c_str(), "wb"));
+      ok = f && std::fwrite(text.data(), 1, text.size(), f.get()) == text.size() &&
+           std::fclose(f.release()) == 0;
+      break;
+    }
+    default:
+      if (std::optional<std::string> target = SaveTarget(name)) {
+        plat::AtomicFile out(*target);
+        ok = out.is_open() && std::fwrite(text.data(), 1, text.size(), out.stream()) == text.size() &&
+             out.Commit();
+      }
+  }
+  if (!ok) why = "cannot write " + name + Reason(errno);
   return ok;
+}
+
+// Whether everything written to standard output so far has arrived: a full
+// disk (ENOSPC) or a closed pipe (EPIPE, when SIGPIPE is ignored) loses it,
+// and that is a failure like any other.
+bool OutputArrived(std::string& why) {
+  errno = 0;
+  if (std::fflush(stdout) != 0 && !output_error) output_error = errno ? errno : EIO;
+  if (!output_error && !std::ferror(stdout)) return true;
+  why = "cannot write standard output" + Reason(output_error);
+  output_told = true;  // the caller says so, once
+  return false;
 }
 
 // The message is the one a second full-screen editor gives.
 bool Lock() {
   std::string message;
   if (LockGame(message)) return true;
-  std::fprintf(stderr, "%s\n", message.c_str());
+  Say(stderr, message);
   return false;
 }
 
@@ -124,18 +196,56 @@ int TeamNamed(const std::string& text) {
   return 0;
 }
 
-// An output named like the game file or its safety copy would replace the
-// only copies of the game's data.
-bool IsGameData(const std::string& file) {
+// The only copies of the game's data: the game file and its safety copy,
+// the copy both where it stands beside the name the game was found by and
+// beside the file behind a link.
+std::vector<std::string> GameDataPaths() {
   std::string game = GamePath();
-  std::error_code ec;
-  if (game.empty() || file.empty() || file == "-" || !fs::exists(file, ec)) return false;
-  // A copy in another letter case is still kept from being overwritten.
-  const fs::path copy = SafetyCopyPath(game), dir = copy.parent_path();
-  const std::string variant =
-      EntryIgnoringCase(dir.empty() ? "." : dir.string(), copy.filename().string(), true);
-  return fs::equivalent(file, game, ec) || fs::equivalent(file, copy, ec) ||
-         (!variant.empty() && fs::equivalent(file, dir / variant, ec));
+  if (game.empty()) return {};
+  std::vector<std::string> paths = {game, SafetyCopyPath(game)};
+  std::string real = plat::ResolveLinks(game);
+  if (real != game) paths.insert(paths.end(), {real, SafetyCopyPath(real)});
+  return paths;
+}
+
+std::optional<plat::FileId> IdOfDir(const std::string& path) {
+  std::string dir = fs::path(path).parent_path().string();
+  return plat::IdOfPath(dir.empty() ? "." : dir);
+}
+
+// An output that would replace or grow the game file or its safety copy:
+// the same file by identity, however it is named (a link, another spelling
+// of the folder), or a new file that would stand in the folder of one of
+// them under its name in another letter case, where the game's own
+// case-blind search would take it for the game.
+bool IsGameData(const std::string& file) {
+  if (file.empty() || file == "-") return false;
+  std::optional<plat::FileId> id = plat::IdOfPath(file);
+  const std::string target = SaveTarget(file).value_or(file);
+  const std::string name = fs::path(target).filename().string();
+  std::optional<plat::FileId> dir = IdOfDir(target);
+  for (const std::string& data : GameDataPaths()) {
+    std::optional<plat::FileId> data_id = plat::IdOfPath(data);
+    if (id && data_id && id->SameFile(*data_id)) return true;
+    if (!SameNameIgnoringCase(name, fs::path(data).filename().string())) continue;
+    std::optional<plat::FileId> data_dir = IdOfDir(data);
+    if (dir && data_dir && dir->SameFile(*data_dir)) return true;
+  }
+  return false;
+}
+
+// A standard stream opened on the game file or its safety copy
+// (`>> ovalstr.exe`, `1<> ovalstr.exe`): what is printed would land in it.
+// A stream whose volume the system does not tell is refused on its file
+// index alone.
+bool StreamIsGameData(std::FILE* f) {
+  std::optional<plat::FileId> id = plat::IdOfFile(f);
+  if (!id) return false;
+  for (const std::string& data : GameDataPaths()) {
+    std::optional<plat::FileId> data_id = plat::IdOfPath(data);
+    if (data_id && id->MaybeSameFile(*data_id)) return true;
+  }
+  return false;
 }
 
 int RefuseGameData(const std::string& file) {
@@ -145,7 +255,11 @@ int RefuseGameData(const std::string& file) {
 int Export(const std::string& file) {
   if (IsGameData(file)) return RefuseGameData(file);
   std::string csv = ExportCsv(ReadGameTables()), why;
-  return WriteOutput(file, csv, why) ? 0 : Fail(why);
+  if (file.empty() || file == "-") {
+    Print(stdout, csv);
+    return 0;  // whether it arrived is checked for every command
+  }
+  return WriteFile(file, csv, why) ? 0 : Fail(why);
 }
 
 int Import(const std::string& file, bool dry_run, bool verbose) {
@@ -153,22 +267,27 @@ int Import(const std::string& file, bool dry_run, bool verbose) {
   if (!ReadInput(file, csv, why)) return Fail(why);
   if (!dry_run && !Lock()) return kFailed;
   GameTables before = ReadGameTables();
-  ImportResult r = ImportCsv(csv, file == "-" ? "<stdin>" : file, before);
+  const std::string shown = file == "-" ? "<stdin>" : file;
+  ImportResult r = ImportCsv(csv, shown, before);
   if (!r.problems.empty()) {
-    for (size_t i = 0; i < r.problems.size() && i < kShownProblems; ++i)
-      std::fprintf(stderr, "%s\n", r.problems[i].c_str());
+    for (size_t i = 0; i < r.problems.size() && i < kShownProblems; ++i) Say(stderr, r.problems[i]);
     size_t n = r.problems.size();
-    std::fprintf(stderr, "%s: %zu problem%s%s; nothing was written\n",
-                 file == "-" ? "<stdin>" : file.c_str(), n, n == 1 ? "" : "s",
-                 n > kShownProblems ? (", the first " + std::to_string(kShownProblems) +
-                                       " shown").c_str()
-                                    : "");
+    Say(stderr, shown + ": " + std::to_string(n) + " problem" + (n == 1 ? "" : "s") +
+                    (n > kShownProblems ? ", the first " + std::to_string(kShownProblems) + " shown" : "") +
+                    "; nothing was written");
     return kFailed;
   }
   if (verbose || dry_run)
-    for (const std::string& line : DiffTables(before, r.after)) std::printf("%s\n", line.c_str());
-  if (!dry_run) WriteGameTables(before, r.after);
-  std::printf("%s%s\n", ImportSummary(r).c_str(), dry_run ? " (dry run: nothing written)" : "");
+    for (const std::string& line : DiffTables(before, r.after)) Say(stdout, line);
+  if (dry_run) {
+    Say(stdout, ImportSummary(r) + " (dry run: nothing written)");
+    return 0;
+  }
+  // The list of changes asked for must be seen before they are made.
+  if (!OutputArrived(why)) return Fail(why + "; nothing was written");
+  WriteGameTables(before, r.after);
+  Say(stdout, ImportSummary(r));
+  if (!OutputArrived(why)) return Fail(why + "; the changes were written to the game file");
   return 0;
 }
 
@@ -199,19 +318,19 @@ int Diff(const std::string& against) {
   UseGamePath(other);
   GameTables then = ReadGameTables();
   std::vector<std::string> lines = DiffTables(then, now);
-  for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+  for (const std::string& line : lines) Say(stdout, line);
   return lines.empty() ? 0 : 1;
 }
 
-}  // namespace
-
-int RunCommandLine(int argc, char** argv) {
-  if (argc <= 1) return -1;
-  // The commands' output is the same bytes on every system.
-  plat::BinaryStdio();
+// The command that `argv` names, parsed and run; -1 for the full-screen
+// editor. `trouble` becomes the status a failure gives (2 for diff).
+int RunCommand(int argc, char** argv, int& trouble) {
   CLI::App app{"The Ovalstar team and player editor", "ovsedit"};
   std::string game, file, team_arg, against;
   bool dry_run = false, verbose = false;
+  // On Windows too "/games/cricket/x.csv" is a path, not an option; the
+  // subcommands take this from the app when they are made.
+  app.allow_windows_style_options(false);
   app.set_help_flag("-h,--help");
   app.set_version_flag("--version", "ovsedit 4.20");
   app.add_option("--game", game);
@@ -231,18 +350,33 @@ int RunCommandLine(int argc, char** argv) {
   load->add_option("FILE", file)->required();
   CLI::App* diff = app.add_subcommand("diff");
   diff->add_option("--against", against);
+  // Whatever is printed would land in the only copies of the game's data.
+  auto streams_are_game_data = [&] {
+    if (!game.empty()) UseGamePath(game);
+    if (StreamIsGameData(stderr)) return true;
+    if (!StreamIsGameData(stdout)) return false;
+    Fail("standard output is the game file or its safety copy; nothing was done");
+    return true;
+  };
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    std::fputs(kHelp, stdout);
+    if (streams_are_game_data()) return kFailed;
+    Print(stdout, kHelp);
     return 0;
   } catch (const CLI::CallForVersion&) {
-    std::puts("ovsedit 4.20");
+    if (streams_are_game_data()) return kFailed;
+    Print(stdout, "ovsedit 4.20\n");
     return 0;
   } catch (const CLI::ParseError& e) {
     return Usage(e.what());
   }
-  if (!game.empty()) UseGamePath(game);
+  if (diff->parsed()) trouble = kUsage;
+  if (app.get_subcommands().empty()) {
+    if (!game.empty()) UseGamePath(game);
+    return -1;
+  }
+  if (streams_are_game_data()) return trouble;
   try {
     if (exp->parsed()) return Export(file);
     if (imp->parsed()) return Import(file, dry_run, verbose);
@@ -250,7 +384,37 @@ int RunCommandLine(int argc, char** argv) {
     if (load->parsed()) return LoadTeamCommand(team_arg, file);
     if (diff->parsed()) return Diff(against);
   } catch (const DiskError& e) {
-    return DiskTrouble(e, diff->parsed() ? kUsage : kFailed);
+    return DiskTrouble(e, trouble);
   }
   return -1;
+}
+
+}  // namespace
+
+int RunCommandLine(int argc, char** argv) {
+  if (argc <= 1) return -1;
+  // The commands' output is the same bytes on every system.
+  plat::BinaryStdio();
+  int trouble = kFailed, status = -1;
+  // Nothing unforeseen ends in an abort: running out of memory included, it
+  // is one line and a failure.
+  try {
+    status = RunCommand(argc, argv, trouble);
+  } catch (const std::bad_alloc&) {
+    status = Fail("out of memory", trouble);
+  } catch (const std::exception& e) {
+    status = Fail(e.what(), trouble);
+  } catch (...) {
+    status = Fail("unexpected failure", trouble);
+  }
+  if (status < 0) return status;
+  // What a command printed has only arrived once standard output is
+  // flushed and closed without error.
+  if (output_told) return status;
+  std::string why;
+  bool arrived = OutputArrived(why);
+  errno = 0;
+  if (arrived && std::fclose(stdout) != 0) arrived = false, why = "cannot write standard output" + Reason(errno);
+  if (!arrived) return Fail(why, trouble);
+  return status;
 }

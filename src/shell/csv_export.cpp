@@ -14,16 +14,32 @@ bool NeedsQuotes(const std::string& s) {
   return s.find_first_of(",\"\r\n") != std::string::npos;
 }
 
-void PutCell(std::string& out, const std::string& s, bool first) {
-  if (!first) out += ',';
-  if (!NeedsQuotes(s)) {
-    out += s;
-    return;
-  }
+void PutQuoted(std::string& out, const std::string& s) {
   size_t at = out.size();
   // Quoting at most doubles the text, plus the two quotes.
   out.resize(at + 2 * s.size() + 2);
   out.resize(at + csv_write(out.data() + at, out.size() - at, s.data(), s.size()));
+}
+
+void PutCell(std::string& out, const std::string& s, bool first) {
+  if (!first) out += ',';
+  if (NeedsQuotes(s))
+    PutQuoted(out, s);
+  else
+    out += s;
+}
+
+// A text cell always in quotes, so that no separator a spreadsheet guesses
+// (LibreOffice offers ';' and tab beside ',') can split it, and with the '
+// that keeps a spreadsheet from running it as a formula.
+void PutText(std::string& out, const std::string& s) {
+  out += ',';
+  PutQuoted(out, SheetText(s));
+}
+
+bool IsText(Column c) {
+  return c == Column::TeamName || c == Column::Abbreviation || c == Column::Name ||
+         c == Column::Description;
 }
 
 }  // namespace
@@ -38,10 +54,15 @@ std::string ExportCsv(const GameTables& g) {
     PutCell(out, std::to_string(n), true);
     PutCell(out, std::to_string(t), false);
     PutCell(out, std::to_string((n - 1) % 16 + 1), false);
-    PutCell(out, TeamNameText(g.teams[t]), false);
-    PutCell(out, AbbrText(g.teams[t]), false);
-    for (int c = int(Column::Name); c < kColumnCount; ++c)
-      PutCell(out, FieldText(Column(c), p), false);
+    PutText(out, TeamNameText(g.teams[t]));
+    PutText(out, AbbrText(g.teams[t]));
+    for (int c = int(Column::Name); c < kColumnCount; ++c) {
+      std::string text = FieldText(Column(c), p);
+      if (IsText(Column(c)))
+        PutText(out, text);
+      else
+        PutCell(out, text, false);
+    }
     out += "\r\n";
   }
   return out;

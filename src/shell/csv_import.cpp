@@ -27,10 +27,26 @@ struct Reader {
   int embedded = 0;  // line ends inside the quoted fields of the row
 };
 
+// Where the line that begins at `at` ends, past its line end: LF, CR LF or
+// a CR alone (as old Mac programs save).
+size_t NextLine(std::string_view text, size_t at) {
+  size_t end = text.find_first_of("\r\n", at);
+  if (end == std::string_view::npos) return text.size();
+  return end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+}
+
+// How many line ends the text holds, counted as NextLine finds them.
+int LineEnds(std::string_view text) {
+  int n = 0;
+  for (size_t at = 0; (at = text.find_first_of("\r\n", at)) != std::string_view::npos; ++n)
+    at += text.compare(at, 2, "\r\n") == 0 ? 2 : 1;
+  return n;
+}
+
 void OnField(void* s, size_t len, void* data) {
   auto* r = static_cast<Reader*>(data);
   std::string cell(static_cast<const char*>(s), len);
-  r->embedded += int(std::count(cell.begin(), cell.end(), '\n'));
+  r->embedded += LineEnds(cell);
   r->row.cells.push_back(std::move(cell));
 }
 
@@ -54,12 +70,14 @@ bool ParseCsv(std::string_view text, std::vector<Row>& rows, int& bad_line, std:
     return false;
   }
   csv_set_space_func(&p, NoSpace);
+  // A field's buffer grows by this much at a time: by the default 128
+  // bytes, a cell of a mebibyte would be copied some 8,000 times over.
+  csv_set_blk_size(&p, 64 * 1024);
   Reader r;
   bool ok = true;
   // Fed a line at a time, so that each row knows where it ends.
   for (size_t at = 0; ok && at < text.size(); ++r.line) {
-    size_t end = text.find('\n', at);
-    end = end == std::string_view::npos ? text.size() : end + 1;
+    size_t end = NextLine(text, at);
     ok = csv_parse(&p, text.data() + at, end - at, OnField, OnRow, &r) == end - at;
     at = end;
     if (!ok) --r.line;
@@ -73,6 +91,91 @@ bool ParseCsv(std::string_view text, std::vector<Row>& rows, int& bad_line, std:
   csv_free(&p);
   rows = std::move(r.rows);
   return ok;
+}
+
+// --- saves in another form than CSV in UTF-8 -------------------------------
+// Spreadsheets offer other separators and encodings beside it; the header,
+// whose names are known, tells which one a file was saved with.
+
+bool LooksUtf16(std::string_view text) {
+  if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF") return true;
+  // Without a byte order mark: the header's letters, each with a NUL beside it.
+  size_t pairs = std::min<size_t>(text.size(), 64) / 2;
+  if (pairs < 2) return false;
+  size_t le = 0, be = 0;
+  for (size_t i = 0; i < pairs; ++i) {
+    char a = text[2 * i], b = text[2 * i + 1];
+    le += a != 0 && b == 0;
+    be += a == 0 && b != 0;
+  }
+  return le == pairs || be == pairs;
+}
+
+// Bytes that Windows-1252 has no character for; a file holding one of them
+// where it is not UTF-8 is in some other encoding.
+bool Cp1252Byte(unsigned char b) {
+  return b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D;
+}
+
+// Split at `sep`, each piece without the quotes around it.
+std::vector<std::string_view> HeaderNames(std::string_view line, char sep) {
+  std::vector<std::string_view> names;
+  for (size_t at = 0;;) {
+    size_t end = std::min(line.find(sep, at), line.size());
+    std::string_view name = line.substr(at, end - at);
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+      name = name.substr(1, name.size() - 2);
+    names.push_back(name);
+    if (end == line.size()) return names;
+    at = end + 1;
+  }
+}
+
+int KnownNames(std::string_view line, char sep) {
+  int known = 0;
+  for (std::string_view name : HeaderNames(line, sep)) known += ColumnNamed(name).has_value();
+  return known;
+}
+
+struct WrongSave {
+  int line = 0;
+  std::string message;
+};
+
+// A file saved as UTF-16, with another separator than the comma, or in a
+// single-byte encoding: what was found and what to do instead, one line
+// for each. Empty for a CSV in UTF-8 as far as these checks go.
+std::vector<WrongSave> WrongSavesOf(std::string_view text) {
+  // Nothing else can be read of UTF-16.
+  if (LooksUtf16(text)) return {{1, "the file is UTF-16: save it as UTF-8"}};
+  std::vector<WrongSave> wrong;
+  std::string_view header = text.substr(0, text.find_first_of("\r\n"));
+  int by_comma = KnownNames(header, ',');
+  if (KnownNames(header, ';') >= std::max(2, by_comma + 1))
+    wrong.push_back({1, "fields are separated by ';': save with ',' (comma) as the separator"});
+  else if (KnownNames(header, '\t') >= std::max(2, by_comma + 1))
+    wrong.push_back({1, "fields are separated by tabs: save with ',' (comma) as the separator"});
+  size_t bad = NotUtf8At(text);
+  if (bad < text.size()) {
+    bool cp1252 = true;
+    for (size_t at = bad; at < text.size(); at += 1 + NotUtf8At(text.substr(at + 1)))
+      cp1252 = cp1252 && Cp1252Byte(static_cast<unsigned char>(text[at]));
+    wrong.push_back({LineEnds(text.substr(0, bad)) + 1,
+                     cp1252 ? "the file is not UTF-8 (it looks like Windows-1252): save it as UTF-8"
+                            : "the file is not UTF-8: save it as UTF-8"});
+  }
+  return wrong;
+}
+
+// A cell as the editor reads it, and whether a row holds anything at all:
+// a spreadsheet saves an empty row as a row of empty cells.
+bool ReadCells(Row& row) {
+  bool any = false;
+  for (std::string& cell : row.cells) {
+    cell = std::string(FromSheetText(cell));
+    any = any || !cell.empty();
+  }
+  return any;
 }
 
 struct Titles {
@@ -195,7 +298,7 @@ void Import::ApplyRow(const Row& row, int n) {
   for (int i = int(Column::Name); i < kColumnCount; ++i) {
     auto c = Column(i);
     const std::string& text = Cell(row, c);
-    if (c == Column::Description || text.empty() || text == FieldText(c, old)) continue;
+    if (c == Column::Description || text.empty() || SameValue(c, text, old)) continue;
     std::string error = SetField(c, text, p);
     if (!error.empty()) Problem(row.line, ColumnName(c), error);
   }
@@ -262,13 +365,17 @@ ImportResult Import::Run(std::string_view csv) {
   std::vector<Row> rows;
   int bad_line = 0;
   std::string why;
-  if (!ParseCsv(csv, rows, bad_line, why)) {
+  if (std::vector<WrongSave> wrong = WrongSavesOf(csv); !wrong.empty()) {
+    // Read as CSV in UTF-8, such a file gives only problems not its own.
+    for (const WrongSave& w : wrong) Problem(w.line, "", w.message);
+  } else if (!ParseCsv(csv, rows, bad_line, why)) {
     Problem(bad_line, "", "not CSV: " + why);
   } else if (rows.empty()) {
     Problem(1, "", "no header row");
   } else if (Header(rows.front())) {
     for (size_t i = 1; i < rows.size(); ++i) {
-      const Row& row = rows[i];
+      Row& row = rows[i];
+      if (!ReadCells(row)) continue;
       if (row.cells.size() != width_) {
         Problem(row.line, "", std::to_string(row.cells.size()) + " fields where the header has " +
                                   std::to_string(width_));

@@ -80,7 +80,9 @@ struct Typed {
   int whole = 0, tenth = 0;
 };
 
-// "12.5" or "12": the whole part and at most one decimal.
+// "12.5" or "12": the whole part and one decimal. Zeros after the decimal
+// are the same value ("8.80" is 8.8, as spreadsheets pad numbers); any other
+// second decimal would need rounding and is not taken.
 std::optional<Typed> Decimal(std::string_view text, size_t max_whole_digits) {
   size_t dot = text.find('.');
   std::string_view whole = text.substr(0, dot);
@@ -88,9 +90,10 @@ std::optional<Typed> Decimal(std::string_view text, size_t max_whole_digits) {
   Typed t;
   for (char c : whole) t.whole = t.whole * 10 + (c - '0');
   if (dot != std::string_view::npos) {
-    std::string_view tenth = text.substr(dot + 1);
-    if (tenth.size() != 1 || !Digits(tenth)) return std::nullopt;
-    t.tenth = tenth[0] - '0';
+    std::string_view decimals = text.substr(dot + 1);
+    if (!Digits(decimals) || decimals.find_first_not_of('0', 1) != std::string_view::npos)
+      return std::nullopt;
+    t.tenth = decimals[0] - '0';
   }
   return t;
 }
@@ -167,16 +170,56 @@ const char* BowlerName(int v) {
 
 std::string NameOrNumber(const char* name, int v) { return name ? name : std::to_string(v); }
 
-// One of two words for a flag of byte22.
-std::string SetFlag(std::string_view text, int bit, const char* on, const char* off, p_type& p) {
-  if (Same(text, on)) {
-    p.byte22 = int16_t(p.byte22 | bit);
-  } else if (Same(text, off)) {
-    p.byte22 = int16_t(p.byte22 & ~bit);
-  } else {
-    return "expected " + std::string(on) + " or " + off + ", not " + Quoted(text);
+// A flag of byte22 and its two words; a yes/no cell may also hold the
+// truth values that spreadsheets and csvkit write for it (TRUE, False).
+struct Flag {
+  int bit;
+  const char* on;
+  const char* off;
+  bool truth_values = false;
+};
+
+std::optional<Flag> FlagOf(Column c) {
+  switch (c) {
+    case Column::Hand: return Flag{kLeftHanded, "Left", "Right"};
+    case Column::AllRounder: return Flag{kAllRounder, "yes", "no", true};
+    case Column::Role: return Flag{kBatsman, "Batsman", "Bowler"};
+    case Column::Keeper: return Flag{kKeeper, "yes", "no", true};
+    default: return std::nullopt;
   }
+}
+
+// Set or clear, by the cell's word.
+std::optional<bool> FlagSet(std::string_view text, const Flag& f) {
+  if (Same(text, f.on) || (f.truth_values && Same(text, "true"))) return true;
+  if (Same(text, f.off) || (f.truth_values && Same(text, "false"))) return false;
+  return std::nullopt;
+}
+
+std::string SetFlag(std::string_view text, const Flag& f, p_type& p) {
+  std::optional<bool> set = FlagSet(text, f);
+  if (!set) return "expected " + std::string(f.on) + " or " + f.off + ", not " + Quoted(text);
+  p.byte22 = int16_t(*set ? p.byte22 | f.bit : p.byte22 & ~f.bit);
   return {};
+}
+
+// A named value's name or number, for comparing with a stored value: the
+// number may be any byte, as a stored value without a name shows as one.
+std::optional<int> NamedOrByte(std::string_view text, const char* (*name)(int), int hi) {
+  for (int v = 0; v <= hi; ++v)
+    if (Same(text, name(v))) return v;
+  return WholeNumber(text, 0, 255);
+}
+
+// What a spreadsheet would take for the start of a formula.
+bool FormulaStart(char c) {
+  return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
+}
+
+// A formula start, after any number of ': the texts that carry the '.
+bool NeedsSheetGuard(std::string_view text) {
+  size_t i = text.find_first_not_of('\'');
+  return i != std::string_view::npos && FormulaStart(text[i]);
 }
 
 // The text as code page 437 bytes, at most `most` of them; else why not.
@@ -246,8 +289,8 @@ bool NameBytes(std::string_view utf8, std::string& cp437, std::string& error) {
   return true;
 }
 
-std::string Quoted(std::string_view text) {
-  std::string out = "\"";
+std::string Escaped(std::string_view text) {
+  std::string out;
   char buf[16];
   for (size_t i = 0; i < text.size();) {
     size_t at = i;
@@ -266,7 +309,18 @@ std::string Quoted(std::string_view text) {
       out.append(text.substr(at, i - at));
     }
   }
-  return out + "\"";
+  return out;
+}
+
+std::string Quoted(std::string_view text) {
+  // Characters (or stray bytes) of the cell that fit; the rest is cut off.
+  size_t end = 0;
+  for (int n = 0; end < text.size() && n < kQuotedMost; ++n) {
+    size_t at = end;
+    if (TakeUtf8(text, end) < 0) end = at + 1;
+  }
+  std::string out = "\"" + Escaped(text.substr(0, end)) + "\"";
+  return end < text.size() ? out + "\u2026" : out;
 }
 
 std::optional<int> WholeNumber(std::string_view text, int lo, int hi) {
@@ -305,10 +359,10 @@ std::string SetField(Column c, std::string_view text, p_type& p) {
   std::string error;
   switch (c) {
     case Column::Name: error = SetName(text, q); break;
-    case Column::Hand: error = SetFlag(text, kLeftHanded, "Left", "Right", q); break;
-    case Column::AllRounder: error = SetFlag(text, kAllRounder, "yes", "no", q); break;
-    case Column::Role: error = SetFlag(text, kBatsman, "Batsman", "Bowler", q); break;
-    case Column::Keeper: error = SetFlag(text, kKeeper, "yes", "no", q); break;
+    case Column::Hand:
+    case Column::AllRounder:
+    case Column::Role:
+    case Column::Keeper: error = SetFlag(text, *FlagOf(c), q); break;
     case Column::BowlerType:
       error = SetNamed(text, BowlerName, kFast, q.byte21, kBowlerType);
       break;
@@ -330,6 +384,61 @@ std::string SetField(Column c, std::string_view text, p_type& p) {
   }
   if (error.empty()) p = q;
   return error;
+}
+
+bool SameValue(Column c, std::string_view text, const p_type& p) {
+  if (text == FieldText(c, p)) return true;
+  auto same_skill = [&](Skill shown) {
+    std::optional<Typed> t = Decimal(text, 2);
+    return t && t->whole == shown.whole && t->tenth == shown.tenth;
+  };
+  auto same_average = [&](int low, int high) {
+    std::optional<Typed> t = Decimal(text, 5);
+    return t && unsigned(t->whole) * 10 + unsigned(t->tenth) ==
+                    AverageTenths(low & 0xFF, high & 0xFF);
+  };
+  auto same_named = [&](const char* (*name)(int), int hi, int value) {
+    std::optional<int> v = NamedOrByte(text, name, hi);
+    return v && *v == value;
+  };
+  switch (c) {
+    case Column::Hand:
+    case Column::AllRounder:
+    case Column::Role:
+    case Column::Keeper: {
+      Flag f = *FlagOf(c);
+      std::optional<bool> set = FlagSet(text, f);
+      return set && *set == ((p.byte22 & f.bit) != 0);
+    }
+    case Column::BowlerType: return same_named(BowlerName, kFast, p.byte21 & kBowlerType);
+    case Column::Photo: return WholeNumber(text, 0, 255) == (p.byte19 & 0xFF);
+    case Column::BattingSkill: return same_skill(BatShown(p.byte3));
+    case Column::BowlingSkill: return same_skill(BowlShown(p.byte7));
+    case Column::FieldingSkill: return same_skill(FieldShown(p.byte11));
+    case Column::RunningSkill: return same_skill(RunShown(p.byte15));
+    case Column::BattingAverage: return same_average(p.byte5, p.byte6);
+    case Column::BowlingAverage: return same_average(p.byte9, p.byte10);
+    case Column::FieldingPosition: return same_named(FieldPositionName, 12, p.byte13 & 0xFF);
+    case Column::RunningSpeed: return same_named(SpeedName, 4, p.byte17 & 0xFF);
+    default: return false;  // names and the description: the text itself
+  }
+}
+
+std::string SheetText(std::string_view text) {
+  return NeedsSheetGuard(text) ? "'" + std::string(text) : std::string(text);
+}
+
+std::string_view FromSheetText(std::string_view cell) {
+  if (!cell.empty() && cell[0] == '\'' && NeedsSheetGuard(cell.substr(1))) cell.remove_prefix(1);
+  return cell;
+}
+
+size_t NotUtf8At(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    size_t at = i;
+    if (TakeUtf8(text, i) < 0) return at;
+  }
+  return text.size();
 }
 
 std::string TeamNameText(const t_type& t) {

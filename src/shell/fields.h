@@ -36,6 +36,20 @@ std::string FieldText(Column c, const p_type& p);
 // dialogs. Empty on success, else what is wrong; p is unchanged then.
 // Description is read-only and is checked by the caller.
 std::string SetField(Column c, std::string_view text, p_type& p);
+// Whether a cell reads as the field's current value: the same number with
+// or without its ".0" and with any zeros after its decimal ("7", "7.0",
+// "7.00"), the same word in any case. Such a cell leaves every byte alone,
+// even where entering that value would store another byte (several bytes
+// show as one skill) or set another field (the running speed).
+bool SameValue(Column c, std::string_view text, const p_type& p);
+
+// A text cell as export writes it: with a ' in front when a spreadsheet
+// would take it for a formula (=, +, -, @, tab or CR first), or when it
+// begins with ' ahead of such a text, so that taking the ' off again is
+// never ambiguous.
+std::string SheetText(std::string_view text);
+// A cell as import reads it: the ' that SheetText adds taken off.
+std::string_view FromSheetText(std::string_view cell);
 
 // A team's name and abbreviation as export writes them.
 std::string TeamNameText(const t_type& t);
@@ -45,9 +59,20 @@ std::string AbbrText(const t_type& t);  // without the blanks that fill it
 std::string SetTeamName(std::string_view text, t_type& t);
 std::string SetAbbr(std::string_view text, t_type& t);
 
-// A cell's text for a message, in quotes: control characters and bytes that
-// are not UTF-8 as \xHH (\uHHHH for the C1 controls), so that nothing read
-// from a file reaches the terminal raw.
+// Where the text stops being UTF-8: the offset of the first byte that does
+// not belong to a UTF-8 character; text.size() when it is all UTF-8.
+size_t NotUtf8At(std::string_view text);
+
+// Text read from a file or given by the user (a cell, a file name, a path)
+// as it may be shown in a message: control characters and bytes that are
+// not UTF-8 as \xHH (\uHHHH for the C1 controls), so that nothing reaches
+// the terminal raw. Escaped text comes out of it unchanged.
+std::string Escaped(std::string_view text);
+// A cell's text for a message, escaped and in quotes; beyond its first
+// kQuotedMost characters it is cut off and followed by an ellipsis after the
+// closing quote. That is more than any value the game stores (a team name
+// has at most 70), so values shown by diff are always whole.
+constexpr int kQuotedMost = 72;
 std::string Quoted(std::string_view text);
 
 // A whole number in decimal digits only, within lo..hi.

@@ -6,13 +6,16 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "console/console.h"
 #include "console/terminal.h"
 #include "gamedata/diskerror.h"
 #include "gamedata/locator.h"
+#include "platform/platform.h"
 #include "shell/batch.h"
+#include "shell/fields.h"
 #include "shell/shell.h"
 
 namespace {
@@ -26,19 +29,23 @@ void Restore(std::unique_ptr<con::Backend>& term) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  plat::PlugStandardStreams();
+  // A change a run left unfinished is undone by any run, command or editor,
+  // which says so in one line.
+  SetNotice([](const std::string& line) { std::fprintf(stderr, "ovsedit: %s\n", Escaped(line).c_str()); });
   if (int status = RunCommandLine(argc, argv); status >= 0) return status;
   std::setlocale(LC_ALL, "");
   // A second editor on the same game file would undo the first one's
   // changes unseen: it ends before anything is drawn.
   std::string busy;
   if (!LockGame(busy)) {
-    std::fprintf(stderr, "%s\n", busy.c_str());
+    std::fprintf(stderr, "%s\n", Escaped(busy).c_str());
     return 1;
   }
   std::string why;
   std::unique_ptr<con::Backend> term = con::OpenTerminal(why);
   if (!term) {
-    std::fprintf(stderr, "ovsedit: %s\n", why.c_str());
+    std::fprintf(stderr, "ovsedit: %s\n", Escaped(why).c_str());
     return 2;
   }
   con::attach(term.get());
@@ -49,15 +56,24 @@ int main(int argc, char** argv) {
     return status;
   } catch (const DiskError& e) {
     Restore(term);
-    std::fputs(DiskReport(e).c_str(), stdout);
+    // The reason may name a file, whose name is shown escaped.
+    std::fputs(DiskReport(DiskError{e.phase, Escaped(e.reason)}).c_str(), stdout);
     return 1;
   } catch (const con::Interrupted& e) {
     Restore(term);
     return 128 + e.signo;
+  } catch (const std::bad_alloc&) {
+    Restore(term);
+    std::fputs("ovsedit: out of memory\n", stderr);
+    return 1;
   } catch (const std::exception& e) {
     // Anything unforeseen must still give the user a usable terminal back.
     Restore(term);
-    std::fprintf(stderr, "ovsedit: %s\n", e.what());
+    std::fprintf(stderr, "ovsedit: %s\n", Escaped(e.what()).c_str());
+    return 1;
+  } catch (...) {
+    Restore(term);
+    std::fputs("ovsedit: unexpected failure\n", stderr);
     return 1;
   }
 }

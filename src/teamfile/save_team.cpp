@@ -111,9 +111,8 @@ bool ReadsBack(const SavedTeam& s) {
   return true;
 }
 
-// Where the new file is put: over a regular file (the one a link leads to,
-// so the link stays) that may be written, or under a new name. Nothing
-// when the name is taken by anything else: a directory, a FIFO, a device.
+}  // namespace
+
 std::optional<std::string> SaveTarget(const std::string& path) {
   switch (plat::KindOf(path)) {
     case plat::Kind::Missing: return path;
@@ -125,8 +124,6 @@ std::optional<std::string> SaveTarget(const std::string& path) {
   if (!plat::OpenRegular(target, "r+b")) return std::nullopt;
   return target;
 }
-
-}  // namespace
 
 // The file is written whole beside its final name and put in place only
 // once it is known to read back, so a failed save keeps the old file.

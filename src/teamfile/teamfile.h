@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "gamedata/records.h"
@@ -20,6 +21,12 @@ bool DecodeWord(const std::string& word, p_type& p);
 // One summary line and one raw line, without the line end.
 std::string SummaryLine(const p_type& p);
 std::string RawLine(const p_type& p);
+
+// Where a file written whole beside `path` is put in its place: over a
+// regular file (the one a link leads to, so the link stays) that may be
+// written, or under the new name. Nothing when the name is taken by anything
+// else (a directory, a FIFO, a device) or by a file that may not be written.
+std::optional<std::string> SaveTarget(const std::string& path);
 
 // Team t (1..8) as stored in the game file, written to the team file at
 // `path` exactly as named; true when the file is in place and reads back

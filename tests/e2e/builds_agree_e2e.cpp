@@ -73,6 +73,14 @@ Session Script(const std::string& program) {
   if (!check(t.wait_for([&] { return Has(t, 4, "EDITOR"); }, kTitleMs), "title")) return r;
   t.chr(' ');
   if (!check(browsing("Wombat Downs"), "browser")) return r;
+  // The seven players' rows, to know when a team 2 that holds team 1 is
+  // drawn whole: wine's console may pass a frame on in pieces.
+  auto player_rows = [&] {
+    std::string rows;
+    for (int y = 17; y <= 23; ++y) rows += t.row(y) + "\n";
+    return rows;
+  };
+  const std::string team1_rows = player_rows();
   r.screens.push_back(CursorAt(t).substr(CursorAt(t).rfind(' ')));  // where a hidden cursor stands does not matter
   t.key(VTERM_KEY_DOWN);
   t.key(VTERM_KEY_DOWN);
@@ -115,7 +123,9 @@ Session Script(const std::string& program) {
   if (!check(t.wait_text("Success. Press a key", 20), "loaded")) return r;
   r.screens.push_back(Shown(t, 1, 24));
   t.chr('x');
-  if (!check(browsing("Wombat Downs"), "team 2 holds team 1")) return r;
+  if (!check(browsing("Wombat Downs") && t.wait_for([&] { return player_rows() == team1_rows; }),
+             "team 2 holds team 1"))
+    return r;
   r.screens.push_back(Shown(t, 1, 24));
 
   if (!check(file_menu(), "file menu, third time")) return r;

@@ -1,12 +1,17 @@
 // The bulk-editing commands through the built program: exit status,
 // standard output and error, and the game file's bytes afterwards.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,8 +46,11 @@ void WriteText(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-// Runs ovsedit with `args` in `dir`, `input` on its standard input.
-Outcome Ovsedit(const std::string& dir, std::vector<std::string> args, const std::string& input = "") {
+// Runs ovsedit with `args` in `dir`, `input` on its standard input;
+// `in_child` runs in the child just before the program starts (to open
+// another file as its standard output, or to set limits).
+Outcome Ovsedit(const std::string& dir, std::vector<std::string> args, const std::string& input = "",
+                const std::function<void()>& in_child = {}, rusage* usage = nullptr) {
   std::string io = dir + "/.io";
   fs::create_directories(io);
   WriteText(io + "/in", input);
@@ -53,6 +61,7 @@ Outcome Ovsedit(const std::string& dir, std::vector<std::string> args, const std
     int out = open((io + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int err = open((io + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(in, 0), dup2(out, 1), dup2(err, 2);
+    if (in_child) in_child();
     std::vector<char*> argv{const_cast<char*>(OVSEDIT_BIN)};
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -61,7 +70,9 @@ Outcome Ovsedit(const std::string& dir, std::vector<std::string> args, const std
   }
   Outcome r;
   int st = 0;
-  if (waitpid(pid, &st, 0) == pid && WIFEXITED(st)) r.status = WEXITSTATUS(st);
+  rusage ru{};
+  if (wait4(pid, &st, 0, &ru) == pid && WIFEXITED(st)) r.status = WEXITSTATUS(st);
+  if (usage) *usage = ru;
   r.out = ReadText(io + "/out");
   r.err = ReadText(io + "/err");
   fs::remove_all(io);
@@ -80,7 +91,7 @@ std::vector<std::string> Lines(const std::string& text) {
   return out;
 }
 
-// The cell of a column in a CSV row without quoted fields.
+// The cell of a column in a CSV row split by Split.
 std::string& CellOf(std::vector<std::string>& cells, const std::vector<std::string>& header,
                     const std::string& column) {
   for (size_t i = 0; i < header.size(); ++i)
@@ -88,10 +99,15 @@ std::string& CellOf(std::vector<std::string>& cells, const std::vector<std::stri
   throw std::runtime_error("no column " + column);
 }
 
+// The cells of an exported row, whose quoted text cells hold no comma or
+// quote on the generator's game; the quotes are taken off.
 std::vector<std::string> Split(const std::string& row) {
   std::vector<std::string> cells;
   std::stringstream s(row);
-  for (std::string c; std::getline(s, c, ',');) cells.push_back(c);
+  for (std::string c; std::getline(s, c, ',');) {
+    if (c.size() >= 2 && c.front() == '"' && c.back() == '"') c = c.substr(1, c.size() - 2);
+    cells.push_back(c);
+  }
   return cells;
 }
 
@@ -99,6 +115,23 @@ std::string Join(const std::vector<std::string>& cells) {
   std::string s;
   for (size_t i = 0; i < cells.size(); ++i) s += (i ? "," : "") + cells[i];
   return s;
+}
+
+// For Ovsedit's in_child: `path` opened with `flags` as standard output.
+std::function<void()> StdoutTo(const std::string& path, int flags) {
+  return [=] {
+    int fd = open(path.c_str(), flags);
+    if (fd < 0) _exit(125);
+    dup2(fd, 1);
+  };
+}
+
+// The names in a directory, sorted.
+std::vector<std::string> Entries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 class Cli : public testing::Test {
@@ -233,6 +266,41 @@ TEST_F(Cli, ExportThenImportChangesNoByteAndMakesNoCopy) {
   EXPECT_EQ(imp.status, 0) << imp.err;
   EXPECT_EQ(imp.out, "0 players changed in 0 teams\n");
   EXPECT_TRUE(Untouched());
+}
+
+// The export as a spreadsheet program saves it again: whole numbers
+// without their ".0", truth values for yes and no, no quotes, an empty row.
+// The same values change nothing; the same sheet saved with ';' between
+// the fields is refused in one line that says what to do.
+TEST_F(Cli, ASpreadsheetsSaveOfTheExportChangesNothing) {
+  // A running speed set apart from the one its whole-number skill gives.
+  ASSERT_EQ(Ovsedit(dir_, {"import", "-"}, "player,running_skill,running_speed\n1,7.0,Very Fast\n").status, 0);
+  const std::vector<uint8_t> before = Bytes(game_);
+  std::string csv = Ovsedit(dir_, {"export"}).out, sheet;
+  for (std::string row : Lines(csv)) {
+    std::string out;
+    for (const std::string& cell : Split(row)) {
+      std::string c = cell;
+      if (c.size() > 2 && c.compare(c.size() - 2, 2, ".0") == 0) c.resize(c.size() - 2);
+      if (c == "yes" || c == "no") c = c == "yes" ? "TRUE" : "FALSE";
+      out += (out.empty() ? "" : ",") + c;
+    }
+    sheet += out + "\n,,,,\n";
+  }
+  ASSERT_NE(sheet.find(",TRUE,"), std::string::npos);
+  WriteText(dir_ + "/sheet.csv", sheet);
+  Outcome r = Ovsedit(dir_, {"import", "sheet.csv"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "0 players changed in 0 teams\n");
+  for (char& c : sheet)
+    if (c == ',') c = ';';
+  WriteText(dir_ + "/sheet.csv", sheet);
+  r = Ovsedit(dir_, {"import", "sheet.csv"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(Lines(r.err)[0],
+            "sheet.csv:1: fields are separated by ';': save with ',' (comma) as the separator");
+  EXPECT_EQ(Lines(r.err).size(), 2u) << r.err;
+  EXPECT_EQ(Bytes(game_), before);
 }
 
 TEST_F(Cli, ProblemsAreListedUpToFiftyThenCountedAndNothingIsWritten) {
@@ -387,6 +455,257 @@ TEST_F(Cli, CommandsThatWriteWaitForARunningEditor) {
   EXPECT_EQ(load.err, busy);
   EXPECT_EQ(Ovsedit(dir_, {"import", "-", "--dry-run"}, csv).status, 0);
   EXPECT_EQ(Ovsedit(dir_, {"export"}).out, csv);
+  EXPECT_TRUE(Untouched());
+}
+
+// Standard output opened on the game file or its safety copy, appending
+// (>>) or over its start (1<>): nothing is printed into them, by any command.
+TEST_F(Cli, NoCommandPrintsIntoTheGameOrItsCopy) {
+  const std::string refused =
+      "ovsedit: standard output is the game file or its safety copy; nothing was done\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  };
+  const std::vector<Case> cases = {{{"export"}, 1},
+                                   {{"export", "-"}, 1},
+                                   {{"import", "-", "--dry-run"}, 1},
+                                   {{"diff", "--against", "ovalstr.exe"}, 2},
+                                   {{"--help"}, 1},
+                                   {{"--game", "ovalstr.exe", "--version"}, 1}};
+  for (int flags : {O_WRONLY | O_APPEND, O_RDWR}) {
+    for (const Case& c : cases) {
+      Outcome r = Ovsedit(dir_, c.args, "", StdoutTo(game_, flags));
+      EXPECT_EQ(r.status, c.status) << c.args[0] << " " << flags;
+      EXPECT_EQ(r.err, refused) << c.args[0] << " " << flags;
+    }
+  }
+  EXPECT_TRUE(Untouched());
+  // The copy, reached through a link in another folder.
+  ASSERT_EQ(Ovsedit(dir_, {"import", "-"}, "player,name\n1,Someone Else\n").status, 0);
+  const std::vector<uint8_t> changed = Bytes(game_);
+  std::string elsewhere = MakeEmptyDir("cli-link");
+  fs::create_symlink(dir_ + "/ovalstr.bak", elsewhere + "/sheet.csv");
+  Outcome r = Ovsedit(dir_, {"export"}, "", StdoutTo(elsewhere + "/sheet.csv", O_WRONLY | O_APPEND));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, refused);
+  EXPECT_EQ(Bytes(dir_ + "/ovalstr.bak"), original_);
+  EXPECT_EQ(Bytes(game_), changed);
+  fs::remove_all(elsewhere);
+}
+
+// However an output names the game file or its copy (another letter case,
+// a link, a hard link, another way to the folder), it is refused, and no
+// file is made that the game's case-blind search would take for the game.
+TEST_F(Cli, TheGameUnderAnyNameIsNoOutput) {
+  fs::rename(game_, dir_ + "/OVALSTR.EXE");
+  fs::create_directory(dir_ + "/sub");
+  std::string elsewhere = MakeEmptyDir("cli-names");
+  fs::create_symlink(dir_ + "/OVALSTR.EXE", elsewhere + "/link.csv");
+  fs::create_hard_link(dir_ + "/OVALSTR.EXE", elsewhere + "/hard.csv");
+  const std::vector<std::string> names = {"ovalstr.exe", "Ovalstr.Bak", "sub/../ovalstr.EXE",
+                                          elsewhere + "/link.csv", elsewhere + "/hard.csv"};
+  for (const std::string& name : names) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"export", name}, std::vector<std::string>{"save-team", "1", name}}) {
+      Outcome r = Ovsedit(dir_, args);
+      EXPECT_EQ(r.status, 1) << args[0] << " " << name;
+      EXPECT_EQ(r.err, "ovsedit: " + name + " is the game file or its safety copy; name another file\n");
+    }
+  }
+  EXPECT_EQ(Entries(dir_), (std::vector<std::string>{"OVALSTR.EXE", "sub"}));
+  EXPECT_EQ(Bytes(dir_ + "/OVALSTR.EXE"), original_);
+  // Another name in the same folder is fine.
+  EXPECT_EQ(Ovsedit(dir_, {"export", "ovalstr.csv"}).status, 0);
+  fs::remove_all(elsewhere);
+}
+
+// Output that does not arrive is a failure: a full disk, or a pipe closed
+// by its reader. diff says so with 2, as for any trouble; an import whose
+// list of changes was lost writes nothing.
+TEST_F(Cli, LostOutputFails) {
+  const std::string change = "player,name\n1,Someone Else\n";
+  ASSERT_EQ(Ovsedit(dir_, {"import", "-"}, change).status, 0);  // something for diff to list
+  const std::vector<uint8_t> changed = Bytes(game_);
+  const std::string full = "ovsedit: cannot write standard output: No space left on device";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"export"}, 1, full},
+      {{"import", "-", "--dry-run"}, 1, full},
+      {{"import", "-", "--verbose"}, 1, full + "; nothing was written"},
+      {{"diff"}, 2, full},
+      {{"--help"}, 1, full},
+      {{"--version"}, 1, full}};
+  for (const Case& c : cases) {
+    Outcome r = Ovsedit(dir_, c.args, "player,name\n1,Another One\n", StdoutTo("/dev/full", O_WRONLY));
+    EXPECT_EQ(r.status, c.status) << c.args[0];
+    EXPECT_EQ(r.err, c.err + "\n") << c.args[0];
+  }
+  EXPECT_EQ(Bytes(game_), changed);
+  if (kUnderWine) return;  // SIGPIPE is Unix's
+  // A pipe whose reader has gone.
+  Outcome r = Ovsedit(dir_, {"export"}, "", [] {
+    int fds[2];
+    if (pipe(fds) != 0) _exit(125);
+    std::signal(SIGPIPE, SIG_IGN);  // else the signal ends it, which is failure too
+    dup2(fds[1], 1);
+    close(fds[0]);
+    close(fds[1]);
+  });
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "ovsedit: cannot write standard output: Broken pipe\n");
+  // Closed from the start: the number is not handed to a file the program
+  // opens (the game file, the sheet read), so nothing printed lands there.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"export"}, std::vector<std::string>{"import", "sheet.csv", "--dry-run"}}) {
+    WriteText(dir_ + "/sheet.csv", change);
+    Outcome closed = Ovsedit(dir_, args, "", [] { close(1); });
+    EXPECT_EQ(closed.status, 1) << args[0];
+    EXPECT_EQ(closed.err, "ovsedit: cannot write standard output: Bad file descriptor\n") << args[0];
+    EXPECT_EQ(ReadText(dir_ + "/sheet.csv"), change);
+  }
+  EXPECT_EQ(Bytes(game_), changed);
+}
+
+// The sheet is replaced only by a whole one: writing past a limit on file
+// size fails as a full disk does, and the old sheet is as it was.
+TEST_F(Cli, FailedExportKeepsTheOldSheet) {
+  if (kUnderWine) GTEST_SKIP() << "file size limits are Unix's";
+  WriteText(dir_ + "/squad.csv", "the old sheet\r\n");
+  Outcome r = Ovsedit(dir_, {"export", "squad.csv"}, "", [] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit most{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &most);
+  });
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "ovsedit: cannot write squad.csv: File too large\n");
+  EXPECT_EQ(ReadText(dir_ + "/squad.csv"), "the old sheet\r\n");
+  EXPECT_EQ(Entries(dir_), (std::vector<std::string>{"ovalstr.exe", "squad.csv"}));
+}
+
+// No import reads more than 1 MiB: a larger file is refused before it is
+// read, endless input (a device, standard input) once that much has come,
+// and the message quotes only the start of a huge cell. Memory stays small
+// (limited for the run: by the sanitizer's RSS limit, or the address space).
+TEST_F(Cli, ImportReadsAtMostOneMebibyte) {
+  constexpr size_t kMost = 1024 * 1024;
+  const std::string header = "player,hand\n1,\"";
+  const std::string cell(kMost - header.size() - 2, 'A');
+  WriteText(dir_ + "/cell.csv", header + cell + "\"\n");  // exactly 1 MiB
+  WriteText(dir_ + "/over.csv", header + cell + "\"\n\n");
+  { std::ofstream(dir_ + "/huge.csv"); }
+  fs::resize_file(dir_ + "/huge.csv", uintmax_t(4) << 30);  // sparse: takes no room
+  const std::string too_large = " is larger than 1 MiB; a sheet of all 128 players is about 16 KB\n";
+  auto limited = [](std::function<void()> more) {
+    return [more] {
+      if (more) more();
+      if (kUnderWine) return;
+#if defined(__SANITIZE_ADDRESS__)
+      const char* old = std::getenv("ASAN_OPTIONS");
+      setenv("ASAN_OPTIONS", (std::string(old ? old : "") + ":hard_rss_limit_mb=512").c_str(), 1);
+#else
+      rlimit most{rlim_t(1) << 30, rlim_t(1) << 30};
+      setrlimit(RLIMIT_AS, &most);
+#endif
+    };
+  };
+  auto stdin_zero = [] {
+    int fd = open("/dev/zero", O_RDONLY);
+    if (fd < 0) _exit(125);
+    dup2(fd, 0);
+  };
+  struct Case {
+    std::vector<std::string> args;
+    std::function<void()> in_child;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"import", "huge.csv"}, {}, "ovsedit: huge.csv" + too_large},
+      {{"import", "over.csv"}, {}, "ovsedit: over.csv" + too_large},
+      {{"import", "/dev/zero", "--dry-run"}, {}, "ovsedit: /dev/zero" + too_large},
+      {{"import", "-"}, stdin_zero, "ovsedit: standard input" + too_large},
+      {{"import", "cell.csv"}, {},
+       "cell.csv:2: hand: expected Left or Right, not \"" + std::string(72, 'A') +
+           "\"\u2026\ncell.csv: 1 problem; nothing was written\n"}};
+  for (const Case& c : cases) {
+    if (kUnderWine && c.args[1] == "/dev/zero") continue;  // no devices there
+    rusage ru{};
+    Outcome r = Ovsedit(dir_, c.args, "", limited(c.in_child), &ru);
+    EXPECT_EQ(r.status, 1) << c.args[1];
+    EXPECT_EQ(r.err, c.err) << c.args[1];
+    if (!kUnderWine) {
+      EXPECT_LT(ru.ru_maxrss, 256 * 1024) << c.args[1] << ": KiB at most";
+    }
+  }
+  EXPECT_TRUE(Untouched());
+}
+
+// Running out of memory is one line and a failure, never an abort: a sheet
+// of half a million rows (within the size limit) under a limit on memory
+// that an export keeps well within.
+TEST_F(Cli, OutOfMemoryIsAFailureNotAnAbort) {
+  if (kUnderWine) GTEST_SKIP() << "memory limits are Unix's";
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer reserves far more address space than any limit that would
+  // show this, and its own allocation limits end the program in a report
+  // instead of raising std::bad_alloc.
+  GTEST_SKIP() << "needs a build without the address sanitizer";
+#endif
+  std::string rows = "player\n";
+  while (rows.size() + 2 <= 1024 * 1024) rows += "1\n";
+  WriteText(dir_ + "/rows.csv", rows);
+  auto scarce = [] {
+    rlimit most{rlim_t(64) << 20, rlim_t(64) << 20};
+    setrlimit(RLIMIT_AS, &most);
+  };
+  Outcome exp = Ovsedit(dir_, {"export"}, "", scarce);
+  EXPECT_EQ(exp.status, 0) << exp.err;
+  EXPECT_EQ(Lines(exp.out).size(), 129u);
+  for (const char* dry : {"--dry-run", "--verbose"}) {
+    Outcome r = Ovsedit(dir_, {"import", "rows.csv", dry}, "", scarce);
+    EXPECT_EQ(r.status, 1) << dry;
+    EXPECT_EQ(r.err, "ovsedit: out of memory\n") << dry;
+    EXPECT_EQ(r.out, "") << dry;
+  }
+  EXPECT_TRUE(Untouched());
+}
+
+// File names and paths reach the terminal escaped, as cells do.
+TEST_F(Cli, FileNamesInMessagesAreEscaped) {
+  if (kUnderWine) GTEST_SKIP() << "Windows' file names hold no control characters";
+  const std::string evil = "evil\x1B]0;OWNED\x07\x1B[2J";
+  const std::string shown = "evil\\x1B]0;OWNED\\x07\\x1B[2J";
+  Outcome missing = Ovsedit(dir_, {"import", evil + ".csv"});
+  EXPECT_EQ(missing.err, "ovsedit: cannot read " + shown + ".csv: No such file or directory\n");
+  WriteText(dir_ + "/" + evil + ".csv", "player,hand\n1,Lft\n");
+  Outcome bad = Ovsedit(dir_, {"import", evil + ".csv"});
+  EXPECT_EQ(bad.err, shown + ".csv:2: hand: expected Left or Right, not \"Lft\"\n" + shown +
+                         ".csv: 1 problem; nothing was written\n");
+  Outcome nodir = Ovsedit(dir_, {"export", evil + "/x.csv"});
+  EXPECT_EQ(nodir.err, "ovsedit: cannot write " + shown + "/x.csv: No such file or directory\n");
+  fs::create_directory(dir_ + "/" + evil);
+  WriteText(dir_ + "/" + evil + "/ovalstr.exe", "no game\n");
+  Outcome game = Ovsedit(dir_, {"--game", dir_ + "/" + evil, "export"});
+  EXPECT_EQ(game.status, 1);
+  EXPECT_EQ(game.err, "ovsedit: cannot read the game file " + dir_ + "/" + shown +
+                          "/ovalstr.exe, or it holds no player table\n");
+  for (const Outcome& r : {missing, bad, nodir, game}) EXPECT_EQ(r.err.find('\x1B'), std::string::npos);
+}
+
+// On Windows too a FILE starting with a slash is a path, not an option.
+TEST_F(Cli, FilesNamedFromTheRootAreFiles) {
+  Outcome exp = Ovsedit(dir_, {"export", dir_ + "/slash.csv"});
+  EXPECT_EQ(exp.status, 0) << exp.err;
+  EXPECT_EQ(ReadText(dir_ + "/slash.csv"), Ovsedit(dir_, {"export"}).out);
+  Outcome save = Ovsedit(dir_, {"save-team", "1", dir_ + "/slash.ovs"});
+  EXPECT_EQ(save.status, 0) << save.err;
+  EXPECT_TRUE(fs::exists(dir_ + "/slash.ovs"));
+  Outcome diff = Ovsedit(dir_, {"diff", "--against", game_});
+  EXPECT_EQ(diff.status, 0) << diff.err;
   EXPECT_TRUE(Untouched());
 }
 

@@ -2,8 +2,10 @@
 // Alt keys sent with the eighth bit, a terminal without colours, and a stop
 // and continue from outside.
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -45,15 +47,28 @@ TEST(Window, ShortWindowIsAskedToGrowAndGetsItsSizeBack) {
   EXPECT_EQ(t.size(), kShort);
 }
 
-// Where the window stays short, the message says what to do (in tmux, how
-// to get the status line's row back), the editor waits, and it goes on as
-// soon as the window is large enough. The size it never got is not undone.
+// A `tmux` first in PATH that answers the editor's question for the status
+// line as the real one would.
+std::string FakeTmux(const std::string& dir, const std::string& status) {
+  const std::string path = dir + "/tmux";
+  std::ofstream(path) << "#!/bin/sh\n[ \"$*\" = \"display-message -p #{status}\" ] && echo " << status << "\n";
+  chmod(path.c_str(), 0755);
+  return "PATH=" + dir + ":" + std::getenv("PATH");
+}
+
+// Where the window stays short, the message says what to do (in tmux with
+// its status line on, how to get its row back), the editor waits, and it
+// goes on as soon as the window is large enough. The size it never got is
+// not undone.
 TEST(Window, ShortWindowThatDoesNotGrowSaysWhatToDoAndWaits) {
   if (kUnderWine) GTEST_SKIP() << "a terminal's size request; under wine the console keeps its own size";
+  ScopedDir bin(MakeEmptyDir("faketmux"));
+  const std::string in_tmux = "TMUX=/tmp/tmux-1000/default,4242,0";
   struct Case { const char* what; std::vector<std::string> env; bool tmux_hint; };
   const Case cases[] = {
       {"plain terminal", {"TMUX"}, false},
-      {"inside tmux", {"TMUX=/tmp/tmux-1000/default,4242,0"}, true},
+      {"tmux with the status line on", {in_tmux, FakeTmux(bin.path, "on")}, true},
+      {"tmux that does not answer", {in_tmux, "PATH=" + bin.path + "/none"}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -70,6 +85,81 @@ TEST(Window, ShortWindowThatDoesNotGrowSaysWhatToDoAndWaits) {
     EXPECT_EQ(t.wait_exit(), 128 + SIGINT);
     ExpectRestored(t);
     EXPECT_EQ(t.size_requests().size(), 1u) << "no size handed back that was never taken";
+  }
+}
+
+// With tmux's status line off, the window is as tall as tmux's own: the
+// advice to turn it off would send the user the wrong way.
+TEST(Window, InTmuxWithTheStatusLineOffNoAdviceToTurnItOff) {
+  if (kUnderWine) GTEST_SKIP() << "tmux runs terminals, not Windows consoles";
+  ScopedDir bin(MakeEmptyDir("faketmux"));
+  Game g;
+  Pty t(g.dir.path, {"TMUX=/tmp/tmux-1000/default,4242,0", FakeTmux(bin.path, "off")}, OVSEDIT_BIN, kShort);
+  ASSERT_TRUE(t.wait_text(kTooSmall, 1)) << t.screen();
+  ASSERT_TRUE(t.wait_text("Ctrl+C ends it.")) << t.screen();
+  EXPECT_EQ(t.screen().find("tmux"), std::string::npos) << t.screen();
+  t.send("\x03");
+  EXPECT_EQ(t.wait_exit(), 128 + SIGINT);
+}
+
+// The Windows console says which edge to drag or where its size is set,
+// that keys are ignored and that Ctrl+C ends the editor. (Wine's console
+// keeps the size it started with, so growing it cannot be tried here.)
+TEST(Window, ShortWindowsConsoleSaysHowToGrowIt) {
+  if (!kUnderWine) GTEST_SKIP() << "the Windows console's message";
+  Game g;
+  Pty t(g.dir.path, {}, OVSEDIT_BIN, kShort);
+  ASSERT_TRUE(t.wait_text(kTooSmall, 1)) << t.screen();
+  ASSERT_TRUE(t.wait_text("Ctrl+C ends it.")) << t.screen();
+  const std::vector<std::string> want = {
+      kTooSmall, "", "Make the window one row taller.", "",
+      "Drag the window's bottom edge down, or set the size in the console's Properties:", "Layout, Window size.",
+      "", "The editor goes on when the window is large enough; until then keys are ignored.", "Ctrl+C ends it."};
+  for (size_t i = 0; i < want.size(); ++i) {
+    std::string row = t.row(int(i) + 1);
+    row.erase(row.find_last_not_of(' ') + 1);
+    EXPECT_EQ(row, want[i]) << t.screen();
+  }
+  EXPECT_FALSE(t.cursor_visible());
+  t.send("\x03");
+  EXPECT_EQ(t.wait_exit(), 128 + SIGINT);
+}
+
+// Resizes while the title plays, each one during a frame or a pause: one at
+// a time (each seen through before the next), and in bursts that come
+// while the last one is still being handled. The editor must take none of
+// them for a key or for the end of its input: after them, it still waits
+// for the title's key, then runs and ends as usual.
+TEST(Window, ResizesDuringTheTitleAreNoKeysAndNoEnd) {
+  if (kUnderWine) GTEST_SKIP() << "a terminal's size change; under wine the console keeps its own size";
+  auto message = [](const Pty& t) { return t.row(1).rfind("ovsedit needs", 0) == 0; };
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    Game g;
+    Pty t(g.dir.path, {"TMUX"}, OVSEDIT_BIN, kShort);
+    ASSERT_TRUE(t.wait_text(kTooSmall, 1)) << t.screen();
+    for (int i = 0; i < 12; ++i) {
+      t.resize(kFull);
+      ASSERT_TRUE(t.wait_for([&] { return !message(t) || t.closed(); })) << t.screen();
+      ASSERT_FALSE(t.closed()) << "ended after growing, " << i;
+      t.resize(kShort);
+      ASSERT_TRUE(t.wait_for([&] { return message(t) || t.closed(); })) << t.screen();
+      ASSERT_FALSE(t.closed()) << "ended after shrinking, " << i;
+      for (int burst = 0; burst < 4; ++burst) {
+        t.resize(kFull);
+        t.resize(burst % 2 ? WinSize{25, 81} : kShort);
+      }
+    }
+    t.resize(kFull);
+    ASSERT_NO_FATAL_FAILURE(OpenBrowser(t)) << t.screen();
+    EXPECT_EQ(t.screen().find("ovsedit needs"), std::string::npos) << t.screen();
+    EXPECT_EQ(t.row(24).find("Arrow keys browse team") != std::string::npos ||
+                  t.row(24).find("SPACEBAR") != std::string::npos,
+              true)
+        << t.screen();
+    t.key(VTERM_KEY_ESCAPE);
+    EXPECT_EQ(t.wait_exit(), 0) << t.screen();
+    EXPECT_TRUE(g.unchanged());
   }
 }
 

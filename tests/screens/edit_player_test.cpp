@@ -259,6 +259,16 @@ const KeyCase kKeyCases[] = {
 
     {"b Return takes photo 1", "b\r", {{19, 30}}, {{19, 1}}, true},
     {"b Escape keeps the photo", "b" + Ext(80) + "\x1b", {{19, 30}}, {{19, 30}}, false},
+
+    // Extended keys whose scan code is a field's letter select that field.
+    {"Home is G", Ext(71) + "7.5\r", {{3, 100}}, {{3, 151}}, true},
+    {"Page Up is I", Ext(73) + "1.9\r", {{7, 100}}, {{7, 20}}, true},
+    {"F7 is A", Ext(65), {{22, 4}}, {{22, 12}}, true},
+    {"F8 is B", Ext(66) + "\r", {{19, 30}}, {{19, 1}}, true},
+    {"F9 is C", Ext(67), {{22, 0xF0}}, {{22, 0xF2}}, true},
+    {"F10 is D", Ext(68), {{22, 4}}, {{22, 0}}, true},
+    {"End, Delete, F3, F5, F6 and Alt+F are no field", Ext(79) + Ext(83) + Ext(61) + Ext(63) + Ext(64) + Ext(33),
+     {}, {}, false},
 };
 
 // Whether a key wrote is seen from the safety copy, which the first write
@@ -306,6 +316,8 @@ TEST(EditorKeys, StepsBetweenPlayersAndTeams) {
       {20, Ext(72), 33}, {120, Ext(72), 120}, {20, "]", 33},   {20, "H", 33},
       {20, Ext(80), 1},  {5, Ext(80), 5},   {20, "[", 1},      {20, "P", 1},
       {120, "}", 1},     {20, "}", 33},     {5, "{", 113},     {40, "{", 17},
+      // F2 and F4 are < and >, Alt+Z and Alt+C are , and .
+      {1, Ext(60), 128}, {1, Ext(62), 2},   {5, Ext(44), 4},   {5, Ext(46), 6},
   };
   EditorBench b;
   for (const StepCase& c : cases) {
@@ -334,6 +346,29 @@ TEST(EditorKeys, IgnoredKeysAndStoppedStepsDoNotRedraw) {
   b.script.before[0] = [&b] { b.Poke(b.RecordAt(1) + 22, '#'); };
   b.Run(1, ".,q");
   EXPECT_EQ(b.screen.text(3, 28, 28), "#");
+}
+
+// Page Down is Q, Insert is R and Alt+D is Space.
+TEST(EditorKeys, PageDownInsertAndAltDActAsTheirScanCodesLetters) {
+  {
+    EditorBench b;
+    b.Run(1, Ext(81));
+    EXPECT_EQ(b.script.pending(), 0u) << "Page Down left the editor";
+  }
+  {
+    EditorBench b;
+    b.Run(1, Ext(82) + "XYZ\rq");
+    std::vector<uint8_t> bytes = b.dir.bytes();
+    EXPECT_EQ(std::string(bytes.begin() + b.AbbrAt(1), bytes.begin() + b.AbbrAt(1) + 3), "XYZ");
+  }
+  {
+    EditorBench b;
+    std::string shown;
+    b.script.before[2] = [&] { shown = b.screen.text(3); };  // the Return after Alt+D
+    b.Run(1, Ext(32) + "\rq");
+    EXPECT_NE(shown.find("Team Randomiser"), std::string::npos) << shown;
+    EXPECT_EQ(b.dir.bytes(), b.dir.original()) << "an empty level cancels";
+  }
 }
 
 TEST(EditorKeys, HelpOpensByF1AndSemicolonAndAKeyReturns) {

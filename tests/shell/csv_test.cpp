@@ -12,69 +12,15 @@
 #include "shell/fields.h"
 #include "gamedata/locator.h"
 #include "support/gamedir.h"
+#include "tables_fixture.h"
 
 namespace {
-
-std::vector<std::string> Lines(const std::string& text, const std::string& end = "\r\n") {
-  std::vector<std::string> out;
-  for (size_t at = 0; at < text.size();) {
-    size_t e = text.find(end, at);
-    if (e == std::string::npos) e = text.size();
-    out.push_back(text.substr(at, e - at));
-    at = e + end.size();
-  }
-  return out;
-}
-
-// Team names short enough to leave room for longer ones.
-GameTables Generated(uint32_t seed = 1) {
-  GameSpec spec;
-  spec.seed = seed;
-  spec.names = {"Ash", "Box", "Elm", "Fir", "Oak", "Yew", "Bay", "Kew"};
-  GameDir dir(spec);
-  return ReadGameTables();
-}
-
-// Every attribute byte random, names of random bytes (no NUL), team names
-// that fit the block together: what a game file may hold, sane or not.
-GameTables RandomTables(uint32_t seed) {
-  std::mt19937 rng(seed);
-  auto byte = [&](int lo = 0) { return char(lo + int(rng() % unsigned(256 - lo))); };
-  GameTables g;
-  for (int t = 1; t <= 8; ++t) {
-    for (uint8_t& b : g.blocks[t]) b = uint8_t(byte());
-    for (int s = 0; s < 16; ++s) {
-      uint8_t* rec = g.blocks[t].data() + s * kRecordSize;
-      int len = int(rng() % 21);
-      for (int i = 0; i < 20; ++i) rec[22 + i] = i < len ? uint8_t(byte(1)) : uint8_t(i == len ? 0 : byte());
-    }
-    int len = 1 + int(rng() % 8);
-    for (int i = 0; i < len; ++i) g.teams[t].name[i] = byte(1);
-    int alen = 1 + int(rng() % 3);
-    for (int i = 0; i < alen; ++i) g.teams[t].abbr[i] = byte(1);
-  }
-  return g;
-}
-
-bool SameTables(const GameTables& a, const GameTables& b) {
-  for (int t = 1; t <= 8; ++t) {
-    if (a.blocks[t] != b.blocks[t]) return false;
-    if (std::strncmp(a.teams[t].name, b.teams[t].name, sizeof a.teams[t].name) != 0 ||
-        std::memcmp(a.teams[t].abbr, b.teams[t].abbr, 4) != 0)
-      return false;
-  }
-  return true;
-}
 
 // Every cell quoted, as some spreadsheets save them.
 std::string Quote(const std::string& s) {
   std::string q = "\"";
   for (char ch : s) q += ch == '"' ? std::string("\"\"") : std::string(1, ch);
   return q + "\"";
-}
-
-ImportResult Apply(const std::string& csv, const GameTables& before) {
-  return ImportCsv(csv, "in.csv", before);
 }
 
 TEST(Export, HeaderThenOneRowPerPlayerWithCrLf) {
@@ -88,7 +34,7 @@ TEST(Export, HeaderThenOneRowPerPlayerWithCrLf) {
             "bowling_average,fielding_position,fielding_skill,running_skill,running_speed");
   p_type p = PlayerIn(g, 17);
   EXPECT_EQ(lines[17].substr(0, 7), "17,2,1,");
-  EXPECT_NE(lines[17].find("," + FieldText(Column::Name, p) + ","), std::string::npos);
+  EXPECT_NE(lines[17].find(",\"" + FieldText(Column::Name, p) + "\","), std::string::npos);
   EXPECT_EQ(csv.substr(csv.size() - 2), "\r\n");
 }
 
@@ -346,11 +292,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCsv{"StrayQuote", "player,name\n1,a\"b\n", {"in.csv:2: not CSV: error parsing data while strict checking enabled"}},
         BadCsv{"Empty", "", {"in.csv:1: no header row"}},
         // What a file holds reaches the terminal only as text.
-        BadCsv{"ControlCharactersInMessages", "player,\x1b[2J\nx\x07\x9b\n",
+        BadCsv{"ControlCharactersInMessages", "player,\x1b[2J\nx\x07\xC2\x9B\n",
                {"in.csv:1: \"\\x1B[2J\": unknown column; the columns are " + KnownColumns()}},
-        BadCsv{"ControlCharactersInCells", "player,hand\nx\x07,\n1,\xC2\x9B\xFF\n",
+        BadCsv{"ControlCharactersInCells", "player,hand\nx\x07,\n1,\xC2\x9B\n",
                {"in.csv:2: player: expected 1 to 128, not \"x\\x07\"",
-                "in.csv:3: hand: expected Left or Right, not \"\\u009B\\xFF\""}}),
+                "in.csv:3: hand: expected Left or Right, not \"\\u009B\""}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -83,7 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
         Good{Column::FieldingPosition, "Third man", 13, 12},
         Good{Column::FieldingPosition, "silly MID off", 13, 11},
         Good{Column::FieldingPosition, "0", 13, 0},
-        Good{Column::RunningSpeed, "very fast", 17, 4}, Good{Column::RunningSpeed, "2", 17, 2}));
+        Good{Column::RunningSpeed, "very fast", 17, 4}, Good{Column::RunningSpeed, "2", 17, 2},
+        // What spreadsheets write for the same values.
+        Good{Column::Keeper, "TRUE", 22, 0xF1}, Good{Column::AllRounder, "True", 22, 0xF2},
+        Good{Column::Keeper, "FALSE", 22, 0xF0}, Good{Column::BattingSkill, "7.50", 3, 151},
+        Good{Column::BowlingSkill, "14.000", 7, 200},
+        Good{Column::BattingAverage, "45.30", 5, 197, 6, 1}));
 
 struct Bad {
   Column column;
@@ -117,7 +122,10 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{Column::Photo, "1.0", "0 to 71"},
         Bad{Column::BattingSkill, "15", "out of range (1.0 to 14.9)"},
         Bad{Column::BattingSkill, "0.5", "out of range"},
-        Bad{Column::BattingSkill, "1.10", "not a skill"},
+        Bad{Column::BattingSkill, "1.15", "not a skill"},
+        Bad{Column::BattingSkill, "8.85", "not a skill"},
+        Bad{Column::Hand, "TRUE", "expected Left or Right"},
+        Bad{Column::Role, "false", "Batsman or Bowler"},
         Bad{Column::BattingSkill, "abc", "not a skill"},
         Bad{Column::BattingSkill, " 7.5", "not a skill"},
         Bad{Column::BattingSkill, "7.", "not a skill"},
@@ -217,3 +225,26 @@ TEST(Fields, ColumnsByName) {
 }
 
 }  // namespace
+
+// What a message shows of a cell or a file name: nothing raw reaches the
+// terminal, escaping twice changes nothing more, and a cell is cut after
+// kQuotedMost characters, though never a value the game can store.
+TEST(Fields, MessagesShowCellsEscapedAndLongOnesCut) {
+  const std::string evil = "evil\x1B]0;OWNED\x07\x1B[2J\xC2\x9B\xFF.csv";
+  const std::string shown = "evil\\x1B]0;OWNED\\x07\\x1B[2J\\u009B\\xFF.csv";
+  EXPECT_EQ(Escaped(evil), shown);
+  EXPECT_EQ(Escaped(shown), shown);
+  EXPECT_EQ(Escaped("N. Upc\xC3\xB6tt"), "N. Upc\xC3\xB6tt");
+
+  const std::string longest(kQuotedMost, 'W');  // more than a team name holds
+  EXPECT_GE(kQuotedMost, kMaxTeamNames);
+  EXPECT_EQ(Quoted(longest), "\"" + longest + "\"");
+  EXPECT_EQ(Quoted(longest + "X"), "\"" + longest + "\"\u2026");
+  // Characters are counted, not bytes, and a stray byte is cut as one.
+  const std::string umlauts = std::string(kQuotedMost - 1, 'W') + "\xC3\xB6\xC3\xB6";
+  EXPECT_EQ(Quoted(umlauts), "\"" + std::string(kQuotedMost - 1, 'W') + "\xC3\xB6\"\u2026");
+  EXPECT_EQ(Quoted(std::string(kQuotedMost + 1, '\xFF')).size(),
+            2 + 4 * size_t(kQuotedMost) + std::string("\u2026").size());
+  const std::string huge(1 << 20, 'A');
+  EXPECT_LT(Quoted(huge).size(), 100u);
+}

@@ -144,6 +144,17 @@ TEST(RunProgram, ReturnEditsAndComesBackToTheBrowser) {
   EXPECT_EQ(screen.text(1, 1, 53), std::string(53, '-'));
 }
 
+// The title takes the 0 of Page Down and the browser its scan code, Q.
+TEST(RunProgram, PageDownOnTheTitleEndsTheProgram) {
+  GameDir dir;
+  ScriptConsole screen;
+  screen.script().ext(81);
+  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_EQ(screen.script().pending(), 0u);
+  EXPECT_EQ(screen.text(3), RowWith(1, FarewellLine(1)));
+  EXPECT_EQ(dir.bytes(), dir.original());
+}
+
 TEST(RunProgram, MissingGameFileIsAReadError) {
   GameDir dir;
   ASSERT_EQ(std::remove(dir.game().c_str()), 0);
