@@ -80,7 +80,7 @@ Session Script(const std::string& program) {
     for (int y = 17; y <= 23; ++y) rows += t.row(y) + "\n";
     return rows;
   };
-  const std::string team1_rows = player_rows();
+  const std::string third_before = t.row(19);
   r.screens.push_back(CursorAt(t).substr(CursorAt(t).rfind(' ')));  // where a hidden cursor stands does not matter
   t.key(VTERM_KEY_DOWN);
   t.key(VTERM_KEY_DOWN);
@@ -101,6 +101,11 @@ Session Script(const std::string& program) {
   r.screens.push_back(Shown(t, 3, 14) + Shown(t, 15, 15, 60) + Shown(t, 16, 23));
   t.key(VTERM_KEY_ESCAPE);
   if (!check(browsing("Wombat Downs"), "back in the browser")) return r;
+  // Team 1 as it is saved below, once the third player's row shows the
+  // skill just changed.
+  if (!check(t.wait_for([&] { return t.row(19) != third_before; }), "the changed skill in the browser"))
+    return r;
+  const std::string team1_rows = player_rows();
 
   if (!check(file_menu(), "file menu")) return r;
   r.screens.push_back(Shown(t, 1, 8));
