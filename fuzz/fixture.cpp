@@ -9,6 +9,7 @@
 #include "gamedata/diskerror.h"
 #include "gamedata/locator.h"
 #include "gamedata/records.h"
+#include "platform/platform.h"
 #include "support/console_fixture.h"
 #include "teamfile/teamfile.h"
 
@@ -36,22 +37,25 @@ std::string CurrentDir() {
 }  // namespace
 
 bool WriteBytes(const std::string& path, const uint8_t* data, size_t size) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
-  return std::fclose(f) == 0 && ok;
+  return plat::WriteWholeFile(path, data, size);
 }
 
 // Other tests in the same process may have reset the locator or written
 // the game; each input starts from the same place.
 FreshGame::FreshGame() : old_cwd_(CurrentDir()), game_(Fixture()) {
+  // The fuzz inputs test what is written, not whether it lasts a power cut,
+  // and no input writes a file on the disk: each starts with the game alone.
+  plat::SkipSyncs(true);
   if (chdir(game_.dir().c_str()) != 0) std::perror("chdir");
+  plat::UseMemoryFiles(true);
   const std::vector<uint8_t>& bytes = game_.original();
   if (!WriteBytes(game_.game(), bytes.data(), bytes.size())) std::perror("fixture game");
   ResetLocator();
 }
 
 FreshGame::~FreshGame() {
+  plat::UseMemoryFiles(false);
+  plat::SkipSyncs(false);
   if (chdir(old_cwd_.c_str()) != 0) std::perror("chdir back");
 }
 

@@ -14,7 +14,8 @@ command -v cmake >/dev/null 2>&1 || need+=(cmake)
 command -v g++ >/dev/null 2>&1 || need+=(g++)
 command -v pkg-config >/dev/null 2>&1 || need+=(pkg-config)
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
-for p in libncurses-dev libgtest-dev libvterm-dev libcli11-dev libcsv-dev mandoc; do
+# strace: the end-to-end tests kill the program at chosen system calls.
+for p in libncurses-dev libgtest-dev libvterm-dev libcli11-dev libcsv-dev mandoc strace; do
   have_pkg "$p" || need+=("$p")
 done
 if [ "$windows" -eq 1 ]; then

@@ -75,7 +75,8 @@ fi
 
 for t in $targets; do
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/fuzz_$t.log" | grep -o '[0-9]*$' || true)
-  echo "fuzz_$t: ${runs:-?} inputs"
+  rate=$(grep -o 'exec/s: [0-9]*' "$build/fuzz_$t.log" | tail -1 | grep -o '[0-9]*$' || true)
+  echo "fuzz_$t: ${runs:-?} inputs, ${rate:-?} inputs/s"
 done
 if [ -n "$failed" ]; then
   for t in $failed; do

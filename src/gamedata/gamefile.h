@@ -2,10 +2,12 @@
 // the safety copy made before a game file is first changed.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "gamedata/journal.h"
 #include "platform/platform.h"
 
 // The existing game files of the search path, in search order, one per
@@ -19,15 +21,28 @@ const std::string& LocatedGame();
 // file the search read; none before.
 const std::optional<plat::FileId>& LocatedId();
 
-// Makes sure a copy of the game file at `path` stands beside it as
-// ovalstr.bak before the file is first written in this run. An existing copy
-// is kept as it is when it can be trusted: a regular file (links followed)
-// that is not the game file itself and has the game file's size. False when
-// no trusted copy stands and none could be made; `why` then holds a line for
-// the user when the cause is an entry of that name that is no copy.
-bool EnsureSafetyCopy(const std::string& path, std::string& why);
-// The safety copy beside the game file at `game`: the entry of that name in
-// any letter case, else the name a new copy gets.
+// Where the editor's bytes lie, from the player table: the titles (the
+// team-name block and the abbreviation table, one after the other) and the
+// table itself. Nothing else of the game file is ever written.
+constexpr int64_t kTitlesOffset = -406;
+constexpr int64_t kTitlesBytes = 78 + 8 * 4;
+constexpr int64_t kTableBytes = 128 * 42;
+// Those two spans for a table at `base`.
+std::vector<Span> OwnedSpans(int64_t base);
+
+// Makes sure a copy of the game file at `path` (whose table is at `base`)
+// stands beside the file itself (links followed) as ovalstr.bak, its name
+// in the letter case of the game's, before the file is first written in
+// this run. An existing copy is kept as it is when it can be trusted: a
+// regular file (links followed) that is not the game file itself, has the
+// game file's size and holds the game file's bytes everywhere but in the
+// ranges the editor owns. A new copy is given its name only when the game
+// still reads as what was copied. False when no trusted copy stands and
+// none could be made; `why` then holds a line for the user when the cause
+// is an entry of that name that is no copy, or a game file that changed
+// while it was copied.
+bool EnsureSafetyCopy(const std::string& path, int64_t base, std::string& why);
+// The safety copy beside the game file at `game` (links followed).
 std::string SafetyCopyPath(const std::string& game);
 // Forgets which game files have been seen to have their copy (tests).
 void ForgetSafetyCopies();

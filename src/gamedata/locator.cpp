@@ -2,21 +2,24 @@
 #include "gamedata/locator.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "console/console.h"
 #include "gamedata/diskerror.h"
 #include "gamedata/gamefile.h"
+#include "gamedata/journal.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-int32_t base = 0;
+int64_t base = 0;
 // The game file whose table `base` describes; every later open uses it
 // alone, so writes never land in another copy on the search path.
 std::string located;
@@ -40,18 +43,18 @@ std::string FindInDir(const char* dir) {
 
 // The table for an anchor starting at offset k, or -1 when the name block
 // or the player table would lie outside a file of `size` bytes.
-int32_t TableFor(long long k, long long size) {
-  long long table = k + kAnchorSize + 1;
-  if (table - 406 < 0 || table + 128LL * 42 > size || table > INT32_MAX) return -1;
-  return int32_t(table);
+int64_t TableFor(int64_t k, int64_t size) {
+  int64_t table = k + int64_t(kAnchorSize) + 1;
+  if (table - 406 < 0 || table + 128 * 42 > size) return -1;
+  return table;
 }
 
 // The offset of the first anchor that starts at offset 1 or later, or -1.
 // Reads in chunks that overlap by the anchor's length less one.
-long long SearchStream(std::FILE* f) {
+int64_t SearchStream(std::FILE* f) {
   std::vector<uint8_t> buf(kChunk + kAnchorSize);
   size_t have = 0;
-  long long start = 0;  // file offset of buf[0]
+  int64_t start = 0;  // file offset of buf[0]
   for (;;) {
     size_t n = std::fread(buf.data() + have, 1, kChunk, f);
     if (std::ferror(f)) DiskFail(DiskPhase::Read);
@@ -64,9 +67,52 @@ long long SearchStream(std::FILE* f) {
     if (n == 0) return -1;
     size_t keep = std::min(have, kAnchorSize - 1);
     std::memmove(buf.data(), buf.data() + have - keep, keep);
-    start += static_cast<long long>(have - keep);
+    start += int64_t(have - keep);
     have = keep;
   }
+}
+
+std::function<void(const std::string&)> notice;
+
+void Notice(const std::string& line) {
+  if (notice) notice(line);
+}
+
+std::string BaseName(const std::string& path) {
+  return fs::path(path).filename().string();
+}
+
+// How long a reader waits for another ovsedit to finish the change it is
+// making: such a change takes a few writes and syncs.
+constexpr int kWaitPolls = 100;
+constexpr auto kPoll = std::chrono::milliseconds(50);
+
+// A journal beside the game file is a change that has not ended: its own
+// run is still making it (it holds the lock), or a run ended in the middle
+// and its old bytes go back before anything is read. Journals are beside
+// the file itself, links followed, so every way of reaching it finds one.
+void UndoUnfinished(const std::string& game) {
+  const std::string real = plat::ResolveLinks(game);
+  const std::string journal = JournalPath(real);
+  if (plat::KindOf(journal) == plat::Kind::Missing && !plat::IsLink(journal)) return;
+  long holder = 0;
+  for (int i = 0; i < kWaitPolls; ++i) {
+    plat::LockResult lock = plat::LockForProcess(real, holder);
+    if (lock == plat::LockResult::Busy) {
+      std::this_thread::sleep_for(kPoll);
+      if (plat::KindOf(journal) == plat::Kind::Missing && !plat::IsLink(journal)) return;
+      continue;
+    }
+    Recovery r = Recover(real);
+    if (r == Recovery::None) return;
+    std::string line = RecoveryLine(r, BaseName(journal));
+    if (r == Recovery::RolledBack || r == Recovery::Discarded) {
+      Notice(BaseName(game) + ": " + line);
+      return;
+    }
+    DiskFail(DiskPhase::Read, line);
+  }
+  DiskFail(DiskPhase::Read, "Another ovsedit is changing the game file; try again.");
 }
 
 void ShowBanner() {
@@ -81,12 +127,11 @@ void ShowBanner() {
 }  // namespace
 
 std::string EntryIgnoringCase(const std::string& dir, const std::string& name, bool with_dirs) {
-  std::error_code ec;
   std::vector<std::string> matches;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string entry = it->path().filename().string();
-    std::error_code kind;
-    if (!SameNameIgnoringCase(entry, name) || (!with_dirs && it->is_directory(kind))) continue;
+  const std::string prefix = dir.empty() || dir.back() == '/' || dir.back() == '\\' ? dir : dir + "/";
+  for (const std::string& entry : plat::ListDir(dir)) {
+    if (!SameNameIgnoringCase(entry, name)) continue;
+    if (!with_dirs && plat::KindOf(prefix + entry) == plat::Kind::Directory) continue;
     matches.push_back(entry);
   }
   if (matches.empty()) return {};
@@ -137,14 +182,14 @@ std::string GamePath() {
   return found.empty() ? std::string() : found.front();
 }
 
-int32_t LocateTable(const uint8_t* data, size_t size) {
+int64_t LocateTable(const uint8_t* data, size_t size) {
   if (size <= kAnchorSize) return -1;
   const void* p = plat::FindBytes(data + 1, size - 1, kAnchorText, kAnchorSize);
   if (!p) return -1;
-  return TableFor(static_cast<const uint8_t*>(p) - data, (long long)size);
+  return TableFor(static_cast<const uint8_t*>(p) - data, int64_t(size));
 }
 
-int32_t FindEXE() {
+int64_t FindEXE() {
   if (base > 0) return base;
   ShowBanner();
   std::string path;
@@ -159,12 +204,13 @@ int32_t FindEXE() {
     }
   }
   if (!f) DiskFail(DiskPhase::Read);
+  UndoUnfinished(path);
   std::optional<plat::FileId> id = plat::IdOfFile(f.get());
   if (!id) DiskFail(DiskPhase::Read);
   // Another file put in the locked one's place is not guarded by the lock.
   if (locked_id && !locked_id->SameFile(*id)) DiskFail(DiskPhase::Read, kChangedElsewhere);
-  long long k = SearchStream(f.get());
-  int32_t table = k < 0 ? -1 : TableFor(k, id->size);
+  int64_t k = SearchStream(f.get());
+  int64_t table = k < 0 ? -1 : TableFor(k, id->size);
   if (table < 0) DiskFail(DiskPhase::Read);
   base = table;
   located = path;
@@ -175,6 +221,8 @@ int32_t FindEXE() {
 const std::string& LocatedGame() { return located; }
 
 const std::optional<plat::FileId>& LocatedId() { return located_id; }
+
+void SetNotice(std::function<void(const std::string&)> n) { notice = std::move(n); }
 
 void UseGamePath(const std::string& path) {
   chosen = path;
@@ -193,6 +241,12 @@ bool LockGame(std::string& message) {
       case plat::LockResult::Locked:
         locked = candidate;
         locked_id = plat::IdOfPath(candidate);
+        try {
+          UndoUnfinished(candidate);
+        } catch (const DiskError& e) {
+          message = "ovsedit: " + candidate + ": " + e.reason;
+          return false;
+        }
         return true;
       case plat::LockResult::Busy:
         message = "ovsedit: " + candidate + " is open in another ovsedit";

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,7 +13,7 @@
 using FileCloser = plat::FileCloser;
 using File = plat::File;
 
-constexpr int32_t kEditionOffset = 441237;
+constexpr int64_t kEditionOffset = 441237;
 
 // The text the game stores just ahead of the player table. Its first place
 // in the game file (letters compared as they are, from offset 1 on) fixes
@@ -24,8 +25,9 @@ inline constexpr size_t kAnchorSize = sizeof kAnchorText - 1;
 // the game file for the anchor text (showing "PLEASE WAIT [FILE READ]");
 // later calls return the cached offset. Raises the read-phase DiskError when
 // no game file opens, no anchor is found, or the table would not lie inside
-// the file.
-int32_t FindEXE();
+// the file. Before anything of the file is read, a change a run left
+// unfinished is undone from its journal, under the file's lock.
+int64_t FindEXE();
 
 // Opens the game file by the search path (the current directory first, the
 // file name matched without regard to case), in the given fopen mode. Null
@@ -36,7 +38,7 @@ std::string GamePath();
 
 // The pure search: the offset for a file's bytes, or -1 when the anchor is
 // missing or the table would not fit. Same result as the byte-by-byte search.
-int32_t LocateTable(const uint8_t* data, size_t size);
+int64_t LocateTable(const uint8_t* data, size_t size);
 
 // Replaces the search path for this run with one game file, or with the
 // game file (matched without regard to case) in a folder.
@@ -46,7 +48,15 @@ void UseGamePath(const std::string& path);
 // the process. False, with one line for the user in `message`, when another
 // ovsedit holds it. True when no game file exists (FindEXE reports that).
 // The message names the file as it is; whoever shows it escapes it.
+// Once locked, a change a run left unfinished is undone from its journal
+// (one line about it goes to the notice); false with the line when that
+// cannot be done.
 bool LockGame(std::string& message);
+
+// Where the lines about undone changes go: the program shows them on
+// standard error, escaped as every name is; none are shown until this is
+// set. The line names the files as they are.
+void SetNotice(std::function<void(const std::string&)> notice);
 
 // Forgets the cached offset (for tests that make new game files).
 void ResetLocator();

@@ -1,7 +1,6 @@
 // The copy of the game file kept beside it as ovalstr.bak. The editor
 // rewrites the only copy of the game's data in place, so the file as it was
 // before this editor first changed it is kept once and never overwritten.
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -10,100 +9,171 @@
 #include <vector>
 
 #include "gamedata/gamefile.h"
+#include "gamedata/journal.h"
 #include "gamedata/locator.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+constexpr size_t kChunk = 64 * 1024;
+
 // Game files seen to have their copy in this run.
 std::set<std::string> copied;
 
-// OVALSTR.EXE gives OVALSTR.BAK: the stem as it is, each letter of "bak"
-// in the case of the extension's letter at the same place.
-std::string CopyName(const std::string& game) {
-  size_t dot = game.rfind('.');
-  std::string stem = dot == std::string::npos ? game : game.substr(0, dot);
-  std::string ext = dot == std::string::npos ? "" : game.substr(dot + 1);
-  std::string bak = "bak";
-  for (size_t i = 0; i < bak.size() && i < ext.size(); ++i) {
-    if (std::isupper(static_cast<unsigned char>(ext[i]))) {
-      bak[i] = char(std::toupper(static_cast<unsigned char>(bak[i])));
-    }
+bool Owned(int64_t at, const std::vector<Span>& spans) {
+  for (const Span& s : spans)
+    if (at >= s.at && at < s.at + s.n) return true;
+  return false;
+}
+
+// True when both files have the same bytes everywhere outside the owned
+// spans, to the end of both; false too when either cannot be read.
+bool SameOutside(const std::string& a, const std::string& b, int64_t base) {
+  plat::RawFile fa = plat::RawFile::Open(a, false), fb = plat::RawFile::Open(b, false);
+  if (!fa.is_open() || !fb.is_open()) return false;
+  const std::vector<Span> spans = OwnedSpans(base);
+  std::vector<uint8_t> ba(kChunk), bb(kChunk);
+  for (int64_t at = 0;; at += int64_t(kChunk)) {
+    int64_t na = fa.ReadAt(at, ba.data(), kChunk), nb = fb.ReadAt(at, bb.data(), kChunk);
+    if (na < 0 || nb < 0 || na != nb) return false;
+    for (int64_t i = 0; i < na; ++i)
+      if (ba[size_t(i)] != bb[size_t(i)] && !Owned(at + i, spans)) return false;
+    if (na < int64_t(kChunk)) return true;
   }
-  return stem + "." + bak;
+}
+
+// A checksum of the whole file; none when it cannot be read.
+std::optional<uint64_t> FileChecksum(const std::string& path, int64_t& size) {
+  plat::RawFile f = plat::RawFile::Open(path, false);
+  if (!f.is_open()) return std::nullopt;
+  std::vector<uint8_t> buf(kChunk);
+  uint64_t h = Checksum(nullptr, 0);
+  size = 0;
+  for (;;) {
+    int64_t n = f.ReadAt(size, buf.data(), kChunk);
+    if (n < 0) return std::nullopt;
+    h = Checksum(buf.data(), size_t(n), h);
+    size += n;
+    if (n < int64_t(kChunk)) return h;
+  }
+}
+
+std::string Line(const std::string& name, const char* why) {
+  return "Safety copy " + name + " not trusted (" + why + "): move it away.";
 }
 
 // Why the entry at `copy` is no copy of `game` to rely on; empty when it
 // is one: a regular file (links followed), not the game file itself under
-// another name, and of the game file's size. The copy is all the user has
-// to undo with, so anything less would let the editor change the only
-// good data.
-std::string Distrust(const std::string& copy, const std::string& name, const plat::FileId& game) {
-  // One line of the report, within the screen's 80 columns for the usual
-  // names.
-  auto line = [&](const char* why) { return "Safety copy " + name + " not trusted (" + why + "): move it away."; };
+// another name, of the game file's size and with the game file's bytes
+// everywhere but in the ranges the editor owns. That rules out another
+// game, another edition and a copy cut short.
+std::string Distrust(const std::string& copy, const std::string& name, const std::string& game,
+                     const plat::FileId& id, int64_t base) {
   switch (plat::KindOf(copy)) {
     case plat::Kind::Regular: break;
-    case plat::Kind::Missing: return line("a link to nothing");
-    case plat::Kind::Directory: return line("a directory");
-    case plat::Kind::Other: return line("not an ordinary file");
+    case plat::Kind::Missing: return Line(name, "a link to nothing");
+    case plat::Kind::Directory: return Line(name, "a directory");
+    case plat::Kind::Other: return Line(name, "not an ordinary file");
   }
-  std::optional<plat::FileId> id = plat::IdOfPath(copy);
-  if (!id) return line("cannot be examined");
-  if (id->SameFile(game)) return line("the game file itself");
-  if (id->size != game.size) return line("size differs");
+  std::optional<plat::FileId> cid = plat::IdOfPath(copy);
+  if (!cid) return Line(name, "cannot be examined");
+  if (cid->SameFile(id)) return Line(name, "the game file itself");
+  if (cid->size != id.size) return Line(name, "size differs");
+  if (!SameOutside(copy, game, base)) return Line(name, "not a copy of this game");
   return {};
 }
 
+enum class Made { Yes, Failed, Changed };
+
 // Writes the copy beside the game so that it stands under its name only
-// when whole; an entry of that name that turned up meanwhile is kept.
-bool CopyFile(const std::string& from, const std::string& to, const plat::FileId& game) {
+// when whole and, read again, the game is still byte for byte what was
+// copied; an entry of that name that turned up meanwhile is kept.
+Made CopyFile(const std::string& from, const std::string& to, const plat::FileId& game, int64_t base) {
   File in = plat::OpenRegular(from, "rb");
   std::optional<plat::FileId> id = plat::IdOfFile(in.get());
-  if (!in || !id || !id->SameFile(game)) return false;
-  std::error_code ec;
-  const fs::perms perms = fs::status(from, ec).permissions();
-  if (ec) return false;
-  plat::AtomicFile out(to, int(perms & fs::perms::all));
-  if (!out.is_open()) return false;
-  std::vector<char> buf(64 * 1024);
+  if (!in || !id || !id->SameFile(game)) return Made::Failed;
+  const int bits = plat::PermissionBits(from);
+  plat::AtomicFile out(to, bits < 0 ? -1 : bits & 0777);
+  if (!out.is_open()) return Made::Failed;
+  std::vector<char> buf(kChunk);
+  uint64_t h = Checksum(nullptr, 0);
+  int64_t size = 0;
   size_t n;
   while ((n = std::fread(buf.data(), 1, buf.size(), in.get())) > 0) {
-    if (std::fwrite(buf.data(), 1, n, out.stream()) != n) return false;
+    h = Checksum(buf.data(), n, h);
+    size += int64_t(n);
+    if (std::fwrite(buf.data(), 1, n, out.stream()) != n) return Made::Failed;
   }
-  return !std::ferror(in.get()) && out.Commit(false);
+  if (std::ferror(in.get())) return Made::Failed;
+  // Another program rewriting or cutting the game meanwhile would leave a
+  // copy of no state the game was ever in: the game must still read as
+  // copied, before the copy gets its name and once it has it.
+  auto unchanged = [&](const std::string& path) {
+    int64_t now_size = 0;
+    std::optional<uint64_t> now = FileChecksum(path, now_size);
+    return now && *now == h && now_size == size;
+  };
+  if (size < base + kTableBytes) return Made::Changed;
+  if (!unchanged(from)) return Made::Changed;
+  if (!out.Commit(false)) return Made::Failed;
+  if (unchanged(from)) return Made::Yes;
+  // Only the copy just made goes, never a file that took its name.
+  if (unchanged(to) && plat::RemoveFile(to)) plat::SyncDirOf(to);
+  return Made::Changed;
+}
+
+// The game file itself, links followed, and its copy's name beside it. A
+// path that is no link stays as it was given, so messages show it so.
+struct Place {
+  fs::path game;
+  std::string name;
+};
+Place PlaceOf(const std::string& path) {
+  fs::path real = plat::IsLink(path) ? fs::path(plat::ResolveLinks(path)) : fs::path(path);
+  return {real, SiblingName(real.filename().string(), "bak")};
 }
 
 }  // namespace
 
-bool EnsureSafetyCopy(const std::string& path, std::string& why) {
+std::vector<Span> OwnedSpans(int64_t base) {
+  return {{base + kTitlesOffset, kTitlesBytes}, {base, kTableBytes}};
+}
+
+bool EnsureSafetyCopy(const std::string& path, int64_t base, std::string& why) {
   why.clear();
-  std::error_code ec;
-  fs::path game = fs::absolute(path, ec).lexically_normal();
-  if (ec) return false;
-  if (copied.count(game.string())) return true;
-  std::optional<plat::FileId> id = plat::IdOfPath(game.string());
+  const Place p = PlaceOf(path);
+  const std::string game = p.game.string();
+  if (copied.count(game)) return true;
+  std::optional<plat::FileId> id = plat::IdOfPath(game);
   if (!id) return false;
-  const std::string dir = game.parent_path().string();
-  const std::string name = CopyName(game.filename().string());
-  std::string entry = EntryIgnoringCase(dir, name, true);
-  if (entry.empty()) {
-    if (!CopyFile(game.string(), (game.parent_path() / name).string(), *id)) return false;
-    entry = name;
+  // A game cut short by another program would give a copy cut short too,
+  // and later runs would rightly refuse it.
+  if (id->size < base + kTableBytes) {
+    why = "The game file was cut short; nothing was written.";
+    return false;
   }
-  why = Distrust((game.parent_path() / entry).string(), entry, *id);
+  const std::string copy = (p.game.parent_path() / p.name).string();
+  if (plat::KindOf(copy) == plat::Kind::Missing && !plat::IsLink(copy)) {
+    switch (CopyFile(game, copy, *id, base)) {
+      case Made::Yes: break;
+      case Made::Failed:
+        why = "The safety copy " + p.name + " could not be made; nothing was written.";
+        return false;
+      case Made::Changed:
+        why = "The game file changed while " + p.name + " was made; nothing was written.";
+        return false;
+    }
+  }
+  why = Distrust(copy, p.name, game, *id, base);
   if (!why.empty()) return false;
-  copied.insert(game.string());
+  copied.insert(game);
   return true;
 }
 
 std::string SafetyCopyPath(const std::string& game) {
-  const fs::path g(game);
-  const fs::path dir = g.parent_path();
-  const std::string name = CopyName(g.filename().string());
-  const std::string entry = EntryIgnoringCase(dir.empty() ? "." : dir.string(), name, true);
-  return (dir / (entry.empty() ? name : entry)).string();
+  const Place p = PlaceOf(game);
+  return (p.game.parent_path() / p.name).string();
 }
 
 void ForgetSafetyCopies() { copied.clear(); }

@@ -1,29 +1,32 @@
 // Players, team names, abbreviations and team blocks in the game file. Every
 // operation opens the file, works at offsets from the player table and closes
 // it; the only bytes ever written are the name block, the abbreviation table
-// and the player table.
+// and the player table, each change as one transaction (journal.h).
 #include "gamedata/storage.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "gamedata/diskerror.h"
 #include "gamedata/gamefile.h"
+#include "gamedata/journal.h"
 #include "gamedata/locator.h"
 
 namespace {
 
-constexpr long kNameBlock = -406;  // from the player table
-constexpr long kAbbrTable = -328;
+constexpr int64_t kNameBlock = kTitlesOffset;  // from the player table
 constexpr int kAbbrTableSize = 8 * 4;
 // The name block and the abbreviation table lie one after the other, so
 // both are written as one range.
-static_assert(kNameBlock + kNameBlockSize == kAbbrTable);
 static_assert(kTitlesSize == kNameBlockSize + kAbbrTableSize);
+static_assert(kTitlesBytes == kTitlesSize);
 constexpr int kTableSize = 128 * kRecordSize;
+static_assert(kTableBytes == kTableSize);
 
 // The bytes this editor owns in the game file: the titles and the player
 // table, as it last read or wrote them.
@@ -38,15 +41,16 @@ struct Owned {
 std::optional<Owned> owned;
 
 struct OpenFile {
-  File file;
+  plat::RawFile file;
   std::string path;
 };
 
-// The first game file of the search path that opens in `mode`; a failure
-// is the given report.
-OpenFile Open(const char* mode, DiskPhase fail) {
+// The first game file of the search path that opens; a failure is the
+// given report.
+OpenFile Open(bool write, DiskPhase fail) {
   for (const std::string& path : GameCandidates()) {
-    if (File f = plat::OpenRegular(path, mode)) return {std::move(f), path};
+    plat::RawFile f = plat::RawFile::Open(path, write);
+    if (f.is_open()) return {std::move(f), path};
   }
   DiskFail(fail);
 }
@@ -54,81 +58,47 @@ OpenFile Open(const char* mode, DiskPhase fail) {
 // The first access of a run may open one copy for writing while the search
 // reads another (a read-only copy earlier on the path): the table found
 // belongs to the searched copy only.
-int32_t BaseFor(const OpenFile& g, DiskPhase fail) {
-  int32_t base = FindEXE();
+int64_t BaseFor(const OpenFile& g, DiskPhase fail) {
+  int64_t base = FindEXE();
   if (g.path != LocatedGame()) DiskFail(fail);
   return base;
-}
-
-void Seek(std::FILE* f, long offset, DiskPhase phase) {
-  if (std::fseek(f, offset, SEEK_SET) != 0) DiskFail(phase);
-}
-
-void ReadAt(std::FILE* f, long offset, void* buf, size_t n, DiskPhase phase) {
-  Seek(f, offset, phase);
-  if (std::fread(buf, 1, n, f) != n) DiskFail(phase);
-}
-
-// One whole fwrite per record or table, so nothing is left half written
-// by a failure between single bytes.
-void WriteAt(std::FILE* f, long offset, const void* buf, size_t n) {
-  Seek(f, offset, DiskPhase::Write);
-  if (std::fwrite(buf, 1, n, f) != n) DiskFail(DiskPhase::Write);
-}
-
-// Closing flushes the writes; a failure there is a failed write.
-void CloseWritten(File f) {
-  if (std::fclose(f.release()) != 0) DiskFail(DiskPhase::Write);
 }
 
 // A file cut short after the table was found is not grown back: writing
 // past its end would leave a hole of zero bytes that later reads take for
 // players.
-void RequireTable(std::FILE* f, int32_t base, DiskPhase fail) {
-  std::optional<plat::FileId> id = plat::IdOfFile(f);
+void RequireTable(const plat::RawFile& f, int64_t base, DiskPhase fail) {
+  std::optional<plat::FileId> id = f.Id();
   if (!id || id->size < base + int64_t(kTableSize)) DiskFail(fail);
 }
 
 // A table cut short is read as far as it goes: the players before the cut
-// can still be shown.
-Owned ReadOwned(std::FILE* f, int32_t base, DiskPhase phase) {
+// can still be shown. One read takes everything from the bytes before the
+// titles to the table's end.
+Owned ReadOwned(const plat::RawFile& f, int64_t base, DiskPhase phase) {
   Owned now;
   // A name block at the very start of the file has fewer bytes before it.
-  long first = std::max(0L, base + kNameBlock - kTitlesMargin);
+  int64_t first = std::max<int64_t>(0, base + kNameBlock - kTitlesMargin);
   size_t lead = size_t(base + kNameBlock - first);
-  ReadAt(f, first, now.before.data() + kTitlesMargin - lead, lead, phase);
-  ReadAt(f, base + kNameBlock, now.titles.data(), now.titles.size(), phase);
-  ReadAt(f, base + kNameBlock + kTitlesSize, now.after.data(), now.after.size(), phase);
-  Seek(f, base, phase);
-  now.table_read = std::fread(now.table.data(), 1, now.table.size(), f);
-  if (std::ferror(f)) DiskFail(phase);
+  const size_t to_table = size_t(base - first);
+  std::vector<uint8_t> buf(to_table + now.table.size());
+  int64_t n = f.ReadAt(first, buf.data(), buf.size());
+  if (n < int64_t(to_table)) DiskFail(phase);
+  const uint8_t* titles = buf.data() + lead;
+  std::copy(buf.cbegin(), buf.cbegin() + long(lead), now.before.begin() + long(kTitlesMargin - lead));
+  std::copy(titles, titles + kTitlesSize, now.titles.data());
+  std::copy(titles + kTitlesSize, titles + kTitlesSize + kTitlesMargin, now.after.data());
+  now.table_read = size_t(n) - to_table;
+  std::copy(buf.data() + to_table, buf.data() + n, now.table.data());
   return now;
 }
 
 // Every read takes all the owned bytes, so a write is refused only when
 // something changed since the editor last looked, not for a change it has
 // already shown. The `need` first bytes of the table must be there.
-const Owned& Look(std::FILE* f, int32_t base, size_t need) {
+const Owned& Look(const plat::RawFile& f, int64_t base, size_t need) {
   owned = ReadOwned(f, base, DiskPhase::Read);
   if (owned->table_read < need) DiskFail(DiskPhase::Read);
-  return *owned;
-}
-
-// Writing is refused unless the file is still the one the table was found
-// in and its owned bytes are as this editor last saw them: a backup copied
-// over it, another file moved onto its name or a rewrite by another program
-// would otherwise be overwritten at offsets that may no longer mean
-// anything. Then, since writing changes the only copy of the game's data, a
-// copy of the file must stand first.
-Owned& GuardWrite(const OpenFile& g, int32_t base) {
-  std::optional<plat::FileId> id = plat::IdOfFile(g.file.get());
-  const std::optional<plat::FileId>& first = LocatedId();
-  if (!id || !first || !id->SameFile(*first)) DiskFail(DiskPhase::Write, kChangedElsewhere);
-  Owned now = ReadOwned(g.file.get(), base, DiskPhase::Write);
-  if (owned && !(now == *owned)) DiskFail(DiskPhase::Write, kChangedElsewhere);
-  std::string why;
-  if (!EnsureSafetyCopy(g.path, why)) DiskFail(DiskPhase::Write, why);
-  owned = now;
   return *owned;
 }
 
@@ -176,29 +146,69 @@ TitlesWindow WindowOf(const Owned& o) {
   return w;
 }
 
-// The titles from Team, written as one range over the old ones; titles
-// that would hide the table are refused before anything is written.
-void WriteTitles(std::FILE* f, int32_t base, Owned& o) {
-  if (TitlesHideTable(Team, WindowOf(o))) DiskFail(DiskPhase::Write, kTitlesHideTable);
-  PackTitles(Team, o.titles.data());
-  WriteAt(f, base + kNameBlock, o.titles.data(), o.titles.size());
+std::string FileName(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
 }
 
-long PlayerOffset(int32_t base, int n) { return base + long(n - 1) * kRecordSize; }
-long TeamOffset(int32_t base, int t) { return base + long(t - 1) * kTeamBlockSize; }
+// A part of the player table to write: `n` bytes at `at` from its start.
+struct TablePart {
+  int64_t at;
+  const uint8_t* bytes;
+  size_t n;
+};
 
-// All eight titles from Team, then `n` bytes at `at` from the table's
-// start: the writes of a player and of a whole team.
-void PutTitlesAnd(long at, const uint8_t* bytes, size_t n) {
-  OpenFile g = Open("r+b", DiskPhase::Write);
-  int32_t base = BaseFor(g, DiskPhase::Write);
-  RequireTable(g.file.get(), base, DiskPhase::Write);
-  Owned& o = GuardWrite(g, base);
-  WriteTitles(g.file.get(), base, o);
-  std::copy(bytes, bytes + n, o.table.begin() + at);
-  WriteAt(g.file.get(), base + at, bytes, n);
-  CloseWritten(std::move(g.file));
+// One change of the game file, whole or not at all: the titles of `teams`
+// (none: left as they are) and the parts of the table. Writing is refused
+// unless the file is still the one the table was found in and its owned
+// bytes are as this editor last saw them: a backup copied over it, another
+// file moved onto its name or a rewrite by another program would otherwise
+// be overwritten at offsets that may no longer mean anything. Since writing
+// changes the only copy of the game's data, a copy of the file must stand
+// first; the check comes after it, and the write at once after the check.
+void Change(const t_type* teams, const std::vector<TablePart>& parts, DiskPhase open_fail) {
+  OpenFile g = Open(true, open_fail);
+  int64_t base = BaseFor(g, open_fail);
+  RequireTable(g.file, base, open_fail);
+  std::optional<plat::FileId> id = g.file.Id();
+  const std::optional<plat::FileId>& first = LocatedId();
+  if (!id || !first || !id->SameFile(*first)) DiskFail(DiskPhase::Write, kChangedElsewhere);
+  // The journal is only safe from a second writer's recovery under the
+  // lock; a second editor of the file is told so.
+  const std::string real = plat::ResolveLinks(g.path);
+  long holder = 0;
+  if (plat::LockForProcess(real, holder) == plat::LockResult::Busy)
+    DiskFail(DiskPhase::Write, "Another ovsedit has the game file open; nothing was written.");
+  std::string why;
+  if (!EnsureSafetyCopy(g.path, base, why)) DiskFail(DiskPhase::Write, why);
+
+  Owned now = ReadOwned(g.file, base, DiskPhase::Write);
+  if (owned && !(now == *owned)) DiskFail(DiskPhase::Write, kChangedElsewhere);
+  owned = now;
+  Owned next = now;
+  std::vector<Range> changes;
+  if (teams) {
+    if (TitlesHideTable(teams, WindowOf(now))) DiskFail(DiskPhase::Write, kTitlesHideTable);
+    PackTitles(teams, next.titles.data());
+    changes.push_back({base + kNameBlock, {next.titles.begin(), next.titles.end()}});
+  }
+  for (const TablePart& p : parts) {
+    std::copy(p.bytes, p.bytes + p.n, next.table.begin() + p.at);
+    changes.push_back({base + p.at, {p.bytes, p.bytes + p.n}});
+  }
+  const std::string journal = JournalPath(real);
+  // Everything the editor owns guards the journal: a file put back from a
+  // backup meanwhile differs there.
+  Outcome o = Transact(g.file, id->size, journal, changes, OwnedSpans(base));
+  if (o == Outcome::Done) {
+    owned = next;
+    return;
+  }
+  if (o != Outcome::NotStarted && o != Outcome::PutBack) owned.reset();
+  DiskFail(DiskPhase::Write, OutcomeLine(o, FileName(journal)));
 }
+
+int64_t PlayerOffset(int n) { return int64_t(n - 1) * kRecordSize; }
+int64_t TeamOffset(int t) { return int64_t(t - 1) * kTeamBlockSize; }
 
 }  // namespace
 
@@ -213,9 +223,9 @@ bool TitlesWouldHideTable(const t_type* teams) {
 }
 
 void GetPlayer(int n) {
-  OpenFile g = Open("rb", DiskPhase::Read);
-  int32_t base = BaseFor(g, DiskPhase::Read);
-  const Owned& o = Look(g.file.get(), base, size_t(n) * kRecordSize);
+  OpenFile g = Open(false, DiskPhase::Read);
+  int64_t base = BaseFor(g, DiskPhase::Read);
+  const Owned& o = Look(g.file, base, size_t(n) * kRecordSize);
   UnpackTitles(o);
   UnpackRecord(o.table.data() + (n - 1) * kRecordSize, Player);
 }
@@ -223,14 +233,14 @@ void GetPlayer(int n) {
 void PutPlayer(int n) {
   uint8_t rec[kRecordSize];
   PackRecord(Player, rec);
-  PutTitlesAnd(PlayerOffset(0, n), rec, sizeof rec);
+  Change(Team, {{PlayerOffset(n), rec, sizeof rec}}, DiskPhase::Write);
 }
 
 std::unique_ptr<TeamBlock> GetTeam(int t) {
   auto block = std::make_unique<TeamBlock>();
-  OpenFile g = Open("rb", DiskPhase::Read);
-  int32_t base = BaseFor(g, DiskPhase::Read);
-  const Owned& o = Look(g.file.get(), base, size_t(t) * kTeamBlockSize);
+  OpenFile g = Open(false, DiskPhase::Read);
+  int64_t base = BaseFor(g, DiskPhase::Read);
+  const Owned& o = Look(g.file, base, size_t(t) * kTeamBlockSize);
   UnpackTitles(o);
   auto from = o.table.begin() + (t - 1) * kTeamBlockSize;
   std::copy(from, from + kTeamBlockSize, block->begin());
@@ -238,17 +248,18 @@ std::unique_ptr<TeamBlock> GetTeam(int t) {
 }
 
 void PutTeam(int t, const TeamBlock& block) {
-  OpenFile g = Open("r+b", DiskPhase::Read);
-  int32_t base = BaseFor(g, DiskPhase::Read);
-  RequireTable(g.file.get(), base, DiskPhase::Read);
-  Owned& o = GuardWrite(g, base);
-  std::copy(block.begin(), block.end(), o.table.begin() + (t - 1) * kTeamBlockSize);
-  WriteAt(g.file.get(), TeamOffset(base, t), block.data(), block.size());
-  CloseWritten(std::move(g.file));
+  Change(nullptr, {{TeamOffset(t), block.data(), block.size()}}, DiskPhase::Read);
 }
 
 void PutWholeTeam(int t, const TeamBlock& block) {
-  PutTitlesAnd(TeamOffset(0, t), block.data(), block.size());
+  Change(Team, {{TeamOffset(t), block.data(), block.size()}}, DiskPhase::Write);
+}
+
+void PutAllTeams(const TeamBlock* blocks, const bool* changed) {
+  std::vector<TablePart> parts;
+  for (int t = 1; t <= 8; ++t)
+    if (changed[t]) parts.push_back({TeamOffset(t), blocks[t].data(), blocks[t].size()});
+  Change(Team, parts, DiskPhase::Write);
 }
 
 void ForgetOwnedBytes() { owned.reset(); }

@@ -1,6 +1,10 @@
 // Reading and writing players, team names, abbreviations and whole team
 // blocks in the game file. Each call opens and closes the file; a failure
-// raises DiskError (see diskerror.h).
+// raises DiskError (see diskerror.h). Every write is one change, made whole
+// or not at all even when the run ends in the middle of it: the next run
+// puts the old bytes back from the journal beside the game file before it
+// reads anything. A write that fails says in its DiskError's reason what
+// state the file is in.
 #pragma once
 
 #include <array>
@@ -42,10 +46,12 @@ std::unique_ptr<TeamBlock> GetTeam(int t);
 // Writes a team block over team t's place; names are left alone.
 void PutTeam(int t, const TeamBlock& block);
 // Writes a whole new team at once: the block over team t's place and all
-// eight team names and abbreviations from Team, one write per contiguous
-// range, so an interrupted run leaves the old team or the new one. Refused
-// as PutPlayer is for titles that would hide the table.
+// eight team names and abbreviations from Team. Refused as PutPlayer is for
+// titles that would hide the table.
 void PutWholeTeam(int t, const TeamBlock& block);
+// Writes the blocks of every team t (1..8) with changed[t] and all eight
+// team names and abbreviations from Team, all as one change.
+void PutAllTeams(const TeamBlock* blocks, const bool* changed);
 
 // Unpacks team position ((n - 1) mod 16) + 1 of the block into Player.
 void MemGetPlayer(int n, const TeamBlock& block);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -95,6 +96,85 @@ class AtomicFile {
 // Tests: behave as on a file system that refuses anonymous files, so the
 // named-temporary way is used.
 void UseNamedTemporaries(bool on);
+
+// --- changing files ------------------------------------------------------------
+// Every call that changes what a file holds or what a directory names (a
+// write, a sync, a link or rename, a removal, a close after writing) goes
+// through one door, so tests can make the Nth of them fail, or end the run
+// right there as a kill would.
+enum class Step { Write, Sync, Link, Remove, Close };
+enum class StepFault { None, Fail, Kill };
+// Tests: called before each such call. Empty: none. Setting a hook (or
+// none) also ends a killed state.
+using StepHook = std::function<StepFault(Step)>;
+void SetStepHook(StepHook hook);
+// What a step the hook kills throws. From then on every step fails and does
+// nothing, as after the end of the process; files are still closed.
+struct Killed {};
+// True after a kill, until the next SetStepHook.
+bool IsKilled();
+// Whether the step may go ahead: false (errno set) for a failed step or
+// after a kill; throws Killed for the step the hook kills. The platform
+// layer's own calls pass through it; so does a write through a C stream.
+bool StepAllowed(Step step);
+
+// Fuzzing: as on a disk that never loses what was written, the syncs are
+// not made (each still counts as a step).
+void SkipSyncs(bool on);
+bool SyncsSkipped();
+
+// Fuzzing: every file the program opens, makes, lists or removes is held in
+// memory from now on, none on the disk (directories are still the disk's);
+// each call starts again with no files. Relative paths are taken from the
+// current directory of the call. False where the system has no such
+// files, and after UseMemoryFiles(false).
+bool UseMemoryFiles(bool on);
+// A whole file written or read, on the disk or in memory.
+bool WriteWholeFile(const std::string& path, const void* data, size_t n);
+std::vector<uint8_t> ReadWholeFile(const std::string& path);
+// The names in a directory, in no particular order; empty when it cannot
+// be read.
+std::vector<std::string> ListDir(const std::string& dir);
+
+// A file read and written at 64-bit offsets, without a stream's buffer, so
+// each write reaches the system when it is made. Only regular files open.
+class RawFile {
+ public:
+  RawFile() = default;
+  ~RawFile();  // closes without a step: closing adds nothing to the file
+  RawFile(RawFile&& o) noexcept;
+  RawFile& operator=(RawFile&& o) noexcept;
+  RawFile(const RawFile&) = delete;
+  RawFile& operator=(const RawFile&) = delete;
+
+  // An existing regular file, for reading or for reading and writing.
+  static RawFile Open(const std::string& path, bool write);
+  // A new file that must not exist yet, for writing.
+  static RawFile CreateNew(const std::string& path);
+
+  bool is_open() const { return h_ != kNone; }
+  std::optional<FileId> Id() const;
+  // Reads up to n bytes at `at`; the count read, -1 on failure.
+  int64_t ReadAt(int64_t at, void* buf, size_t n) const;
+  // Writes all n bytes at `at`; false on failure (part may be written).
+  bool WriteAt(int64_t at, const void* buf, size_t n);
+  // The file's data on the disk.
+  bool Sync();
+  // Closes, telling whether the close went well.
+  bool Close();
+
+ private:
+  static constexpr intptr_t kNone = -1;
+  intptr_t h_ = kNone;  // descriptor, or HANDLE on Windows
+};
+
+// Removes a file (one step); true when it is gone.
+bool RemoveFile(const std::string& path);
+// Makes the names of the directory holding `path` last a power cut, where
+// the system allows (one step); true where it cannot be done.
+bool SyncDirOf(const std::string& path);
+// The directory that holds `path` ("." for a bare name).
+std::string DirOf(const std::string& path);
 
 // The search for the needle's first occurrence; null when absent.
 const void* FindBytes(const void* hay, size_t n, const void* needle, size_t m);

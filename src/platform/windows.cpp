@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <utility>
@@ -338,7 +339,8 @@ AtomicFile::AtomicFile(const std::string& target, int) : impl_(std::make_unique<
 AtomicFile::~AtomicFile() {
   if (!impl_) return;
   impl_->stream.reset();
-  if (!impl_->committed && !impl_->temp.empty()) DeleteFileW(Wide(impl_->temp).c_str());
+  // A killed process would leave its temporary behind.
+  if (!impl_->committed && !impl_->temp.empty() && !IsKilled()) DeleteFileW(Wide(impl_->temp).c_str());
 }
 
 bool AtomicFile::is_open() const { return impl_->stream != nullptr; }
@@ -351,8 +353,11 @@ bool AtomicFile::Commit(bool replace) {
   Impl& m = *impl_;
   if (!m.stream || m.committed) return false;
   std::FILE* f = m.stream.get();
-  if (std::fflush(f) != 0 || std::ferror(f) || !FlushFileBuffers(HandleOf(f))) return false;
-  if (std::fclose(m.stream.release()) != 0) return false;
+  if (!StepAllowed(Step::Write) || std::fflush(f) != 0 || std::ferror(f) || !StepAllowed(Step::Sync) ||
+      !(SyncsSkipped() || FlushFileBuffers(HandleOf(f))))
+    return false;
+  if (!StepAllowed(Step::Close) || std::fclose(m.stream.release()) != 0) return false;
+  if (!StepAllowed(Step::Link)) return false;
   DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
   if (!MoveFileExW(Wide(m.temp).c_str(), Wide(m.target).c_str(), flags)) return false;
   m.committed = true;
@@ -361,6 +366,155 @@ bool AtomicFile::Commit(bool replace) {
 }
 
 void UseNamedTemporaries(bool) {}
+
+// --- RawFile -------------------------------------------------------------------
+
+namespace {
+
+HANDLE H(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
+
+// An OVERLAPPED that names a 64-bit offset: on Windows `long` has 32 bits,
+// and a game file may be larger than 2 GiB.
+OVERLAPPED At(int64_t at) {
+  OVERLAPPED ov{};
+  ov.Offset = DWORD(uint64_t(at) & 0xFFFFFFFFu);
+  ov.OffsetHigh = DWORD(uint64_t(at) >> 32);
+  return ov;
+}
+
+// ReadFile and WriteFile take at most 4 GiB less one at a time.
+constexpr size_t kMaxIo = 1u << 30;
+
+}  // namespace
+
+RawFile::~RawFile() {
+  if (h_ != kNone) CloseHandle(H(h_));
+}
+
+RawFile::RawFile(RawFile&& o) noexcept : h_(std::exchange(o.h_, kNone)) {}
+
+RawFile& RawFile::operator=(RawFile&& o) noexcept {
+  if (this != &o) {
+    if (h_ != kNone) CloseHandle(H(h_));
+    h_ = std::exchange(o.h_, kNone);
+  }
+  return *this;
+}
+
+RawFile RawFile::Open(const std::string& path, bool write) {
+  RawFile f;
+  Handle h(CreateFileW(Wide(path).c_str(), GENERIC_READ | (write ? GENERIC_WRITE : 0), kShareAll, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.ok() || !IsRegularHandle(h.h)) return f;
+  f.h_ = reinterpret_cast<intptr_t>(h.release());
+  return f;
+}
+
+RawFile RawFile::CreateNew(const std::string& path) {
+  RawFile f;
+  if (!StepAllowed(Step::Link)) return f;
+  Handle h(CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (h.ok()) f.h_ = reinterpret_cast<intptr_t>(h.release());
+  return f;
+}
+
+std::optional<FileId> RawFile::Id() const {
+  if (h_ == kNone) return std::nullopt;
+  return IdOfHandle(H(h_));
+}
+
+int64_t RawFile::ReadAt(int64_t at, void* buf, size_t n) const {
+  if (h_ == kNone || at < 0) return -1;
+  size_t done = 0;
+  while (done < n) {
+    OVERLAPPED ov = At(at + int64_t(done));
+    DWORD got = 0;
+    if (!ReadFile(H(h_), static_cast<char*>(buf) + done, DWORD(std::min(n - done, kMaxIo)), &got, &ov)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      return -1;
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  return int64_t(done);
+}
+
+bool RawFile::WriteAt(int64_t at, const void* buf, size_t n) {
+  if (h_ == kNone || at < 0) return false;
+  size_t done = 0;
+  while (done < n) {
+    if (!StepAllowed(Step::Write)) return false;
+    OVERLAPPED ov = At(at + int64_t(done));
+    DWORD put = 0;
+    if (!WriteFile(H(h_), static_cast<const char*>(buf) + done, DWORD(std::min(n - done, kMaxIo)), &put, &ov) ||
+        put == 0)
+      return false;
+    done += put;
+  }
+  return true;
+}
+
+bool RawFile::Sync() {
+  return h_ != kNone && StepAllowed(Step::Sync) && (SyncsSkipped() || FlushFileBuffers(H(h_)));
+}
+
+bool RawFile::Close() {
+  if (h_ == kNone) return false;
+  if (!StepAllowed(Step::Close)) {
+    *this = RawFile();
+    return false;
+  }
+  return CloseHandle(H(std::exchange(h_, kNone))) != 0;
+}
+
+bool RemoveFile(const std::string& path) {
+  if (!StepAllowed(Step::Remove)) return false;
+  if (DeleteFileW(Wide(path).c_str())) return true;
+  DWORD e = GetLastError();
+  return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND;
+}
+
+// Windows keeps a directory's names itself (NTFS journals them); there is
+// no call to sync a directory.
+bool SyncDirOf(const std::string&) { return StepAllowed(Step::Sync); }
+
+std::string DirOf(const std::string& path) {
+  size_t slash = path.find_last_of("/\\");
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return path.substr(0, 1);
+  return path.substr(0, slash);
+}
+
+// Fuzzing runs on Linux only; here files are always the disk's.
+bool UseMemoryFiles(bool) { return false; }
+
+bool WriteWholeFile(const std::string& path, const void* data, size_t n) {
+  std::FILE* f = _wfopen(Wide(path).c_str(), L"wb");
+  if (!f) return false;
+  bool ok = n == 0 || std::fwrite(data, 1, n, f) == n;
+  return std::fclose(f) == 0 && ok;
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path) {
+  std::vector<uint8_t> out;
+  std::FILE* f = _wfopen(Wide(path).c_str(), L"rb");
+  if (!f) return out;
+  uint8_t buf[64 * 1024];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
+  std::fclose(f);
+  return out;
+}
+
+std::vector<std::string> ListDir(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(std::filesystem::path(Wide(dir)), ec), end; !ec && it != end;
+       it.increment(ec))
+    names.push_back(Narrow(it->path().filename().wstring()));
+  return names;
+}
 
 // --- small helpers -----------------------------------------------------------
 

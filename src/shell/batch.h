@@ -20,9 +20,9 @@ struct GameTables {
 GameTables ReadGameTables();
 p_type PlayerIn(const GameTables& g, int n);  // player number 1..128
 void SetPlayerIn(GameTables& g, int n, const p_type& p);
-// Writes every team whose block differs from `before`, one whole-team
-// write each with all eight titles (team 1 when only titles changed).
-// Returns how many teams were written.
+// Writes every team whose block differs from `before` and all eight
+// titles, as one change of the game file. Returns how many teams were
+// written (1 when only titles changed, 0 when nothing did).
 int WriteGameTables(const GameTables& before, const GameTables& after);
 
 // All 128 players as CSV: a header row, then one row per player, CR LF.

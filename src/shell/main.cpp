@@ -30,6 +30,9 @@ void Restore(std::unique_ptr<con::Backend>& term) {
 
 int main(int argc, char** argv) {
   plat::PlugStandardStreams();
+  // A change a run left unfinished is undone by any run, command or editor,
+  // which says so in one line.
+  SetNotice([](const std::string& line) { std::fprintf(stderr, "ovsedit: %s\n", Escaped(line).c_str()); });
   if (int status = RunCommandLine(argc, argv); status >= 0) return status;
   std::setlocale(LC_ALL, "");
   // A second editor on the same game file would undo the first one's

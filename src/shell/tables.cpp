@@ -1,7 +1,6 @@
 // The game's players and team titles read and written as a whole, for the
 // commands that work on all of them at once.
 #include <cstring>
-#include <vector>
 
 #include "shell/batch.h"
 
@@ -25,13 +24,12 @@ void SetPlayerIn(GameTables& g, int n, const p_type& p) {
 
 int WriteGameTables(const GameTables& before, const GameTables& after) {
   bool titles = std::memcmp(before.teams, after.teams, sizeof before.teams) != 0;
-  std::vector<int> changed;
-  for (int t = 1; t <= 8; ++t)
-    if (before.blocks[t] != after.blocks[t]) changed.push_back(t);
-  // Every whole-team write carries all eight titles; changed titles alone
-  // go with team 1's unchanged block.
-  if (changed.empty() && titles) changed.push_back(1);
+  bool changed[9] = {};
+  int teams = 0;
+  for (int t = 1; t <= 8; ++t) teams += changed[t] = before.blocks[t] != after.blocks[t];
+  if (teams == 0 && !titles) return 0;
   for (int t = 1; t <= 8; ++t) Team[t] = after.teams[t];
-  for (int t : changed) PutWholeTeam(t, after.blocks[t]);
-  return int(changed.size());
+  // All teams and titles in one change: an import is whole or absent.
+  PutAllTeams(after.blocks, changed);
+  return teams == 0 ? 1 : teams;
 }

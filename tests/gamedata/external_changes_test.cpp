@@ -45,7 +45,10 @@ const Change kChanges[] = {
     {"another file moved onto its name, even one alike",
      [](GameDir& g) {
        WriteBytes(g.dir() + "/other", g.bytes());
-       fs::rename(g.dir() + "/other", g.game());
+       // Windows replaces no file held open, as the editor's lock holds
+       // it; "other" then stays.
+       std::error_code ec;
+       fs::rename(g.dir() + "/other", g.game(), ec);
      }},
 };
 
@@ -62,6 +65,7 @@ TEST(ExternalChanges, AreNeverOverwritten) {
       PutPlayer(1);  // the safety copy now holds the file before this change
       std::function<void()> write = op.read();
       c.make(g);
+      if (fs::exists(g.dir() + "/other")) continue;  // the system refused the change
       const std::vector<uint8_t> changed = g.bytes();
       std::optional<DiskError> e = Raised(write);
       ASSERT_TRUE(e.has_value());

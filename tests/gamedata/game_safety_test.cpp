@@ -23,6 +23,7 @@
 #include "gamedata/locator.h"
 #include "gamedata/storage.h"
 #include "gamedata/write_ops.h"
+#include "platform/platform.h"
 #include "support/disk_failure.h"
 #include "support/gamedir.h"
 
@@ -48,7 +49,7 @@ const Entry kUntrusted[] = {
        WriteBytes("ovalstr.bak", b);
      }, "size differs"},
     {"a FIFO", [](const GameDir&) { ASSERT_EQ(mkfifo("ovalstr.bak", 0600), 0); }, "not an ordinary file"},
-    {"a link to a device", [](const GameDir&) { fs::create_symlink("/dev/null", "OVALSTR.BAK"); },
+    {"a link to a device", [](const GameDir&) { fs::create_symlink("/dev/null", "ovalstr.bak"); },
      "not an ordinary file"},
     {"a link to the game file", [](const GameDir&) { fs::create_symlink("ovalstr.exe", "ovalstr.bak"); },
      "the game file itself"},
@@ -110,6 +111,42 @@ TEST(SafetyCopyTrust, AKilledCopyLeavesNothing) {
       testing::KilledBySignal(SIGXFSZ), "");
   EXPECT_EQ(Listing(g.dir()), std::vector<std::string>{"ovalstr.exe"});
   EXPECT_EQ(g.bytes(), g.original());
+}
+
+// Reached through a link in another folder, the game keeps its copy and
+// its journal beside the file itself: a later run from the real folder
+// finds both, and undoes a change cut short through the link.
+TEST(LinkedGame, CopyAndJournalLieBesideTheFileItself) {
+  GameDir g(SmallSpec());
+  fs::create_directory("elsewhere");
+  fs::create_symlink(g.game(), "elsewhere/ovalstr.exe");
+  UseGamePath("elsewhere/ovalstr.exe");
+  GetPlayer(1);
+  Player.byte3 = 151;
+  PutPlayer(1);
+  EXPECT_EQ(Listing(g.dir() + "/elsewhere"), std::vector<std::string>{"ovalstr.exe"});
+  EXPECT_EQ(ReadFileBytes("ovalstr.bak"), g.original());
+  const std::vector<uint8_t> before = g.bytes();
+  ResetLocator();
+  GetPlayer(1);
+  Player.byte3 = 152;
+  int steps = 0;
+  plat::SetStepHook([&](plat::Step s) {
+    return ++steps > 5 && s == plat::Step::Write ? plat::StepFault::Kill : plat::StepFault::None;
+  });
+  EXPECT_THROW(PutPlayer(1), plat::Killed);
+  plat::SetStepHook({});
+  EXPECT_TRUE(fs::exists("ovalstr.jnl"));
+  UseGamePath("");
+  std::vector<std::string> notices;
+  SetNotice([&](const std::string& line) { notices.push_back(line); });
+  GetPlayer(1);
+  SetNotice({});
+  EXPECT_EQ(notices.size(), 1u);
+  EXPECT_EQ(g.bytes(), before);
+  Player.byte3 = 153;
+  EXPECT_EQ(Failure([] { PutPlayer(1); }), std::nullopt);
+  EXPECT_EQ(ReadFileBytes("ovalstr.bak"), g.original());
 }
 
 // ---- names that are no regular file -----------------------------------------------

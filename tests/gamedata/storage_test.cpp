@@ -308,15 +308,75 @@ TEST(SafetyCopy, NamedInTheCaseOfTheGameFile) {
   }
 }
 
-TEST(SafetyCopy, AnExistingCopyInAnyCaseIsKept) {
+// Two games whose names differ only in case each get their own copy,
+// named in their own case; neither takes the other's.
+TEST(SafetyCopy, EachOfTwoGamesNamedAlikeHasItsOwn) {
   GameDir g(kSmall);
-  const std::vector<uint8_t> old(g.original().size(), 'o');
-  std::FILE* f = std::fopen("OVALSTR.BAK", "wb");
-  ASSERT_TRUE(f && std::fwrite(old.data(), 1, old.size(), f) == old.size() && std::fclose(f) == 0);
-  GetPlayer(1);
-  PutPlayer(1);
-  EXPECT_EQ(Listing(g.dir()), (std::vector<std::string>{"OVALSTR.BAK", "ovalstr.exe"}));
-  EXPECT_EQ(ReadFileBytes("OVALSTR.BAK"), old);
+  if (!NamesHaveCase(g.dir())) GTEST_SKIP() << "file names ignore case here";
+  GameSpec other = kSmall;
+  other.seed = 9;
+  ASSERT_TRUE(WriteGame("OVALSTR.EXE", other));
+  const std::vector<uint8_t> upper = ReadFileBytes("OVALSTR.EXE");
+  for (const char* name : {"OVALSTR.EXE", "ovalstr.exe"}) {
+    UseGamePath(name);
+    GetPlayer(1);
+    Player.byte3 = 99;
+    EXPECT_EQ(Failure([] { PutPlayer(1); }), std::nullopt) << name;
+  }
+  UseGamePath("");
+  EXPECT_EQ(ReadFileBytes("OVALSTR.BAK"), upper);
+  EXPECT_EQ(ReadFileBytes("ovalstr.bak"), g.original());
+}
+
+// An existing copy is trusted only with the game's own bytes everywhere
+// but in the titles and the player table: a copy from before this editor's
+// changes is, another game or edition of the same size is not.
+TEST(SafetyCopy, TrustedOnlyWithTheGamesOwnBytes) {
+  struct Case {
+    const char* what;
+    std::function<std::vector<uint8_t>(const std::vector<uint8_t>&)> copy;
+    bool trusted;
+  };
+  const Case cases[] = {
+      {"this game before its teams were changed",
+       [](std::vector<uint8_t> b) {
+         b[kNames] = 'Q';
+         b[kTable + 5375] ^= 1;
+         return b;
+       },
+       true},
+      {"another game of the same size",
+       [](const std::vector<uint8_t>&) {
+         GameSpec other = kSmall;
+         other.seed = 9;
+         return MakeGame(other);
+       },
+       false},
+      {"another edition, one byte apart outside the teams",
+       [](std::vector<uint8_t> b) {
+         b[kNames - 1] ^= 0x20;
+         return b;
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameDir g(kSmall);
+    const std::vector<uint8_t> copy = c.copy(g.original());
+    std::FILE* f = std::fopen("ovalstr.bak", "wb");
+    ASSERT_TRUE(f && std::fwrite(copy.data(), 1, copy.size(), f) == copy.size() && std::fclose(f) == 0);
+    GetPlayer(1);
+    Player.byte3 = 99;
+    std::optional<DiskError> e = Raised([] { PutPlayer(1); });
+    EXPECT_EQ(ReadFileBytes("ovalstr.bak"), copy);
+    if (c.trusted) {
+      EXPECT_FALSE(e) << e->reason;
+      continue;
+    }
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->reason, "Safety copy ovalstr.bak not trusted (not a copy of this game): move it away.");
+    EXPECT_EQ(g.bytes(), g.original());
+  }
 }
 
 // Without a copy nothing is written.

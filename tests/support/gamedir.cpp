@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "gamedata/locator.h"
+#include "platform/platform.h"
 
 namespace fs = std::filesystem;
 
@@ -69,16 +70,7 @@ GameSpec SmallSpec() {
 
 std::vector<uint8_t> GameDir::bytes() const { return ReadFileBytes(game()); }
 
-std::vector<uint8_t> ReadFileBytes(const std::string& path) {
-  std::vector<uint8_t> out;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return out;
-  uint8_t buf[64 * 1024];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
-  std::fclose(f);
-  return out;
-}
+std::vector<uint8_t> ReadFileBytes(const std::string& path) { return plat::ReadWholeFile(path); }
 
 std::vector<std::string> Listing(const std::string& dir) {
   std::vector<std::string> names;
