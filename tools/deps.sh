@@ -10,6 +10,8 @@ need=()
 optional=()
 windows=0
 [ "${1-}" = windows ] && windows=1
+web=0
+[ "${1-}" = web ] && web=1
 command -v cmake >/dev/null 2>&1 || need+=(cmake)
 command -v g++ >/dev/null 2>&1 || need+=(g++)
 command -v pkg-config >/dev/null 2>&1 || need+=(pkg-config)
@@ -24,6 +26,15 @@ if [ "$windows" -eq 1 ]; then
   # archive keyring: libcsv's source package, checked and unpacked for the
   # Windows build (tools/windows.sh).
   for p in g++-mingw-w64-x86-64-posix wine wine64 googletest dpkg-dev debian-archive-keyring; do
+    have_pkg "$p" || need+=("$p")
+  done
+fi
+if [ "$web" -eq 1 ]; then
+  # emscripten compiles the page; dpkg-dev and the keyring unpack libcsv's
+  # source package for it; the font draws code page 437 in the page;
+  # chromium, its driver and selenium run the page's tests (make test-web).
+  # tmux runs the Linux build the page is compared with.
+  for p in emscripten dpkg-dev debian-archive-keyring fonts-dejavu-core chromium chromium-driver python3-selenium tmux; do
     have_pkg "$p" || need+=("$p")
   done
 fi
