@@ -332,6 +332,8 @@
     if (!run || e.metaKey || browserKeys.has(e.keyCode)) return;
     if (e.target instanceof HTMLInputElement || e.target instanceof HTMLButtonElement) return;
     if ([16, 17, 18, 20, 91, 92, 93, 144, 145].includes(e.keyCode)) return;  // modifiers alone
+    // Ctrl+C with text selected copies it, as in any page.
+    if (e.ctrlKey && e.keyCode === 67 && String(window.getSelection())) return;
     let ch = 0;
     if (e.key.length === 1) ch = e.key.charCodeAt(0);
     else if (e.keyCode === 9) ch = 9;
