@@ -254,6 +254,7 @@ def tests(d, origin, native, ndir, wdir, dl):
         wait_for(lambda: any("Thank you for using ovsedit." in r for r in n.rows()))
     finally:
         n.close()
+    check(leaving(d) is True, "leaving with changes not downloaded asks first")
     d.find_element(By.ID, "download-game").click()
     game = downloaded(dl, "ovalstr.exe")
     with open(ndir + "/ovalstr.exe", "rb") as f:
@@ -300,10 +301,24 @@ def tests(d, origin, native, ndir, wdir, dl):
     d.refresh()
     check(wait_for(lambda: has(page, 4, "EDITOR"), TITLE_S), "after a reload the editor starts on the kept game")
     mouse(d, page)
-    leave = d.execute_script("""
-        const e = new Event('beforeunload', {cancelable: true});
-        window.dispatchEvent(e); return e.defaultPrevented;""")
-    check(leave is False, "leaving with everything downloaded asks nothing")
+    # A team file from the user's disk, for File/Open.
+    shutil.copy(ndir + "/agree.OVS", wdir + "/UP.OVS")
+    d.find_element(By.ID, "open-team").send_keys(wdir + "/UP.OVS")
+    wait_for(lambda: d.execute_script("return !!document.querySelector('#files a[data-file=\"UP.OVS\"]')"))
+    for k in ["!", "o"]:
+        page.key(k)
+    wait_for(lambda: has(page, 15, "Filename:"))
+    page.key("UP")
+    page.key("Enter")
+    check(wait_for(lambda: has(page, 20, "Success. Press a key")), "a team file uploaded loads with File/Open",
+          "\n".join(page.rows()))
+    page.key("x")
+    wait_for(lambda: has(page, 2, "Statistics for"))
+    page.key("Escape")
+    wait_for(lambda: any("Thank you for using ovsedit." in r for r in page.rows()))
+    d.find_element(By.ID, "download-game").click()
+    downloaded(dl, "ovalstr.exe")
+    check(leaving(d) is False, "leaving with everything downloaded asks nothing")
 
     outside = []
     for entry in d.get_log("performance"):
@@ -316,6 +331,13 @@ def tests(d, origin, native, ndir, wdir, dl):
     check(not outside, "no request outside the page's own origin", "\n".join(outside))
     print("%d passed, %d failed" % (passed, failed))
     return 1 if failed or not passed else 0
+
+
+def leaving(d):
+    """Whether leaving the page now would ask first."""
+    return d.execute_script("""
+        const e = new Event('beforeunload', {cancelable: true});
+        window.dispatchEvent(e); return e.defaultPrevented;""")
 
 
 def click(d, x, y, double=False):

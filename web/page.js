@@ -92,7 +92,7 @@
 
   // Runs the program once on `files` (name -> bytes) with `args`; resolves
   // with its exit status, what it printed and its files afterwards.
-  function runProgram(args, files, pageSide, onFilesChanged) {
+  function runProgram(args, files, pageSide, onFilesChanged, onStart) {
     return new Promise((resolve) => {
       const out = [];
       let mod = null, done = false;
@@ -113,6 +113,7 @@
           m.FS.mkdir(DIR);
           for (const [name, data] of files) m.FS.writeFile(DIR + "/" + name, data);
           m.FS.chdir(DIR);
+          if (onStart) onStart(m);
         }],
         onFilesChanged: () => onFilesChanged && onFilesChanged(mod),
         onExit: (status) => finish(status),
@@ -247,10 +248,9 @@
     run = { mod: null };
     const current = run;
     runProgram([], files, page, (m) => {
-      current.mod = m;
       clearTimeout(syncTimer);
       syncTimer = setTimeout(() => keep(readDir(m)), 0);
-    }).then((r) => {
+    }, (m) => { current.mod = m; }).then((r) => {
       run = null;
       clearTimeout(syncTimer);
       keep(r.files);
