@@ -320,6 +320,8 @@ def tests(d, origin, native, ndir, wdir, dl):
     downloaded(dl, "ovalstr.exe")
     check(leaving(d) is False, "leaving with everything downloaded asks nothing")
 
+    disk_error(d, page)
+
     outside = []
     for entry in d.get_log("performance"):
         m = json.loads(entry["message"])["message"]
@@ -331,6 +333,25 @@ def tests(d, origin, native, ndir, wdir, dl):
     check(not outside, "no request outside the page's own origin", "\n".join(outside))
     print("%d passed, %d failed" % (passed, failed))
     return 1 if failed or not passed else 0
+
+
+def disk_error(d, page):
+    """A change the disk refuses: the write-phase report, then Start again."""
+    d.find_element(By.ID, "start-again").click()
+    wait_for(lambda: has(page, 4, "EDITOR"), TITLE_S)
+    # Where the journal goes a directory stands: no change can be written.
+    d.execute_script("window.ovsModule().FS.mkdir('/game/ovalstr.jnl')")
+    for k in [" ", "Enter"]:
+        page.key(k)
+    wait_for(lambda: has(page, 9, "Team #01, Player #01"))
+    for k in ["g", "7", "Enter"]:
+        page.key(k)
+    check(wait_for(lambda: any("An error has occured during disk access" in r for r in page.rows())),
+          "a change the disk refuses gives the disk error report",
+          "\n".join(page.rows()))
+    check(d.find_element(By.ID, "start-again").is_displayed(), "and a way to start again")
+    d.find_element(By.ID, "start-again").click()
+    check(wait_for(lambda: has(page, 4, "EDITOR"), TITLE_S), "the editor starts again")
 
 
 def leaving(d):

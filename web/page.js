@@ -262,6 +262,9 @@
     });
   }
   $("start-again").onclick = startEditor;
+  // For scripts of the user's own (and the tests): the running editor's
+  // module, whose FS holds its files.
+  window.ovsModule = () => (run ? run.mod : null);
 
   async function openGame(file) {
     const data = new Uint8Array(await file.arrayBuffer());
