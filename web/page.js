@@ -59,12 +59,14 @@
     });
     present(cells, 1, 1, 0);
   }
-  // Whole cells, as large as the window allows.
-  let glyphRatio = 0.6021;
+  // Whole cells, as large as the window allows: the screen's size at
+  // 100px says how it grows.
   function fit() {
+    screenEl.style.fontSize = "100px";
+    const w = screenEl.offsetWidth / 100, h = screenEl.offsetHeight / 100;
     const panel = $("panel").offsetHeight + 16;
-    const bySize = Math.min(window.innerWidth / (COLS * glyphRatio), (window.innerHeight - panel) / (ROWS * 1.17));
-    screenEl.style.fontSize = Math.max(8, Math.floor(bySize)) + "px";
+    const size = Math.min((window.innerWidth - 8) / w, (window.innerHeight - panel) / h);
+    screenEl.style.fontSize = Math.max(8, Math.floor(size)) + "px";
     placeCursor();
   }
   window.addEventListener("resize", fit);
