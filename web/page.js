@@ -90,7 +90,9 @@
     push(e) { this.events.push(e); if (this.wake) this.wakeNow(); },
     present, closed() {},
   };
-  const compiled = WebAssembly.compileStreaming(fetch("ovsedit.wasm"));
+  // Compiled once for every run; from the bytes, since a static host may
+  // not serve .wasm with the type streaming compilation wants.
+  const compiled = fetch("ovsedit.wasm").then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b));
 
   // Runs the program once on `files` (name -> bytes) with `args`; resolves
   // with its exit status, what it printed and its files afterwards.
