@@ -305,6 +305,13 @@ def tests(d, origin, native, ndir, wdir, dl):
     shutil.copy(ndir + "/agree.OVS", wdir + "/UP.OVS")
     d.find_element(By.ID, "open-team").send_keys(wdir + "/UP.OVS")
     wait_for(lambda: d.execute_script("return !!document.querySelector('#files a[data-file=\"UP.OVS\"]')"))
+    # And one dropped on the page.
+    d.execute_script("""
+        const dt = new DataTransfer();
+        dt.items.add(new File([new Uint8Array([1, 2, 3])], 'DROP.OVS'));
+        document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: dt, bubbles: true, cancelable: true}));""")
+    check(wait_for(lambda: d.execute_script("return !!document.querySelector('#files a[data-file=\"DROP.OVS\"]')")),
+          "a team file dropped on the page is kept beside the game")
     for k in ["!", "o"]:
         page.key(k)
     wait_for(lambda: has(page, 15, "Filename:"))
