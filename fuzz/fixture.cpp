@@ -11,6 +11,7 @@
 #include "gamedata/records.h"
 #include "platform/platform.h"
 #include "support/console_fixture.h"
+#include "screens/screens.h"
 #include "teamfile/teamfile.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "fixture.h"
 #include "targets.h"
 #include "gamedata/locator.h"
-#include "shell/batch.h"
+#include "batch/batch.h"
 
 namespace {
 

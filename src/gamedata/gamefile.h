@@ -49,10 +49,3 @@ void ForgetSafetyCopies();
 // Forgets the owned bytes last read or written (a new game file).
 void ForgetOwnedBytes();
 
-// The entry of `dir` named `name` without regard to case: the exact name
-// when it is there, else the first match in sorted order; directories
-// count only `with_dirs`. Empty when there is none.
-std::string EntryIgnoringCase(const std::string& dir, const std::string& name, bool with_dirs);
-// File names compared as the game's own system does: letters without regard
-// to case (ASCII only), every other byte as it is.
-bool SameNameIgnoringCase(const std::string& a, const std::string& b);

@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "console/console.h"
 #include "gamedata/diskerror.h"
 #include "gamedata/gamefile.h"
 #include "gamedata/journal.h"
@@ -37,7 +36,7 @@ constexpr char kGameName[] = "ovalstr.exe";
 // The game file in one directory, matched without regard to case; empty
 // when there is none.
 std::string FindInDir(const char* dir) {
-  std::string name = EntryIgnoringCase(*dir ? dir : ".", kGameName, false);
+  std::string name = plat::EntryIgnoringCase(*dir ? dir : ".", kGameName, false);
   return name.empty() ? name : std::string(dir) + name;
 }
 
@@ -115,38 +114,7 @@ void UndoUnfinished(const std::string& game) {
   DiskFail(DiskPhase::Read, "Another ovsedit is changing the game file; try again.");
 }
 
-void ShowBanner() {
-  con::clrscr();
-  con::textcolor(0);
-  con::textbackground(15);
-  con::setcursor(0);
-  con::gotoxy(1, 1);
-  con::cputs("PLEASE WAIT [FILE READ]");
-}
-
 }  // namespace
-
-std::string EntryIgnoringCase(const std::string& dir, const std::string& name, bool with_dirs) {
-  std::vector<std::string> matches;
-  const std::string prefix = dir.empty() || dir.back() == '/' || dir.back() == '\\' ? dir : dir + "/";
-  for (const std::string& entry : plat::ListDir(dir)) {
-    if (!SameNameIgnoringCase(entry, name)) continue;
-    if (!with_dirs && plat::KindOf(prefix + entry) == plat::Kind::Directory) continue;
-    matches.push_back(entry);
-  }
-  if (matches.empty()) return {};
-  std::sort(matches.begin(), matches.end());
-  auto exact = std::find(matches.begin(), matches.end(), name);
-  return exact != matches.end() ? *exact : matches.front();
-}
-
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-  auto lower = [](char c) {
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-  };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
 
 std::vector<std::string> GameCandidates() {
   if (!located.empty()) return {located};
@@ -191,7 +159,6 @@ int64_t LocateTable(const uint8_t* data, size_t size) {
 
 int64_t FindEXE() {
   if (base > 0) return base;
-  ShowBanner();
   std::string path;
   File f;
   // A FIFO or a device is passed over at once: waiting for its writer, or
@@ -217,6 +184,8 @@ int64_t FindEXE() {
   located_id = id;
   return base;
 }
+
+bool TableFound() { return base > 0; }
 
 const std::string& LocatedGame() { return located; }
 

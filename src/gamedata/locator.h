@@ -22,12 +22,13 @@ inline constexpr char kAnchorText[] = "Very fast";
 inline constexpr size_t kAnchorSize = sizeof kAnchorText - 1;
 
 // The offset of the first stored player record. The first call searches
-// the game file for the anchor text (showing "PLEASE WAIT [FILE READ]");
-// later calls return the cached offset. Raises the read-phase DiskError when
+// the game file for the anchor text; later calls return the cached offset. Raises the read-phase DiskError when
 // no game file opens, no anchor is found, or the table would not lie inside
 // the file. Before anything of the file is read, a change a run left
 // unfinished is undone from its journal, under the file's lock.
 int64_t FindEXE();
+// Whether the table has been found in this run (FindEXE returns at once).
+bool TableFound();
 
 // Opens the game file by the search path (the current directory first, the
 // file name matched without regard to case), in the given fopen mode. Null

@@ -9,10 +9,10 @@
 
 #include "console/console.h"
 #include "gamedata/locator.h"
+#include "gamedata/photos.h"
 #include "gamedata/records.h"
 #include "gamedata/storage.h"
 #include "screens/screens.h"
-#include "shell/shell.h"
 
 namespace {
 

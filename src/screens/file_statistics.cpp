@@ -6,7 +6,6 @@
 #include "gamedata/records.h"
 #include "gamedata/storage.h"
 #include "screens/screens.h"
-#include "shell/shell.h"
 
 namespace {
 

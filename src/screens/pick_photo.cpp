@@ -4,10 +4,10 @@
 #include <deque>
 
 #include "console/console.h"
+#include "gamedata/photos.h"
 #include "gamedata/records.h"
 #include "gamedata/storage.h"
 #include "screens/screens.h"
-#include "shell/shell.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "gamedata/storage.h"
 #include "screens/dialog_parts.h"
 #include "screens/screens.h"
-#include "shell/random.h"
+#include "gamedata/random.h"
 
 namespace {
 

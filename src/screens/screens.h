@@ -1,6 +1,19 @@
 // The editor's screens. Each is one function with its own key loop.
 #pragma once
 
+// The author's address, shown in the farewell and the editor's about box.
+constexpr const char* kAuthorMail = "rashdown@example.org";
+
+// Black background, then the whole screen cleared.
+void ClearScreen();
+// The animated title screen; waits for a key.
+void InfoScreen();
+
+// The game file searched for its player table, with "PLEASE WAIT [FILE
+// READ]" on the screen meanwhile; nothing when it has been found already.
+// DiskError as FindEXE raises it.
+void FindTableShowingBanner();
+
 // The team browser and main menu. Returns 13 (edit the player left in
 // `player`) or 27 (quit).
 int TeamStatistics();
@@ -18,5 +31,7 @@ void RandomiseTeam();
 void PickPhoto();
 void ShowHelp();
 
-// The 72 rows of the photo table; row 0 is empty.
-extern const char* const photo[72];
+// The dialogs of the browser's File menu: 0 done, 1 not done.
+int SaveTeam();
+int LoadTeam();
+

@@ -4,7 +4,6 @@
 
 #include "console/console.h"
 #include "screens/screens.h"
-#include "shell/shell.h"
 
 namespace {
 

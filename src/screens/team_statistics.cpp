@@ -13,7 +13,6 @@
 #include "gamedata/storage.h"
 #include "screens/dialog_parts.h"
 #include "screens/screens.h"
-#include "shell/shell.h"
 #include "teamfile/teamfile.h"
 
 namespace {
@@ -472,7 +471,8 @@ int Pass(Browser& b) {
   ClampItem(b);
   if (b.full) {
     ClearScreen();
-    b.data = GetTeam(team);  // drops moves not yet written
+    FindTableShowingBanner();  // the run's first read is this one
+    b.data = GetTeam(team);    // drops moves not yet written
     b.read = *b.data;
   }
   if (b.p1 > b.p2) std::swap(b.p1, b.p2);

@@ -1,41 +1,16 @@
-// File/Save...: the current team, as stored in the game file, written to a
-// team file.
+// A team, as stored in the game file, written to a team file.
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
 #include "gamedata/storage.h"
 #include "platform/platform.h"
-#include "screens/dialog_parts.h"
-#include "teamfile/dialog.h"
-#include "teamfile/filename.h"
 #include "teamfile/reader.h"
 #include "teamfile/teamfile.h"
 
 namespace {
-
-void DrawSaveBox() {
-  con::textbackground(7);
-  con::textcolor(0);
-  DrawBoxLine(12, kFileBoxWidth, box::TopLeft, box::TopRight);
-  DialogRow(13, " \xB3 Old filename: ");
-  con::textcolor(4);
-  {
-    con::Glyphs names;
-    con::cprintf("%-8.8s", Team[team].name);
-  }
-  con::textcolor(0);
-  con::cputs("         \xB3 ");
-  DrawBoxLine(14, kFileBoxWidth, box::TeeLeft, box::TeeRight);
-  DialogRow(15, " \xB3 New filename: ");
-  InputField(8, "         \xB3 ");
-  DrawBoxLine(16, kFileBoxWidth, box::TeeLeft, box::TeeRight);
-  DrawBoxLine(17, kFileBoxWidth, box::Vertical, box::Vertical, ' ');
-  DrawBoxLine(18, kFileBoxWidth, box::BottomLeft, box::BottomRight);
-}
 
 std::string Bounded(const char* s, size_t size) { return std::string(s, strnlen(s, size)); }
 
@@ -136,24 +111,4 @@ bool SaveTeamFile(int t, const std::string& path) {
   if (!ReadsBack(saved)) return false;
   if (std::fwrite(saved.text.data(), 1, saved.text.size(), out.stream()) != saved.text.size()) return false;
   return out.Commit();
-}
-
-int SaveTeam() {
-  DrawSaveBox();
-  std::string stem = ReadStem(15);
-  if (stem.empty()) return 1;
-  const std::string file = stem.substr(0, 8) + ".OVS";
-  con::textbackground(7);
-  con::gotoxy(5, 17);
-  con::textcolor(0);
-  con::cputs("Saving ");
-  con::textcolor(4);
-  con::cprintf("%s...", file.c_str());
-
-  if (!SaveTeamFile(team, TeamFilePath(stem.substr(0, 8)))) {
-    MessageAndKey(17, 4, "Error during save. Press a key");
-    return 1;
-  }
-  MessageAndKey(17, 1, "Success. Press a key");
-  return 0;
 }

@@ -1,5 +1,5 @@
-// Team files (.OVS): the six-bit code, the summary and raw lines, and the
-// save and load dialogs.
+// Team files (.OVS): the six-bit code, the summary and raw lines, saving
+// and loading.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +39,3 @@ bool SaveTeamFile(int t, const std::string& path);
 // or when its team name would hide the player table (nothing written).
 bool LoadTeamFile(int t, const std::string& path);
 
-// The dialogs of the browser's File menu: 0 done, 1 not done.
-int SaveTeam();
-int LoadTeam();

@@ -146,25 +146,17 @@ TEST(FindEXE, FailuresAreReadPhaseReports) {
   EXPECT_EQ(OpenGame("rb"), nullptr);
 }
 
-TEST(FindEXE, ShowsTheBannerOnceAndSearchesOnce) {
+TEST(FindEXE, SearchesOnceAndDrawsNothing) {
   ScriptConsole sc;
-  con::textbackground(1);
-  con::textcolor(14);
-  GameDir g(Spec(1000, 7000));
-  ASSERT_EQ(FindEXE(), 1000);
-  EXPECT_EQ(sc.text(1, 1, 24), "PLEASE WAIT [FILE READ] ");
-  EXPECT_EQ(sc.fg(1, 1), 0);
-  EXPECT_EQ(sc.bg(1, 1), 7);
-  EXPECT_EQ(sc.bg(24, 1), 1) << "cleared in the colours set before";
-  EXPECT_EQ(sc.bg(80, 25), 1);
-  EXPECT_EQ(con::screen().cursor_shape, 0);
-
-  // A second call neither opens the file nor draws.
-  fs::remove(g.game());
   con::clrscr();
   con::Screen before = con::screen();
-  EXPECT_EQ(FindEXE(), 1000);
-  EXPECT_EQ(std::memcmp(&before.cells, &con::screen().cells, sizeof before.cells), 0);
+  GameDir g(Spec(1000, 7000));
+  ASSERT_EQ(FindEXE(), 1000);
+  EXPECT_TRUE(TableFound());
+  EXPECT_EQ(std::memcmp(&before.cells, &con::screen().cells, sizeof before.cells), 0)
+      << "the command line's commands draw nothing";
+  fs::remove(g.game());
+  EXPECT_EQ(FindEXE(), 1000) << "the cached table, without the file";
 }
 
 TEST(GameFileName, MatchedWithoutRegardToCase) {

@@ -12,7 +12,7 @@
 #include "gamedata/records.h"
 #include "gamedata/storage.h"
 #include "screens/screens.h"
-#include "shell/random.h"
+#include "gamedata/random.h"
 
 namespace {
 

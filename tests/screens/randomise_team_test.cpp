@@ -11,7 +11,7 @@
 #include "gamedata/records.h"
 #include "gamedata/storage.h"
 #include "screens/screens.h"
-#include "shell/random.h"
+#include "gamedata/random.h"
 #include "support/write_watch.h"
 
 namespace {

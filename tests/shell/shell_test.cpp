@@ -7,7 +7,8 @@
 
 #include "gamedata/diskerror.h"
 #include "gamedata/records.h"
-#include "shell/random.h"
+#include "gamedata/random.h"
+#include "screens/screens.h"
 #include "shell/shell.h"
 #include "support/console_fixture.h"
 #include "support/gamedir.h"

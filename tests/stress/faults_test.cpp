@@ -22,6 +22,7 @@
 #include "support/disk_failure.h"
 #include "support/console_fixture.h"
 #include "support/gamedir.h"
+#include "screens/screens.h"
 #include "teamfile/teamfile.h"
 
 namespace fs = std::filesystem;

@@ -1,14 +1,14 @@
 // The CSV's fields as text and back. Every value goes through the same
 // display and entry rules as the player editor, so a cell means what the
 // screen would show for it.
-#include "shell/fields.h"
+#include "batch/fields.h"
 
 #include <cstring>
 #include <strings.h>
 
 #include "console/cp437.h"
 #include "gamedata/locator.h"
-#include "screens/screens.h"
+#include "gamedata/photos.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "shell/fields.h"
+#include "batch/fields.h"
 
 namespace {
 

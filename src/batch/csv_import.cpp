@@ -8,8 +8,8 @@
 #include <map>
 #include <optional>
 
-#include "shell/batch.h"
-#include "shell/fields.h"
+#include "batch/batch.h"
+#include "batch/fields.h"
 #include "gamedata/locator.h"
 #include "gamedata/storage.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/batch.h"
-#include "shell/fields.h"
+#include "batch/batch.h"
+#include "batch/fields.h"
 #include "gamedata/locator.h"
 #include "support/gamedir.h"
 #include "tables_fixture.h"

@@ -2,7 +2,7 @@
 // commands that work on all of them at once.
 #include <cstring>
 
-#include "shell/batch.h"
+#include "batch/batch.h"
 
 GameTables ReadGameTables() {
   GameTables g;

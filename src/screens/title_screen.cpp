@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "shell/random.h"
-#include "shell/shell.h"
+#include "gamedata/random.h"
+#include "screens/screens.h"
 
 namespace {
 

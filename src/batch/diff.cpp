@@ -2,8 +2,8 @@
 // changed field, in the words of the CSV's columns.
 #include <cstring>
 
-#include "shell/batch.h"
-#include "shell/fields.h"
+#include "batch/batch.h"
+#include "batch/fields.h"
 
 namespace {
 

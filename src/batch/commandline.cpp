@@ -18,8 +18,8 @@
 #include "gamedata/gamefile.h"
 #include "gamedata/locator.h"
 #include "platform/platform.h"
-#include "shell/batch.h"
-#include "shell/fields.h"
+#include "batch/batch.h"
+#include "batch/fields.h"
 #include "teamfile/teamfile.h"
 
 namespace fs = std::filesystem;
@@ -196,7 +196,7 @@ int TeamNamed(const std::string& text) {
   if (std::optional<int> t = WholeNumber(text, 1, 8)) return *t;
   GetTeam(1);
   for (int t = 1; t <= 8; ++t)
-    if (SameNameIgnoringCase(AbbrText(Team[t]), text)) return t;
+    if (plat::SameNameIgnoringCase(AbbrText(Team[t]), text)) return t;
   return 0;
 }
 
@@ -231,7 +231,7 @@ bool IsGameData(const std::string& file) {
   for (const std::string& data : GameDataPaths()) {
     std::optional<plat::FileId> data_id = plat::IdOfPath(data);
     if (id && data_id && id->SameFile(*data_id)) return true;
-    if (!SameNameIgnoringCase(name, fs::path(data).filename().string())) continue;
+    if (!plat::SameNameIgnoringCase(name, fs::path(data).filename().string())) continue;
     std::optional<plat::FileId> data_dir = IdOfDir(data);
     if (dir && data_dir && dir->SameFile(*data_dir)) return true;
   }
