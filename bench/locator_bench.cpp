@@ -17,6 +17,7 @@
 #include "common.h"
 #include "gamedata/diskerror.h"
 #include "gamedata/locator.h"
+#include "gamedata/records.h"
 #include "gamegen.h"
 #include "sections.h"
 
@@ -28,7 +29,6 @@ namespace {
 constexpr char kAnchor[] = "Very fast";
 constexpr size_t kAnchorLen = 9;
 constexpr size_t kTableBytes = 128 * 42;
-constexpr size_t kNameBlockBack = 406;  // the team names start this far before the table
 
 struct Files {
   TempDir small{"locator"};
@@ -45,7 +45,7 @@ int32_t ReferenceLocate(const std::vector<uint8_t>& d) {
   for (size_t k = 1; k + kAnchorLen <= d.size(); ++k) {
     if (std::memcmp(&d[k], kAnchor, kAnchorLen) != 0) continue;
     size_t table = k + 10;
-    return table >= kNameBlockBack && table + kTableBytes <= d.size() ? int32_t(table) : -1;
+    return table >= size_t(kNameBlockBack) && table + kTableBytes <= d.size() ? int32_t(table) : -1;
   }
   return -1;
 }

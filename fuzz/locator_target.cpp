@@ -6,6 +6,7 @@
 #include "targets.h"
 #include "gamedata/diskerror.h"
 #include "gamedata/locator.h"
+#include "gamedata/records.h"
 #include "support/console_fixture.h"
 
 namespace {
@@ -20,7 +21,7 @@ int32_t NaiveTable(const std::vector<uint8_t>& f) {
     // The first byte alone settles most places cheaply.
     if (f[k] != 'V' || std::memcmp(f.data() + k, anchor, 9) != 0) continue;
     long long table = (long long)k + 10;
-    if (table - 406 < 0 || table + 128 * 42 > (long long)f.size()) return -1;
+    if (table - kNameBlockBack < 0 || table + 128 * 42 > (long long)f.size()) return -1;
     return int32_t(table);
   }
   return -1;

@@ -69,7 +69,7 @@ std::string Title(const std::vector<std::string>& given, const char* const* fall
 
 // The names packed with their NULs over filler; the tail keeps the filler.
 void PutTitles(std::vector<uint8_t>& file, const GameSpec& spec) {
-  long long o = spec.table - 406;
+  long long o = spec.table - kNameBlockBack;
   for (int t = 0; t < 8; ++t) {
     std::string name = Title(spec.names, kNames, t);
     Put(file, o, name.c_str(), name.size() + 1);
@@ -79,7 +79,7 @@ void PutTitles(std::vector<uint8_t>& file, const GameSpec& spec) {
     std::string abbr = Title(spec.abbrs, kAbbrs, t);
     char entry[4] = {};
     std::memcpy(entry, abbr.data(), abbr.size() < 3 ? abbr.size() : 3);
-    Put(file, spec.table - 328 + t * 4, entry, 4);
+    Put(file, spec.table - kAbbrBlockBack + t * 4, entry, 4);
   }
 }
 

@@ -336,7 +336,7 @@ int RunCommand(int argc, char** argv, int& trouble) {
   // subcommands take this from the app when they are made.
   app.allow_windows_style_options(false);
   app.set_help_flag("-h,--help");
-  app.set_version_flag("--version", "ovsedit 4.20");
+  app.set_version_flag("--version", "ovsedit " OVS_VERSION);
   app.add_option("--game", game);
   app.add_flag("--no-mouse", no_mouse);
   app.require_subcommand(0, 1);
@@ -371,7 +371,7 @@ int RunCommand(int argc, char** argv, int& trouble) {
     return 0;
   } catch (const CLI::CallForVersion&) {
     if (streams_are_game_data()) return kFailed;
-    Print(stdout, "ovsedit 4.20\n");
+    Print(stdout, "ovsedit " OVS_VERSION "\n");
     return 0;
   } catch (const CLI::ParseError& e) {
     return Usage(e.what());

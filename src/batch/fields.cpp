@@ -6,96 +6,18 @@
 #include <cstring>
 #include <strings.h>
 
+#include "batch/numbers.h"
 #include "console/cp437.h"
 #include "gamedata/locator.h"
 #include "gamedata/photos.h"
 
 namespace {
 
-const char* const kColumnNames[kColumnCount] = {
-    "player",         "team",          "slot",           "team_name",
-    "abbreviation",   "name",          "hand",           "all_rounder",
-    "role",           "keeper",        "bowler_type",    "photo",
-    "description",    "batting_skill", "batting_average", "bowling_skill",
-    "bowling_average", "fielding_position", "fielding_skill", "running_skill",
-    "running_speed"};
-
 constexpr int kMaxName = 20;
 constexpr int kMaxAbbr = 3;
-constexpr int kNoBreakSpace = 0xFF;
 
 bool Same(std::string_view a, const char* b) {
   return a.size() == std::strlen(b) && strncasecmp(a.data(), b, a.size()) == 0;
-}
-
-// --- UTF-8 ---------------------------------------------------------------
-
-void PutUtf8(char32_t u, std::string& out) {
-  if (u < 0x80) {
-    out += char(u);
-  } else if (u < 0x800) {
-    out += char(0xC0 | (u >> 6));
-    out += char(0x80 | (u & 0x3F));
-  } else {
-    out += char(0xE0 | (u >> 12));
-    out += char(0x80 | ((u >> 6) & 0x3F));
-    out += char(0x80 | (u & 0x3F));
-  }
-}
-
-// The character at text[i], moving i past it; -1 for a byte sequence that
-// is not UTF-8 (overlong forms and surrogates included).
-long TakeUtf8(std::string_view text, size_t& i) {
-  auto b = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-  unsigned c = b(i++);
-  if (c < 0x80) return c;
-  int more = c >= 0xF0 && c < 0xF5 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 && c < 0xE0 ? 1 : -1;
-  if (more < 0 || i + size_t(more) > text.size()) return -1;
-  unsigned u = c & (0x3F >> more);
-  for (int k = 0; k < more; ++k) {
-    if ((b(i) & 0xC0) != 0x80) return -1;
-    u = (u << 6) | (b(i++) & 0x3F);
-  }
-  static const unsigned kLeast[4] = {0, 0x80, 0x800, 0x10000};
-  if (u < kLeast[more] || u > 0x10FFFF || (u >= 0xD800 && u < 0xE000)) return -1;
-  return long(u);
-}
-
-std::string UnicodeName(char32_t u) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "U+%04X", unsigned(u));
-  return buf;
-}
-
-// --- numbers ---------------------------------------------------------------
-
-bool Digits(std::string_view s) {
-  if (s.empty()) return false;
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
-struct Typed {
-  int whole = 0, tenth = 0;
-};
-
-// "12.5" or "12": the whole part and one decimal. Zeros after the decimal
-// are the same value ("8.80" is 8.8, as spreadsheets pad numbers); any other
-// second decimal would need rounding and is not taken.
-std::optional<Typed> Decimal(std::string_view text, size_t max_whole_digits) {
-  size_t dot = text.find('.');
-  std::string_view whole = text.substr(0, dot);
-  if (!Digits(whole) || whole.size() > max_whole_digits) return std::nullopt;
-  Typed t;
-  for (char c : whole) t.whole = t.whole * 10 + (c - '0');
-  if (dot != std::string_view::npos) {
-    std::string_view decimals = text.substr(dot + 1);
-    if (!Digits(decimals) || decimals.find_first_not_of('0', 1) != std::string_view::npos)
-      return std::nullopt;
-    t.tenth = decimals[0] - '0';
-  }
-  return t;
 }
 
 std::string SkillText(Skill s) { return std::to_string(s.whole) + "." + std::to_string(s.tenth); }
@@ -121,8 +43,6 @@ std::string SetSkill(Column c, std::string_view text, p_type& p) {
   }
   return {};
 }
-
-constexpr unsigned kMaxTenths = 65535;
 
 // An average in tenths, read exactly as written: "41.9" is 419 tenths.
 std::string SetAverage(std::string_view text, int16_t& low, int16_t& high) {
@@ -211,17 +131,6 @@ std::optional<int> NamedOrByte(std::string_view text, const char* (*name)(int), 
   return WholeNumber(text, 0, 255);
 }
 
-// What a spreadsheet would take for the start of a formula.
-bool FormulaStart(char c) {
-  return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
-}
-
-// A formula start, after any number of ': the texts that carry the '.
-bool NeedsSheetGuard(std::string_view text) {
-  size_t i = text.find_first_not_of('\'');
-  return i != std::string_view::npos && FormulaStart(text[i]);
-}
-
 // The text as code page 437 bytes, at most `most` of them; else why not.
 std::string TextBytes(std::string_view text, size_t most, const std::string& limit,
                       std::string& bytes) {
@@ -246,90 +155,6 @@ std::string SetName(std::string_view text, p_type& p) {
 }
 
 }  // namespace
-
-const char* ColumnName(Column c) { return kColumnNames[int(c)]; }
-
-std::optional<Column> ColumnNamed(std::string_view name) {
-  for (int i = 0; i < kColumnCount; ++i)
-    if (name == kColumnNames[i]) return Column(i);
-  return std::nullopt;
-}
-
-std::string KnownColumns() {
-  std::string s;
-  for (int i = 0; i < kColumnCount; ++i) s += std::string(i ? ", " : "") + kColumnNames[i];
-  return s;
-}
-
-std::string NameText(std::string_view cp437) {
-  std::string out;
-  for (char c : cp437) {
-    auto b = static_cast<uint8_t>(c);
-    PutUtf8(b == kNoBreakSpace ? U'\u00A0' : con::Cp437ToUnicode(b), out);
-  }
-  return out;
-}
-
-bool NameBytes(std::string_view utf8, std::string& cp437, std::string& error) {
-  cp437.clear();
-  for (size_t i = 0, n = 1; i < utf8.size(); ++n) {
-    long u = TakeUtf8(utf8, i);
-    if (u < 0) {
-      error = "character " + std::to_string(n) + " is not UTF-8";
-      return false;
-    }
-    int b = con::UnicodeToCp437(char32_t(u));
-    if (b < 0) {
-      error = "character " + std::to_string(n) + " (" + UnicodeName(char32_t(u)) +
-              ") is not in code page 437";
-      return false;
-    }
-    cp437 += char(b);
-  }
-  return true;
-}
-
-std::string Escaped(std::string_view text) {
-  std::string out;
-  char buf[16];
-  for (size_t i = 0; i < text.size();) {
-    size_t at = i;
-    long u = TakeUtf8(text, i);
-    if (u < 0) {
-      i = at + 1;
-      std::snprintf(buf, sizeof buf, "\\x%02X", unsigned(static_cast<unsigned char>(text[at])));
-      out += buf;
-    } else if (u < 0x20 || u == 0x7F) {
-      std::snprintf(buf, sizeof buf, "\\x%02X", unsigned(u));
-      out += buf;
-    } else if (u >= 0x80 && u < 0xA0) {
-      std::snprintf(buf, sizeof buf, "\\u%04X", unsigned(u));
-      out += buf;
-    } else {
-      out.append(text.substr(at, i - at));
-    }
-  }
-  return out;
-}
-
-std::string Quoted(std::string_view text) {
-  // Characters (or stray bytes) of the cell that fit; the rest is cut off.
-  size_t end = 0;
-  for (int n = 0; end < text.size() && n < kQuotedMost; ++n) {
-    size_t at = end;
-    if (TakeUtf8(text, end) < 0) end = at + 1;
-  }
-  std::string out = "\"" + Escaped(text.substr(0, end)) + "\"";
-  return end < text.size() ? out + "\u2026" : out;
-}
-
-std::optional<int> WholeNumber(std::string_view text, int lo, int hi) {
-  if (!Digits(text) || text.size() > 5) return std::nullopt;
-  int v = 0;
-  for (char c : text) v = v * 10 + (c - '0');
-  if (v < lo || v > hi) return std::nullopt;
-  return v;
-}
 
 std::string FieldText(Column c, const p_type& p) {
   switch (c) {
@@ -422,23 +247,6 @@ bool SameValue(Column c, std::string_view text, const p_type& p) {
     case Column::RunningSpeed: return same_named(SpeedName, 4, p.byte17 & 0xFF);
     default: return false;  // names and the description: the text itself
   }
-}
-
-std::string SheetText(std::string_view text) {
-  return NeedsSheetGuard(text) ? "'" + std::string(text) : std::string(text);
-}
-
-std::string_view FromSheetText(std::string_view cell) {
-  if (!cell.empty() && cell[0] == '\'' && NeedsSheetGuard(cell.substr(1))) cell.remove_prefix(1);
-  return cell;
-}
-
-size_t NotUtf8At(std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    size_t at = i;
-    if (TakeUtf8(text, i) < 0) return at;
-  }
-  return text.size();
 }
 
 std::string TeamNameText(const t_type& t) {

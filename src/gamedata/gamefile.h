@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gamedata/journal.h"
+#include "gamedata/records.h"
 #include "platform/platform.h"
 
 // The existing game files of the search path, in search order, one per
@@ -24,9 +25,9 @@ const std::optional<plat::FileId>& LocatedId();
 // Where the editor's bytes lie, from the player table: the titles (the
 // team-name block and the abbreviation table, one after the other) and the
 // table itself. Nothing else of the game file is ever written.
-constexpr int64_t kTitlesOffset = -406;
-constexpr int64_t kTitlesBytes = 78 + 8 * 4;
-constexpr int64_t kTableBytes = 128 * 42;
+constexpr int64_t kTitlesOffset = -kNameBlockBack;
+constexpr int64_t kTitlesBytes = kNameBlockBack - kTitlesEndBack;
+constexpr int64_t kTableBytes = 128 * kRecordSize;
 // Those two spans for a table at `base`.
 std::vector<Span> OwnedSpans(int64_t base);
 

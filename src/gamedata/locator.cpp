@@ -44,7 +44,7 @@ std::string FindInDir(const char* dir) {
 // or the player table would lie outside a file of `size` bytes.
 int64_t TableFor(int64_t k, int64_t size) {
   int64_t table = k + int64_t(kAnchorSize) + 1;
-  if (table - 406 < 0 || table + 128 * 42 > size) return -1;
+  if (table - kNameBlockBack < 0 || table + kTableBytes > size) return -1;
   return table;
 }
 

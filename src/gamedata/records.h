@@ -29,6 +29,12 @@ constexpr int kRecordSize = 42;        // stored player record
 constexpr int kTeamBlockSize = 16 * kRecordSize;
 constexpr int kNameBlockSize = 78;     // the eight team names with their NULs
 constexpr int kMaxTeamNames = 70;      // characters of the eight names together
+// Where the titles lie in the game file, counted back from the player
+// table: the name block, then the eight 4-byte abbreviations, which end
+// this far before the table.
+constexpr int kNameBlockBack = 406;
+constexpr int kAbbrBlockBack = kNameBlockBack - kNameBlockSize;  // 328
+constexpr int kTitlesEndBack = kAbbrBlockBack - 8 * 4;           // 296
 
 // Attribute n (1..22) of a player, by number.
 int16_t& Attr(p_type& p, int n);
@@ -59,7 +65,9 @@ int FieldStored(int a, int b);
 Skill RunShown(int v);    // byte15, ninths
 int RunStored(int a, int b);
 
-// Averages in tenths of a run, held in a low and a high byte.
+// Averages in tenths of a run, held in a low and a high byte: at most
+// what the two bytes hold.
+constexpr unsigned kMaxTenths = 65535;
 unsigned AverageTenths(int low, int high);          // high * 256 + low
 void AverageStore(unsigned tenths, int16_t& low, int16_t& high);
 // A typed average (single precision) to tenths: f * 10 formed exactly,

@@ -245,7 +245,7 @@ void DrawAbout() {
   Centred(17, FindEXE() == kEditionOffset ? "Ovalstar" : "Hallorin's Cricket");
   Centred(18, "EDITOR");
   Centred(20, "08/04/96");
-  Centred(21, "Version 4.20");
+  Centred(21, "Version " OVS_VERSION);
   std::string mail = kAuthorMail;
   size_t at = mail.find('@');
   Centred(22, mail.substr(0, at));

@@ -14,7 +14,6 @@ namespace {
 enum Colour { kBlack = 0, kRed = 4, kLightGrey = 7 };
 
 constexpr int kWidth = 33;
-constexpr long kMaxTenths = 65535;  // what a low and a high byte can hold
 
 void DrawBox(const char* what, unsigned tenths) {
   con::textcolor(kBlack);
@@ -39,7 +38,7 @@ long TypedAverage(const std::string& text) {
   if (std::sscanf(text.c_str(), "%f", &fl) != 1) return -1;
   if (!std::isfinite(fl) || fl < 0) return -1;
   long tenths = TypedTenths(fl);
-  return tenths <= kMaxTenths ? tenths : -1;
+  return tenths <= long(kMaxTenths) ? tenths : -1;
 }
 
 }  // namespace

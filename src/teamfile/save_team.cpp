@@ -34,7 +34,7 @@ SavedTeam ComposeTeamFile(int t) {
   GetPlayer((t - 1) * 16 + 1);
   s.name = Bounded(Team[t].name, sizeof Team[t].name);
   s.abbr = Bounded(Team[t].abbr, sizeof Team[t].abbr);
-  Line(s.text, "File_Summary V4.20:");
+  Line(s.text, "File_Summary V" OVS_VERSION ":");
   Line(s.text, std::string(19, '='));
   Line(s.text, "");
   Line(s.text, "Team_number:       " + std::to_string(t));
