@@ -123,7 +123,7 @@ int32_t FindInFile(const std::string& dir) {
   InDir in(dir);
   ResetLocator();
   try {
-    return FindEXE();
+    return PlayerTableOffset();
   } catch (const DiskError&) {
     return -1;
   }
@@ -147,7 +147,7 @@ int Spawn(const std::vector<std::string>& args, const std::string& out) {
 
 void RegisterFor(const std::string& label, const TempDir& dir) {
   std::string game = dir.file("ovalstr.exe");
-  benchmark::RegisterBenchmark(("locator/" + label + "/FindEXE").c_str(),
+  benchmark::RegisterBenchmark(("locator/" + label + "/PlayerTableOffset").c_str(),
                                [dir = dir.path()](benchmark::State& st) {
                                  for (auto _ : st) benchmark::DoNotOptimize(FindInFile(dir));
                                })
@@ -170,7 +170,7 @@ void RegisterFor(const std::string& label, const TempDir& dir) {
 }
 
 void AddLocatorRow(const std::string& what, const std::string& label) {
-  double find = TimeMs("locator/" + label + "/FindEXE");
+  double find = TimeMs("locator/" + label + "/PlayerTableOffset");
   double grep = TimeMs("locator/" + label + "/grep");
   double cat = TimeMs("locator/" + label + "/cat");
   if (find < 0 || grep <= 0 || cat <= 0) return;
@@ -208,7 +208,7 @@ void CheckLocator() {
     int32_t found = FindInFile(dir.path());
     if (pure != want || found != want) {
       ++bad;
-      std::printf("locator differs on %s: expected %d, LocateTable %d, FindEXE %d\n",
+      std::printf("locator differs on %s: expected %d, LocateTable %d, PlayerTableOffset %d\n",
                   f.name.c_str(), want, pure, found);
     }
   }

@@ -30,7 +30,7 @@ int32_t NaiveTable(const std::vector<uint8_t>& f) {
 // The file search through the stream, or -1 when it raised the read report.
 int32_t StreamTable() {
   try {
-    return FindEXE();
+    return PlayerTableOffset();
   } catch (const DiskError& e) {
     return e.phase == DiskPhase::Read ? -1 : -2;
   }
@@ -57,7 +57,7 @@ std::string CheckLocator(const uint8_t* data, size_t size) {
     int32_t stream = StreamTable();
     int32_t naive = NaiveTable(*f);
     if (stream != naive)
-      return "FindEXE gave " + std::to_string(stream) + " for a file of " +
+      return "PlayerTableOffset gave " + std::to_string(stream) + " for a file of " +
              std::to_string(f->size()) + " bytes, the naive search " + std::to_string(naive);
   }
   return {};

@@ -157,7 +157,7 @@ int64_t LocateTable(const uint8_t* data, size_t size) {
   return TableFor(static_cast<const uint8_t*>(p) - data, int64_t(size));
 }
 
-int64_t FindEXE() {
+int64_t PlayerTableOffset() {
   if (base > 0) return base;
   std::string path;
   File f;

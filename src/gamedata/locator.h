@@ -26,8 +26,9 @@ inline constexpr size_t kAnchorSize = sizeof kAnchorText - 1;
 // no game file opens, no anchor is found, or the table would not lie inside
 // the file. Before anything of the file is read, a change a run left
 // unfinished is undone from its journal, under the file's lock.
-int64_t FindEXE();
-// Whether the table has been found in this run (FindEXE returns at once).
+int64_t PlayerTableOffset();
+// Whether the table has been found in this run (PlayerTableOffset then
+// returns at once).
 bool TableFound();
 
 // Opens the game file by the search path (the current directory first, the
@@ -47,7 +48,8 @@ void UseGamePath(const std::string& path);
 
 // Finds the game file and locks it against a second ovsedit for the rest of
 // the process. False, with one line for the user in `message`, when another
-// ovsedit holds it. True when no game file exists (FindEXE reports that).
+// ovsedit holds it. True when no game file exists (PlayerTableOffset
+// reports that).
 // The message names the file as it is; whoever shows it escapes it.
 // Once locked, a change a run left unfinished is undone from its journal
 // (one line about it goes to the notice); false with the line when that

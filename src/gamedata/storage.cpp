@@ -59,7 +59,7 @@ OpenFile Open(bool write, DiskPhase fail) {
 // reads another (a read-only copy earlier on the path): the table found
 // belongs to the searched copy only.
 int64_t BaseFor(const OpenFile& g, DiskPhase fail) {
-  int64_t base = FindEXE();
+  int64_t base = PlayerTableOffset();
   if (g.path != LocatedGame()) DiskFail(fail);
   return base;
 }

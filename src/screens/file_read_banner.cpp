@@ -13,5 +13,5 @@ void FindTableShowingBanner() {
   con::setcursor(0);
   con::gotoxy(1, 1);
   con::cputs("PLEASE WAIT [FILE READ]");
-  FindEXE();
+  PlayerTableOffset();
 }

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "console/console.h"
+#include "gamedata/random.h"
 #include "gamedata/records.h"
 #include "gamedata/storage.h"
 #include "screens/dialog_parts.h"
 #include "screens/screens.h"
-#include "gamedata/random.h"
 
 namespace {
 
@@ -128,8 +128,8 @@ void RandomiseTeam() {
   DrawBox();
   con::textcolor(kWhite);
   con::textbackground(kBlack);
-  int num = 0, select = 0;
-  if (!Ask(5, 1, 14, num) || !Ask(7, 0, 15, select)) return;
+  int level = 0, strictness = 0;
+  if (!Ask(5, 1, 14, level) || !Ask(7, 0, 15, strictness)) return;
   con::setcursor(0);
   // The whole team is drawn in memory and written at once, so a run cut
   // short leaves the old team or the new one, never a mixture.
@@ -143,7 +143,7 @@ void RandomiseTeam() {
       con::Glyphs names;
       con::cprintf("%-20s", Player.name);
     }
-    DrawPlayer(p, num, select);
+    DrawPlayer(p, level, strictness);
     PackRecord(Player, data->data() + (p - 1) * kRecordSize);
   }
   PutWholeTeam(team, *data);

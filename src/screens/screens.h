@@ -7,20 +7,23 @@ constexpr const char* kAuthorMail = "rashdown@example.org";
 // Black background, then the whole screen cleared.
 void ClearScreen();
 // The animated title screen; waits for a key.
-void InfoScreen();
+void TitleScreen();
 
 // The game file searched for its player table, with "PLEASE WAIT [FILE
 // READ]" on the screen meanwhile; nothing when it has been found already.
-// DiskError as FindEXE raises it.
+// DiskError as PlayerTableOffset raises it.
 void FindTableShowingBanner();
 
-// The team browser and main menu. Returns 13 (edit the player left in
-// `player`) or 27 (quit).
-int TeamStatistics();
+// How the team browser was left: to edit a player, or to end the run. The
+// values are the codes of Return and Escape, the keys that mean them.
+enum BrowserExit { kEditPlayer = 13, kQuit = 27 };
+// The team browser and main menu. Returns kEditPlayer, the player left in
+// `player`, or kQuit.
+BrowserExit TeamBrowser();
 // The team comparison over all eight teams; returns after a key.
-void FileStatistics();
+void TeamComparison();
 // The player editor for `player`; returns on Q or Escape.
-void EditPlayer();
+void PlayerEditor();
 
 // Parts of the player editor.
 enum class SkillKind { Bat, Bowl, Field, Run };

@@ -71,7 +71,7 @@ void WhiteOnBlack() {
 
 }  // namespace
 
-void InfoScreen() {
+void TitleScreen() {
   WhiteOnBlack();
   ClearScreen();
   con::setcursor(0);

@@ -19,10 +19,10 @@ const char* FarewellLine(int i) {
 int RunProgram() {
   ClearScreen();
   con::delay(250);
-  InfoScreen();
+  TitleScreen();
   team = 1;
   player = 1;
-  while (TeamStatistics() != 27) EditPlayer();
+  while (TeamBrowser() != kQuit) PlayerEditor();
   ClearScreen();
   con::textcolor(7);
   con::cprintf("%s\r\n\n", FarewellLine(0));

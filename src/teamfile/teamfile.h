@@ -9,8 +9,8 @@
 #include "gamedata/records.h"
 
 // Six-bit code: value 0..63 -> one of A-Z a-z 0-9 { }, and back.
-char dc(int value);
-int ec(char c);  // -1 for a character outside the code
+char SixBitChar(int value);
+int SixBitValue(char c);  // -1 for a character outside the code
 
 // The 30-character coded word of a player's 22 attribute bytes.
 std::string EncodeWord(const p_type& p);

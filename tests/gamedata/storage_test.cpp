@@ -434,7 +434,7 @@ TEST(StorageFailures, ReadOnlyGame) {
 // is a read failure, not a record of stale bytes.
 TEST(StorageFailures, ShortReadIsAReadFailure) {
   GameDir g(kSmall);
-  ASSERT_EQ(FindEXE(), kTable);
+  ASSERT_EQ(PlayerTableOffset(), kTable);
   fs::resize_file(g.game(), kTable + 100);
   EXPECT_EQ(Failure([] { GetPlayer(128); }), DiskPhase::Read);
   EXPECT_EQ(Failure([] { GetTeam(8); }), DiskPhase::Read);

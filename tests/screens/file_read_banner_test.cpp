@@ -27,7 +27,7 @@ TEST(FileReadBanner, ShownOnceOverTheFirstSearch) {
   con::textcolor(14);
   GameDir g(Spec(1000, 7000));
   FindTableShowingBanner();
-  ASSERT_EQ(FindEXE(), 1000);
+  ASSERT_EQ(PlayerTableOffset(), 1000);
   EXPECT_EQ(sc.text(1, 1, 24), "PLEASE WAIT [FILE READ] ");
   EXPECT_EQ(sc.fg(1, 1), 0);
   EXPECT_EQ(sc.bg(1, 1), 7);
@@ -40,7 +40,7 @@ TEST(FileReadBanner, ShownOnceOverTheFirstSearch) {
   con::clrscr();
   con::Screen before = con::screen();
   FindTableShowingBanner();
-  EXPECT_EQ(FindEXE(), 1000);
+  EXPECT_EQ(PlayerTableOffset(), 1000);
   EXPECT_EQ(std::memcmp(&before.cells, &con::screen().cells, sizeof before.cells), 0);
 }
 

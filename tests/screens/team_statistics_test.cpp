@@ -108,7 +108,7 @@ class TeamBrowser : public ::testing::Test {
   // waits when the script has run out.
   int Run() {
     try {
-      return TeamStatistics();
+      return ::TeamBrowser();
     } catch (const con::ScriptBackend::ScriptEnd&) {
       return -1;
     }
@@ -676,7 +676,7 @@ TEST(BrowserWrites, LeavingWithoutAMoveKeepsWhatAnotherProgramChanged) {
     b.script.before[0] = [&b] { b.Poke(b.RecordAt(3) + 22, '#'); };
     std::vector<uint8_t> want = b.dir.bytes();
     want[size_t(b.RecordAt(3) + 22)] = '#';
-    EXPECT_EQ(Failure([] { TeamStatistics(); }), std::nullopt);
+    EXPECT_EQ(Failure([] { ::TeamBrowser(); }), std::nullopt);
     EXPECT_EQ(b.dir.bytes(), want);
     EXPECT_FALSE(std::filesystem::exists(b.dir.dir() + "/ovalstr.bak")) << "nothing was written";
   }
@@ -691,7 +691,7 @@ TEST(BrowserWrites, AMoveOverAnotherProgramsChangeWritesNothing) {
   b.script.before[0] = [&b] { b.Poke(b.RecordAt(3) + 22, '#'); };
   std::vector<uint8_t> want = b.dir.bytes();
   want[size_t(b.RecordAt(3) + 22)] = '#';
-  std::optional<DiskError> e = Raised([] { TeamStatistics(); });
+  std::optional<DiskError> e = Raised([] { ::TeamBrowser(); });
   ASSERT_TRUE(e.has_value());
   EXPECT_EQ(e->phase, DiskPhase::Write);
   EXPECT_EQ(e->reason, kChangedElsewhere);

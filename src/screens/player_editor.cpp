@@ -12,6 +12,7 @@
 #include "gamedata/photos.h"
 #include "gamedata/records.h"
 #include "gamedata/storage.h"
+#include "screens/idle_wait.h"
 #include "screens/screens.h"
 
 namespace {
@@ -242,7 +243,7 @@ void DrawAbout() {
   con::cprintf("    %02d/%02d/%04d    ", d.day, d.month, d.year);
   DrawClock();
   con::textbackground(kLightCyan);
-  Centred(17, FindEXE() == kEditionOffset ? "Ovalstar" : "Hallorin's Cricket");
+  Centred(17, PlayerTableOffset() == kEditionOffset ? "Ovalstar" : "Hallorin's Cricket");
   Centred(18, "EDITOR");
   Centred(20, "08/04/96");
   Centred(21, "Version " OVS_VERSION);
@@ -277,40 +278,30 @@ void DrawPrompt() {
 
 // ---- the key wait ----------------------------------------------------------
 
-long NextMultiple(long n, long step) { return (n / step + 1) * step; }
-
-// The poll count of the next idle effect after `select`.
-long NextEffect(long select) {
-  long next = kPollWrap;
-  for (long step : {kAuthorStep, kSpinStep, kClockStep})
-    if (long m = NextMultiple(select, step); m < next) next = m;
-  return next;
-}
-
-// Runs the effects due at poll count `select`, in their fixed order.
-void IdleEffects(long& select, int& num, int& d) {
-  if (select % kAuthorStep == 0) {
-    num = num >= 15 ? 0 : num + 1;
-    DrawAuthorLine(num);
+// The effects due at poll count `polls`, in their fixed order: the next
+// line of the author's text, the spinner's next frame, the clock.
+void IdleEffects(long polls, int& author_line, int& spin_frame) {
+  if (polls % kAuthorStep == 0) {
+    author_line = author_line >= 15 ? 0 : author_line + 1;
+    DrawAuthorLine(author_line);
     con::textcolor(kBlack);
     con::textbackground(kBlack);
     Park();
   }
-  if (select % kSpinStep == 0) {
+  if (polls % kSpinStep == 0) {
     con::gotoxy(42, 25);
     con::textcolor(kYellow);
     con::textbackground(kBlack);
-    con::putch(cursor[d]);
-    d = d >= 3 ? 0 : d + 1;
+    con::putch(cursor[spin_frame]);
+    spin_frame = spin_frame >= 3 ? 0 : spin_frame + 1;
     con::textcolor(kBlack);
     Park();
   }
-  if (select % kClockStep == 0) {
+  if (polls % kClockStep == 0) {
     DrawClock();
     con::textcolor(kBlack);
     con::textbackground(kBlack);
   }
-  if (select == kPollWrap) select = 0;
 }
 
 // --- the mouse ---------------------------------------------------------------
@@ -344,15 +335,11 @@ int ClickKey(const con::Mouse& m, con::Mouse::Kind kind) {
 // returns its code. The console sleeps through the polls between two
 // effects instead of spinning.
 int WaitKey(con::Clicks& clicks) {
-  long select = 0;
-  int num = 15, d = 0;
+  long polls = 0;
+  int author_line = 15, spin_frame = 0;
   for (;;) {
-    while (!con::eventwaiting()) {
-      long next = NextEffect(select);
-      long passed = con::idle(next - select);
-      select += passed;
-      if (select == next) IdleEffects(select, num, d);
-    }
+    IdleUntil(polls, {kAuthorStep, kSpinStep, kClockStep}, kPollWrap, con::eventwaiting,
+              [&](long at) { IdleEffects(at, author_line, spin_frame); });
     const con::Event e = con::getevent();
     if (!e.is_mouse) return e.key;
     if (int key = ClickKey(e.mouse, clicks.Kind(e.mouse)); key >= 0) return key;
@@ -502,7 +489,7 @@ bool FieldKey(char ch) {
 
 }  // namespace
 
-void EditPlayer() {
+void PlayerEditor() {
   int flag = 0;
   char ch = 0;
   con::Clicks clicks;

@@ -68,7 +68,7 @@ void ShowRanking(const SkillList& list) {
 
 }  // namespace
 
-void FileStatistics() {
+void TeamComparison() {
   Means bat, bwl, fld, run;
   GatherMeans(bat, bwl, fld, run);
   ClearScreen();
