@@ -32,13 +32,13 @@ std::string SetSkill(Column c, std::string_view text, p_type& p) {
     return Quoted(text) + " is out of range (1.0 to 14." + std::to_string(top_tenth) +
            (run ? "; the running skill has no tenth of 9)" : ")");
   switch (c) {
-    case Column::BattingSkill: p.byte3 = int16_t(BatStored(t->whole, t->tenth)); break;
-    case Column::BowlingSkill: p.byte7 = int16_t(BowlStored(t->whole, t->tenth)); break;
-    case Column::FieldingSkill: p.byte11 = int16_t(FieldStored(t->whole, t->tenth)); break;
+    case Column::BattingSkill: p.bat_skill = int16_t(BatStored(t->whole, t->tenth)); break;
+    case Column::BowlingSkill: p.bowl_skill = int16_t(BowlStored(t->whole, t->tenth)); break;
+    case Column::FieldingSkill: p.field_skill = int16_t(FieldStored(t->whole, t->tenth)); break;
     default:
       // As the running skill dialog does: the speed follows the skill.
-      p.byte15 = int16_t(RunStored(t->whole, t->tenth));
-      p.byte17 = int16_t(t->whole / 3);
+      p.run_skill = int16_t(RunStored(t->whole, t->tenth));
+      p.run_speed = int16_t(t->whole / 3);
       break;
   }
   return {};
@@ -90,7 +90,7 @@ const char* BowlerName(int v) {
 
 std::string NameOrNumber(const char* name, int v) { return name ? name : std::to_string(v); }
 
-// A flag of byte22 and its two words; a yes/no cell may also hold the
+// A flag of flags and its two words; a yes/no cell may also hold the
 // truth values that spreadsheets and csvkit write for it (TRUE, False).
 struct Flag {
   int bit;
@@ -119,7 +119,7 @@ std::optional<bool> FlagSet(std::string_view text, const Flag& f) {
 std::string SetFlag(std::string_view text, const Flag& f, p_type& p) {
   std::optional<bool> set = FlagSet(text, f);
   if (!set) return "expected " + std::string(f.on) + " or " + f.off + ", not " + Quoted(text);
-  p.byte22 = int16_t(*set ? p.byte22 | f.bit : p.byte22 & ~f.bit);
+  p.flags = int16_t(*set ? p.flags | f.bit : p.flags & ~f.bit);
   return {};
 }
 
@@ -159,22 +159,22 @@ std::string SetName(std::string_view text, p_type& p) {
 std::string FieldText(Column c, const p_type& p) {
   switch (c) {
     case Column::Name: return NameText(std::string_view(p.name, strnlen(p.name, kMaxName)));
-    case Column::Hand: return p.byte22 & kLeftHanded ? "Left" : "Right";
-    case Column::AllRounder: return p.byte22 & kAllRounder ? "yes" : "no";
-    case Column::Role: return p.byte22 & kBatsman ? "Batsman" : "Bowler";
-    case Column::Keeper: return p.byte22 & kKeeper ? "yes" : "no";
+    case Column::Hand: return p.flags & kLeftHanded ? "Left" : "Right";
+    case Column::AllRounder: return p.flags & kAllRounder ? "yes" : "no";
+    case Column::Role: return p.flags & kBatsman ? "Batsman" : "Bowler";
+    case Column::Keeper: return p.flags & kKeeper ? "yes" : "no";
     case Column::BowlerType:
-      return NameOrNumber(BowlerName(p.byte21 & kBowlerType), p.byte21 & kBowlerType);
-    case Column::Photo: return std::to_string(p.byte19);
-    case Column::Description: return p.byte19 >= 0 && p.byte19 < 72 ? photo[p.byte19] : "";
-    case Column::BattingSkill: return SkillText(BatShown(p.byte3));
-    case Column::BattingAverage: return AverageText(p.byte5, p.byte6);
-    case Column::BowlingSkill: return SkillText(BowlShown(p.byte7));
-    case Column::BowlingAverage: return AverageText(p.byte9, p.byte10);
-    case Column::FieldingPosition: return NameOrNumber(FieldPositionName(p.byte13), p.byte13);
-    case Column::FieldingSkill: return SkillText(FieldShown(p.byte11));
-    case Column::RunningSkill: return SkillText(RunShown(p.byte15));
-    case Column::RunningSpeed: return NameOrNumber(SpeedName(p.byte17), p.byte17);
+      return NameOrNumber(BowlerName(p.bowler_type & kBowlerType), p.bowler_type & kBowlerType);
+    case Column::Photo: return std::to_string(p.photo_number);
+    case Column::Description: return p.photo_number >= 0 && p.photo_number < 72 ? photo[p.photo_number] : "";
+    case Column::BattingSkill: return SkillText(BatShown(p.bat_skill));
+    case Column::BattingAverage: return AverageText(p.bat_average_low, p.bat_average_high);
+    case Column::BowlingSkill: return SkillText(BowlShown(p.bowl_skill));
+    case Column::BowlingAverage: return AverageText(p.bowl_average_low, p.bowl_average_high);
+    case Column::FieldingPosition: return NameOrNumber(FieldPositionName(p.field_position), p.field_position);
+    case Column::FieldingSkill: return SkillText(FieldShown(p.field_skill));
+    case Column::RunningSkill: return SkillText(RunShown(p.run_skill));
+    case Column::RunningSpeed: return NameOrNumber(SpeedName(p.run_speed), p.run_speed);
     default: return {};
   }
 }
@@ -189,11 +189,11 @@ std::string SetField(Column c, std::string_view text, p_type& p) {
     case Column::Role:
     case Column::Keeper: error = SetFlag(text, *FlagOf(c), q); break;
     case Column::BowlerType:
-      error = SetNamed(text, BowlerName, kFast, q.byte21, kBowlerType);
+      error = SetNamed(text, BowlerName, kFast, q.bowler_type, kBowlerType);
       break;
     case Column::Photo:
       if (std::optional<int> v = WholeNumber(text, 0, 71))
-        q.byte19 = int16_t(*v);
+        q.photo_number = int16_t(*v);
       else
         error = "expected a photo number 0 to 71, not " + Quoted(text);
       break;
@@ -201,10 +201,10 @@ std::string SetField(Column c, std::string_view text, p_type& p) {
     case Column::BowlingSkill:
     case Column::FieldingSkill:
     case Column::RunningSkill: error = SetSkill(c, text, q); break;
-    case Column::BattingAverage: error = SetAverage(text, q.byte5, q.byte6); break;
-    case Column::BowlingAverage: error = SetAverage(text, q.byte9, q.byte10); break;
-    case Column::FieldingPosition: error = SetNamed(text, FieldPositionName, 12, q.byte13); break;
-    case Column::RunningSpeed: error = SetNamed(text, SpeedName, 4, q.byte17); break;
+    case Column::BattingAverage: error = SetAverage(text, q.bat_average_low, q.bat_average_high); break;
+    case Column::BowlingAverage: error = SetAverage(text, q.bowl_average_low, q.bowl_average_high); break;
+    case Column::FieldingPosition: error = SetNamed(text, FieldPositionName, 12, q.field_position); break;
+    case Column::RunningSpeed: error = SetNamed(text, SpeedName, 4, q.run_speed); break;
     default: error = "is not a player field"; break;
   }
   if (error.empty()) p = q;
@@ -233,18 +233,18 @@ bool SameValue(Column c, std::string_view text, const p_type& p) {
     case Column::Keeper: {
       Flag f = *FlagOf(c);
       std::optional<bool> set = FlagSet(text, f);
-      return set && *set == ((p.byte22 & f.bit) != 0);
+      return set && *set == ((p.flags & f.bit) != 0);
     }
-    case Column::BowlerType: return same_named(BowlerName, kFast, p.byte21 & kBowlerType);
-    case Column::Photo: return WholeNumber(text, 0, 255) == (p.byte19 & 0xFF);
-    case Column::BattingSkill: return same_skill(BatShown(p.byte3));
-    case Column::BowlingSkill: return same_skill(BowlShown(p.byte7));
-    case Column::FieldingSkill: return same_skill(FieldShown(p.byte11));
-    case Column::RunningSkill: return same_skill(RunShown(p.byte15));
-    case Column::BattingAverage: return same_average(p.byte5, p.byte6);
-    case Column::BowlingAverage: return same_average(p.byte9, p.byte10);
-    case Column::FieldingPosition: return same_named(FieldPositionName, 12, p.byte13 & 0xFF);
-    case Column::RunningSpeed: return same_named(SpeedName, 4, p.byte17 & 0xFF);
+    case Column::BowlerType: return same_named(BowlerName, kFast, p.bowler_type & kBowlerType);
+    case Column::Photo: return WholeNumber(text, 0, 255) == (p.photo_number & 0xFF);
+    case Column::BattingSkill: return same_skill(BatShown(p.bat_skill));
+    case Column::BowlingSkill: return same_skill(BowlShown(p.bowl_skill));
+    case Column::FieldingSkill: return same_skill(FieldShown(p.field_skill));
+    case Column::RunningSkill: return same_skill(RunShown(p.run_skill));
+    case Column::BattingAverage: return same_average(p.bat_average_low, p.bat_average_high);
+    case Column::BowlingAverage: return same_average(p.bowl_average_low, p.bowl_average_high);
+    case Column::FieldingPosition: return same_named(FieldPositionName, 12, p.field_position & 0xFF);
+    case Column::RunningSpeed: return same_named(SpeedName, 4, p.run_speed & 0xFF);
     default: return false;  // names and the description: the text itself
   }
 }

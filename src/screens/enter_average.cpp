@@ -45,8 +45,8 @@ long TypedAverage(const std::string& text) {
 
 void EnterAverage(AverageKind kind) {
   bool bat = kind == AverageKind::Bat;
-  int16_t& low = bat ? Player.byte5 : Player.byte9;
-  int16_t& high = bat ? Player.byte6 : Player.byte10;
+  int16_t& low = bat ? Player.bat_average_low : Player.bowl_average_low;
+  int16_t& high = bat ? Player.bat_average_high : Player.bowl_average_high;
   DrawBox(bat ? "batting" : "bowling", AverageTenths(low & 0xFF, high & 0xFF));
 
   std::string string = LineEntry(27, 15, 5);

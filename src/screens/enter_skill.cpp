@@ -49,12 +49,12 @@ const Dialog& DialogOf(SkillKind kind) {
 
 int16_t& Stored(SkillKind kind) {
   switch (kind) {
-    case SkillKind::Bat: return Player.byte3;
-    case SkillKind::Bowl: return Player.byte7;
-    case SkillKind::Field: return Player.byte11;
+    case SkillKind::Bat: return Player.bat_skill;
+    case SkillKind::Bowl: return Player.bowl_skill;
+    case SkillKind::Field: return Player.field_skill;
     case SkillKind::Run: break;
   }
-  return Player.byte15;
+  return Player.run_skill;
 }
 
 Skill Shown(SkillKind kind, int v) {
@@ -121,7 +121,7 @@ void EnterSkill(SkillKind kind) {
   std::sscanf(string.c_str(), "%d.%d", &num, &select);
   if (num >= 1 && num <= 14 && select >= 0 && select <= dlg.hi_tenth) {
     stored = int16_t(StoredFor(kind, num, select));
-    if (kind == SkillKind::Run) Player.byte17 = int16_t(num / 3);
+    if (kind == SkillKind::Run) Player.run_speed = int16_t(num / 3);
   }
   // A rejected entry writes the player unchanged, as an accepted one would.
   PutPlayer(player);

@@ -106,13 +106,13 @@ const char* BowlerType(int bits) {
 }
 
 void DrawRoles() {
-  int flags = Player.byte22;
+  int flags = Player.flags;
   Field(16, 5, kYellow, "General", "[A] ");
   Say(kYellow, flags & kLeftHanded ? "Left" : "Right");
   con::cputs(" handed");
   Field(12, 6, kYellow, "Description", "[B] ");
   // A photo number without a row shows no description.
-  int row = Player.byte19;
+  int row = Player.photo_number;
   Say(kYellow, row >= 0 && row < 72 ? photo[row] : "");
   Field(1, 8, kYellow, "All rounder/Specialist", "[C] ");
   Say(kYellow, flags & kAllRounder ? "All rounder" : "Specialist");
@@ -121,7 +121,7 @@ void DrawRoles() {
   Field(6, 10, kYellow, "Keeper/Non-Keeper", "[E] ");
   Say(kYellow, flags & kKeeper ? "Keeper" : "Non-Keeper");
   Field(9, 12, kBrown, "Type of bowler", "[F] ");
-  int type = Player.byte21 & kBowlerType;
+  int type = Player.bowler_type & kBowlerType;
   if (type == 3)
     Say(kRed, "?Unknown type of bowler");
   else
@@ -159,23 +159,23 @@ void ShowAverage(float a) {
 }
 
 void DrawBatBowl() {
-  Skill bat = BatShown(Player.byte3);
+  Skill bat = BatShown(Player.bat_skill);
   Field(16, 14, kLightRed, "Batting", "[G] ");
   Say(kLightRed, "Batting skill   : ");
   ShowSkill(bat, "/ 14.9");
   Put(24, 15, kWhite, "[H] ");
   Say(kLightRed, "Batting average : ");
-  float a = Average(Player.byte5, Player.byte6);
+  float a = Average(Player.bat_average_low, Player.bat_average_high);
   ShowAverage(a);
   ShowHint(float(a / 3.5), bat);
 
-  Skill bowl = BowlShown(Player.byte7);
+  Skill bowl = BowlShown(Player.bowl_skill);
   Field(16, 17, kLightBlue, "Bowling", "[I] ");
   Say(kLightBlue, "Bowling skill   : ");
   ShowSkill(bowl, "/ 14.9");
   Put(24, 18, kWhite, "[J] ");
   Say(kLightBlue, "Bowling average : ");
-  a = Average(Player.byte9, Player.byte10);
+  a = Average(Player.bowl_average_low, Player.bowl_average_high);
   ShowAverage(a);
   ShowHint(float((100 - a) / 7.0), bowl);
 }
@@ -183,26 +183,26 @@ void DrawBatBowl() {
 void DrawFieldRun() {
   Field(15, 20, kLightGreen, "Fielding", "[K] ");
   Say(kLightGreen, "Fielding position : ");
-  if (const char* pos = FieldPositionName(Player.byte13)) {
+  if (const char* pos = FieldPositionName(Player.field_position)) {
     Say(kLightGrey, pos);
   } else {
     con::textcolor(kRed);
-    con::cprintf("?Unknown position - %d", Player.byte13);
+    con::cprintf("?Unknown position - %d", Player.field_position);
   }
   Put(24, 21, kWhite, "[L] ");
   Say(kLightGreen, "Fielding skill    : ");
-  ShowSkill(FieldShown(Player.byte11), "/ 14.5");
+  ShowSkill(FieldShown(Player.field_skill), "/ 14.5");
 
   Field(16, 23, kLightCyan, "Running", "[M] ");
   Say(kLightCyan, "Running speed : ");
-  ShowSkill(RunShown(Player.byte15), "/ 14.8");
+  ShowSkill(RunShown(Player.run_skill), "/ 14.8");
   Put(24, 24, kWhite, "[N] ");
   Say(kLightCyan, "Running speed : ");
-  if (const char* speed = SpeedName(Player.byte17)) {
+  if (const char* speed = SpeedName(Player.run_speed)) {
     Say(kLightGrey, speed);
   } else {
     con::textcolor(kRed);
-    con::cprintf("?Unknown speed: %d", Player.byte17);
+    con::cprintf("?Unknown speed: %d", Player.run_speed);
   }
 }
 
@@ -391,7 +391,7 @@ bool StepKey(char ch, int& flag) {
 }
 
 void Toggle(int bit) {
-  Player.byte22 = int16_t(Player.byte22 ^ bit);
+  Player.flags = int16_t(Player.flags ^ bit);
   PutPlayer(player);
 }
 
@@ -402,9 +402,9 @@ void Cycle(int16_t& v, int last) {
 }
 
 void CycleBowler() {
-  int k = (Player.byte21 & kBowlerType) + 1;
+  int k = (Player.bowler_type & kBowlerType) + 1;
   if (k > kFast) k = kSpin;
-  Player.byte21 = int16_t((Player.byte21 & ~kBowlerType) | k);
+  Player.bowler_type = int16_t((Player.bowler_type & ~kBowlerType) | k);
   PutPlayer(player);
 }
 
@@ -473,10 +473,10 @@ bool FieldKey(char ch) {
     case 'H': EnterAverage(AverageKind::Bat); break;
     case 'I': EnterSkill(SkillKind::Bowl); break;
     case 'J': EnterAverage(AverageKind::Bowl); break;
-    case 'K': Cycle(Player.byte13, 12); break;
+    case 'K': Cycle(Player.field_position, 12); break;
     case 'L': EnterSkill(SkillKind::Field); break;
     case 'M': EnterSkill(SkillKind::Run); break;
-    case 'N': Cycle(Player.byte17, 4); break;
+    case 'N': Cycle(Player.run_speed, 4); break;
     case 'P': EnterName(); break;
     case 'R': EnterAbbr(); break;
     case 'T': EnterTeamName(); break;

@@ -75,7 +75,7 @@ bool Ask(int y, int lo, int hi, int& value) {
 }
 
 void DrawBatting(int p, int L, int s) {
-  bool batsman = Player.byte22 & kBatsman, allrounder = Player.byte22 & kAllRounder;
+  bool batsman = Player.flags & kBatsman, allrounder = Player.flags & kAllRounder;
   int d = Around(L, s);
   if (p > 11) {
     int weaker = R(s / 2);
@@ -87,12 +87,12 @@ void DrawBatting(int p, int L, int s) {
   }
   d = Limit(d);
   int tenth = R(p);
-  Player.byte3 = int16_t((14 - d) * 14 + 47 + 13 - tenth);
-  AverageStore(unsigned(35 * d), Player.byte5, Player.byte6);
+  Player.bat_skill = int16_t((14 - d) * 14 + 47 + 13 - tenth);
+  AverageStore(unsigned(35 * d), Player.bat_average_low, Player.bat_average_high);
 }
 
 void DrawBowling(int p, int L, int s) {
-  bool batsman = Player.byte22 & kBatsman, allrounder = Player.byte22 & kAllRounder;
+  bool batsman = Player.flags & kBatsman, allrounder = Player.flags & kAllRounder;
   int d = Around(L, s);
   if (p > 11) d -= R(s);
   if (batsman) {
@@ -101,8 +101,8 @@ void DrawBowling(int p, int L, int s) {
   }
   d = Limit(d);
   int tenth = R(p);
-  Player.byte7 = int16_t(13 * d + 6 + 12 - tenth);
-  AverageStore(unsigned(1000 - 70 * d), Player.byte9, Player.byte10);
+  Player.bowl_skill = int16_t(13 * d + 6 + 12 - tenth);
+  AverageStore(unsigned(1000 - 70 * d), Player.bowl_average_low, Player.bowl_average_high);
 }
 
 // Fielding and running: the level's spread, weaker from position 12 on.
@@ -116,10 +116,10 @@ void DrawPlayer(int p, int L, int s) {
   DrawBatting(p, L, s);
   DrawBowling(p, L, s);
   int d = DrawPlain(p, L, s);
-  Player.byte11 = int16_t(2 * d + 71 + R(2));
+  Player.field_skill = int16_t(2 * d + 71 + R(2));
   d = DrawPlain(p, L, s);
-  Player.byte15 = int16_t(9 * d + 61 + R(9));
-  Player.byte17 = int16_t(d / 3);
+  Player.run_skill = int16_t(9 * d + 61 + R(9));
+  Player.run_speed = int16_t(d / 3);
 }
 
 }  // namespace

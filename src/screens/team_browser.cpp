@@ -115,9 +115,9 @@ void DrawStatus(const Browser& b) {
 
 // --- player rows and statistics panel ------------------------------------
 
-const char* TypeName(int byte21) {
+const char* TypeName(int bowler_type) {
   static const char* const names[4] = {"Spin ", "Med  ", "Fast ", "Slow "};
-  return names[byte21 & kBowlerType];
+  return names[bowler_type & kBowlerType];
 }
 
 // The averages are formed as the game's own screens form them, in double.
@@ -127,15 +127,15 @@ void DrawRow(const p_type& p, int row) {
     con::Glyphs names;
     con::cprintf(" %-20s ", p.name);
   }
-  con::cprintf("%2d  %2d  %2d  %2d  ", BatShown(p.byte3).whole, BowlShown(p.byte7).whole,
-               FieldShown(p.byte11).whole, RunShown(p.byte15).whole);
-  con::cprintf("%3.1f      ", p.byte6 * 25.6 + p.byte5 / 10.0);
+  con::cprintf("%2d  %2d  %2d  %2d  ", BatShown(p.bat_skill).whole, BowlShown(p.bowl_skill).whole,
+               FieldShown(p.field_skill).whole, RunShown(p.run_skill).whole);
+  con::cprintf("%3.1f      ", p.bat_average_high * 25.6 + p.bat_average_low / 10.0);
   con::gotoxy(44, row);
-  con::cprintf("%3.1f     ", p.byte10 * 25.6 + p.byte9 / 10.0);
+  con::cprintf("%3.1f     ", p.bowl_average_high * 25.6 + p.bowl_average_low / 10.0);
   con::gotoxy(50, row);
-  con::cprintf("%s%s%s%s%s      ", (p.byte22 & kLeftHanded) ? "L " : "R ",
-               (p.byte22 & kAllRounder) ? "AR   " : "Spec ", (p.byte22 & kBatsman) ? "Batsman " : "Bowler  ",
-               (p.byte22 & kKeeper) ? "(K) " : "    ", TypeName(p.byte21));
+  con::cprintf("%s%s%s%s%s      ", (p.flags & kLeftHanded) ? "L " : "R ",
+               (p.flags & kAllRounder) ? "AR   " : "Spec ", (p.flags & kBatsman) ? "Batsman " : "Bowler  ",
+               (p.flags & kKeeper) ? "(K) " : "    ", TypeName(p.bowler_type));
 }
 
 // The last rule that applies wins; backgrounds 15 and 14 show as light grey
@@ -148,12 +148,12 @@ int RowColour(const Browser& b, int p) {
 }
 
 void Add(Sums& s, const p_type& p) {
-  s.bat_rating = uint16_t(s.bat_rating + Rating(BatShown(p.byte3)));
-  s.bowl_rating = uint16_t(s.bowl_rating + Rating(BowlShown(p.byte7)));
-  s.field_rating = uint16_t(s.field_rating + Rating(FieldShown(p.byte11)));
-  s.run_rating = uint16_t(s.run_rating + Rating(RunShown(p.byte15)));
-  s.bat_average = uint16_t(s.bat_average + AverageTenths(p.byte5, p.byte6));
-  s.bowl_average = uint16_t(s.bowl_average + AverageTenths(p.byte9, p.byte10));
+  s.bat_rating = uint16_t(s.bat_rating + Rating(BatShown(p.bat_skill)));
+  s.bowl_rating = uint16_t(s.bowl_rating + Rating(BowlShown(p.bowl_skill)));
+  s.field_rating = uint16_t(s.field_rating + Rating(FieldShown(p.field_skill)));
+  s.run_rating = uint16_t(s.run_rating + Rating(RunShown(p.run_skill)));
+  s.bat_average = uint16_t(s.bat_average + AverageTenths(p.bat_average_low, p.bat_average_high));
+  s.bowl_average = uint16_t(s.bowl_average + AverageTenths(p.bowl_average_low, p.bowl_average_high));
 }
 
 // Every player is unpacked and counted; only those in the window are drawn.

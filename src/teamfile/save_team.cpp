@@ -77,7 +77,7 @@ bool ReadsBack(const SavedTeam& s) {
   if (!tf || tf->name != LeadingBlanksOff(s.name) || tf->abbr != LeadingBlanksOff(s.abbr)) return false;
   for (int p = 0; p < 16; ++p) {
     const p_type &got = tf->players[p], &want = s.players[p];
-    for (int a = 1; a <= 22; ++a)
+    for (int a = 1; a <= attr::kCount; ++a)
       if (Attr(got, a) != Attr(want, a)) return false;
     if (TrailingBlanksOff(Bounded(got.name, sizeof got.name)) !=
         TrailingBlanksOff(Bounded(want.name, sizeof want.name)))

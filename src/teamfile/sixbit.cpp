@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int kAttrs = 22;
+constexpr int kAttrs = attr::kCount;
 constexpr int kCarriers = 8;
 constexpr int kWordSize = kCarriers + kAttrs;
 

@@ -14,7 +14,7 @@ int SixBitValue(char c);  // -1 for a character outside the code
 
 // The 30-character coded word of a player's 22 attribute bytes.
 std::string EncodeWord(const p_type& p);
-// Decodes a coded word into byte1..byte22 of p; false (p unchanged) when the
+// Decodes a coded word into the 22 attributes of p; false (p unchanged) when the
 // word is not exactly 30 characters of the code.
 bool DecodeWord(const std::string& word, p_type& p);
 

@@ -24,7 +24,7 @@ struct Known {
   const char* name;
   int bat_w, bat_t, bowl_w, bowl_t, field_w, field_t, run_w, run_t;
   unsigned bat_avg, bowl_avg;  // tenths
-  int byte21, byte22;
+  int bowler_type, flags;
 };
 
 // Team 1 of the fixture. Position 3 has bowler type 3, position 5 a name of
@@ -51,14 +51,14 @@ const Known kTeam[16] = {
 p_type Make(const Known& k) {
   p_type p{};
   std::strncpy(p.name, k.name, 20);
-  p.byte3 = int16_t(BatStored(k.bat_w, k.bat_t));
-  p.byte7 = int16_t(BowlStored(k.bowl_w, k.bowl_t));
-  p.byte11 = int16_t(FieldStored(k.field_w, k.field_t));
-  p.byte15 = int16_t(RunStored(k.run_w, k.run_t));
-  AverageStore(k.bat_avg, p.byte5, p.byte6);
-  AverageStore(k.bowl_avg, p.byte9, p.byte10);
-  p.byte21 = int16_t(k.byte21);
-  p.byte22 = int16_t(k.byte22);
+  p.bat_skill = int16_t(BatStored(k.bat_w, k.bat_t));
+  p.bowl_skill = int16_t(BowlStored(k.bowl_w, k.bowl_t));
+  p.field_skill = int16_t(FieldStored(k.field_w, k.field_t));
+  p.run_skill = int16_t(RunStored(k.run_w, k.run_t));
+  AverageStore(k.bat_avg, p.bat_average_low, p.bat_average_high);
+  AverageStore(k.bowl_avg, p.bowl_average_low, p.bowl_average_high);
+  p.bowler_type = int16_t(k.bowler_type);
+  p.flags = int16_t(k.flags);
   p.byte1 = 0xA5;  // game data rides along
   return p;
 }

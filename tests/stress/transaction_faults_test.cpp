@@ -91,7 +91,7 @@ const Scenario kScenarios[] = {
     {"a player edited",
      [] {
        GetPlayer(40);
-       Player.byte3 = 77;
+       Player.bat_skill = 77;
        std::strcpy(Team[3].name, "Renamed");
        return std::function<void()>([] { PutPlayer(40); });
      }},
