@@ -8,6 +8,7 @@
 
 #include "batch/numbers.h"
 #include "console/cp437.h"
+#include "gamedata/edits.h"
 #include "gamedata/locator.h"
 #include "gamedata/photos.h"
 
@@ -22,25 +23,24 @@ bool Same(std::string_view a, const char* b) {
 
 std::string SkillText(Skill s) { return std::to_string(s.whole) + "." + std::to_string(s.tenth); }
 
+SkillKind KindOf(Column c) {
+  switch (c) {
+    case Column::BattingSkill: return SkillKind::Bat;
+    case Column::BowlingSkill: return SkillKind::Bowl;
+    case Column::FieldingSkill: return SkillKind::Field;
+    default: return SkillKind::Run;
+  }
+}
+
 // A skill by its dialog's entry rule and range.
-std::string SetSkill(Column c, std::string_view text, p_type& p) {
-  bool run = c == Column::RunningSkill;
-  int top_tenth = run ? 8 : 9;
+std::string SetSkillCell(Column c, std::string_view text, p_type& p) {
+  const SkillKind kind = KindOf(c);
   std::optional<Typed> t = Decimal(text, 2);
   if (!t) return "not a skill: " + Quoted(text) + " (write it as 12.5)";
-  if (t->whole < 1 || t->whole > 14 || t->tenth > top_tenth)
-    return Quoted(text) + " is out of range (1.0 to 14." + std::to_string(top_tenth) +
-           (run ? "; the running skill has no tenth of 9)" : ")");
-  switch (c) {
-    case Column::BattingSkill: p.bat_skill = int16_t(BatStored(t->whole, t->tenth)); break;
-    case Column::BowlingSkill: p.bowl_skill = int16_t(BowlStored(t->whole, t->tenth)); break;
-    case Column::FieldingSkill: p.field_skill = int16_t(FieldStored(t->whole, t->tenth)); break;
-    default:
-      // As the running skill dialog does: the speed follows the skill.
-      p.run_skill = int16_t(RunStored(t->whole, t->tenth));
-      p.run_speed = int16_t(t->whole / 3);
-      break;
-  }
+  if (!SkillAllowed(kind, t->whole, t->tenth))
+    return Quoted(text) + " is out of range (1.0 to 14." + std::to_string(TopTenth(kind)) +
+           (kind == SkillKind::Run ? "; the running skill has no tenth of 9)" : ")");
+  SetSkill(p, kind, t->whole, t->tenth);
   return {};
 }
 
@@ -84,8 +84,7 @@ std::string SetNamed(std::string_view text, const char* (*name)(int), int hi, in
 }
 
 const char* BowlerName(int v) {
-  static const char* const names[3] = {"Spin", "Medium", "Fast"};
-  return v >= 0 && v < 3 ? names[v] : nullptr;
+  return v >= 0 && v <= kFast ? BowlerTypeName(v, BowlerTypeText::Csv) : nullptr;
 }
 
 std::string NameOrNumber(const char* name, int v) { return name ? name : std::to_string(v); }
@@ -200,7 +199,7 @@ std::string SetField(Column c, std::string_view text, p_type& p) {
     case Column::BattingSkill:
     case Column::BowlingSkill:
     case Column::FieldingSkill:
-    case Column::RunningSkill: error = SetSkill(c, text, q); break;
+    case Column::RunningSkill: error = SetSkillCell(c, text, q); break;
     case Column::BattingAverage: error = SetAverage(text, q.bat_average_low, q.bat_average_high); break;
     case Column::BowlingAverage: error = SetAverage(text, q.bowl_average_low, q.bowl_average_high); break;
     case Column::FieldingPosition: error = SetNamed(text, FieldPositionName, 12, q.field_position); break;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "gamedata/edits.h"
 #include "gamedata/locator.h"
 #include "gamedata/photos.h"
 #include "gamedata/records.h"
@@ -57,14 +58,7 @@ void Centred(int y, const std::string& text) {
 
 int TeamOf(int n) { return (n - 1) / 16 + 1; }
 
-// The characters the other seven names leave in the 78-byte name block.
-// A block that is already overfull leaves none.
-int Room() {
-  int used = 0;
-  for (int t = 1; t <= 8; ++t)
-    if (t != team) used += int(strnlen(Team[t].name, sizeof Team[t].name));
-  return used < kMaxTeamNames ? kMaxTeamNames - used : 0;
-}
+int Room() { return TeamNameRoom(Team, team); }
 
 // ---- the screen ----------------------------------------------------------
 
@@ -99,12 +93,6 @@ void Field(int x, int y, int fg, const char* label, const char* sel) {
   Put(24, y, kWhite, sel);
 }
 
-const char* BowlerType(int bits) {
-  static const char* const names[3] = {"Spin bowler", "Medium bowler",
-                                       "Fast bowler"};
-  return names[bits];
-}
-
 void DrawRoles() {
   int flags = Player.flags;
   Field(16, 5, kYellow, "General", "[A] ");
@@ -122,10 +110,7 @@ void DrawRoles() {
   Say(kYellow, flags & kKeeper ? "Keeper" : "Non-Keeper");
   Field(9, 12, kBrown, "Type of bowler", "[F] ");
   int type = Player.bowler_type & kBowlerType;
-  if (type == 3)
-    Say(kRed, "?Unknown type of bowler");
-  else
-    Say(kBrown, BowlerType(type));
+  Say(type == 3 ? kRed : kBrown, BowlerTypeName(type, BowlerTypeText::Editor));
 }
 
 void ShowSkill(Skill s, const char* top) {
@@ -136,7 +121,7 @@ void ShowSkill(Skill s, const char* top) {
 
 // The average is formed in double and held in single precision; so are
 // the skills it suggests.
-float Average(int low, int high) { return float(high * 25.6 + low / 10.0); }
+float Average(int low, int high) { return float(ShownAverage(low, high)); }
 
 // The skill an average suggests, when it differs from the shown one.
 void ShowHint(float s, Skill shown) {

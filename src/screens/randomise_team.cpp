@@ -87,7 +87,8 @@ void DrawBatting(int p, int L, int s) {
   }
   d = Limit(d);
   int tenth = R(p);
-  Player.bat_skill = int16_t((14 - d) * 14 + 47 + 13 - tenth);
+  // The drawn tenth is a raw step down from the byte of d.0.
+  Player.bat_skill = int16_t(BatStored(d, 0) - tenth);
   AverageStore(unsigned(35 * d), Player.bat_average_low, Player.bat_average_high);
 }
 
@@ -101,7 +102,7 @@ void DrawBowling(int p, int L, int s) {
   }
   d = Limit(d);
   int tenth = R(p);
-  Player.bowl_skill = int16_t(13 * d + 6 + 12 - tenth);
+  Player.bowl_skill = int16_t(BowlStored(d, 0) - tenth);
   AverageStore(unsigned(1000 - 70 * d), Player.bowl_average_low, Player.bowl_average_high);
 }
 
@@ -116,9 +117,9 @@ void DrawPlayer(int p, int L, int s) {
   DrawBatting(p, L, s);
   DrawBowling(p, L, s);
   int d = DrawPlain(p, L, s);
-  Player.field_skill = int16_t(2 * d + 71 + R(2));
+  Player.field_skill = int16_t(FieldStored(d, 5 * R(2)));  // d.0 or d.5
   d = DrawPlain(p, L, s);
-  Player.run_skill = int16_t(9 * d + 61 + R(9));
+  Player.run_skill = int16_t(RunStored(d, R(9)));
   Player.run_speed = int16_t(d / 3);
 }
 

@@ -1,6 +1,8 @@
 // The editor's screens. Each is one function with its own key loop.
 #pragma once
 
+#include "gamedata/edits.h"
+
 // The author's address, shown in the farewell and the editor's about box.
 constexpr const char* kAuthorMail = "rashdown@example.org";
 
@@ -26,7 +28,6 @@ void TeamComparison();
 void PlayerEditor();
 
 // Parts of the player editor.
-enum class SkillKind { Bat, Bowl, Field, Run };
 enum class AverageKind { Bat, Bowl };
 void EnterSkill(SkillKind kind);      // the four skill dialogs
 void EnterAverage(AverageKind kind);  // the two average dialogs

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "console/console.h"
+#include "gamedata/edits.h"
 #include "gamedata/records.h"
 #include "gamedata/storage.h"
 #include "screens/dialog_parts.h"
@@ -115,12 +116,6 @@ void DrawStatus(const Browser& b) {
 
 // --- player rows and statistics panel ------------------------------------
 
-const char* TypeName(int bowler_type) {
-  static const char* const names[4] = {"Spin ", "Med  ", "Fast ", "Slow "};
-  return names[bowler_type & kBowlerType];
-}
-
-// The averages are formed as the game's own screens form them, in double.
 void DrawRow(const p_type& p, int row) {
   con::gotoxy(1, row);
   {
@@ -129,13 +124,14 @@ void DrawRow(const p_type& p, int row) {
   }
   con::cprintf("%2d  %2d  %2d  %2d  ", BatShown(p.bat_skill).whole, BowlShown(p.bowl_skill).whole,
                FieldShown(p.field_skill).whole, RunShown(p.run_skill).whole);
-  con::cprintf("%3.1f      ", p.bat_average_high * 25.6 + p.bat_average_low / 10.0);
+  con::cprintf("%3.1f      ", ShownAverage(p.bat_average_low, p.bat_average_high));
   con::gotoxy(44, row);
-  con::cprintf("%3.1f     ", p.bowl_average_high * 25.6 + p.bowl_average_low / 10.0);
+  con::cprintf("%3.1f     ", ShownAverage(p.bowl_average_low, p.bowl_average_high));
   con::gotoxy(50, row);
   con::cprintf("%s%s%s%s%s      ", (p.flags & kLeftHanded) ? "L " : "R ",
                (p.flags & kAllRounder) ? "AR   " : "Spec ", (p.flags & kBatsman) ? "Batsman " : "Bowler  ",
-               (p.flags & kKeeper) ? "(K) " : "    ", TypeName(p.bowler_type));
+               (p.flags & kKeeper) ? "(K) " : "    ",
+               BowlerTypeName(p.bowler_type, BowlerTypeText::Browser));
 }
 
 // The last rule that applies wins; backgrounds 15 and 14 show as light grey

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "gamedata/edits.h"
 #include "teamfile/teamfile.h"
 
 namespace {
@@ -31,12 +32,7 @@ std::string FlagsText(const p_type& p) {
   s += (p.flags & kAllRounder) ? "A/R  " : "Spec ";
   s += (p.flags & kBatsman) ? "Bat  " : "Bowl ";
   s += (p.flags & kKeeper) ? "K " : "  ";
-  if (p.bowler_type & kFast)
-    s += "Fast ";
-  else if (p.bowler_type & kMedium)
-    s += "Med  ";
-  else
-    s += "Spin ";
+  s += BowlerTypeName(p.bowler_type, BowlerTypeText::TeamFile);
   return s;
 }
 

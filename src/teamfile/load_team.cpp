@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "gamedata/edits.h"
 #include "gamedata/storage.h"
 #include "teamfile/reader.h"
 #include "teamfile/teamfile.h"
@@ -18,10 +19,7 @@ constexpr size_t kTeamName = sizeof(t_type::name) - 1;
 // names keep within the game's block and the abbreviation is three
 // characters, blank-filled as the player editor makes it.
 void SetTeamEntry(int t, const TeamFileData& tf) {
-  int others = 0;
-  for (int o = 1; o <= 8; ++o)
-    if (o != t) others += static_cast<int>(strnlen(Team[o].name, sizeof Team[o].name));
-  size_t room = static_cast<size_t>(std::max(0, kMaxTeamNames - others));
+  size_t room = static_cast<size_t>(TeamNameRoom(Team, t));
   t_type& entry = Team[t];
   std::memset(entry.name, 0, sizeof entry.name);
   std::memcpy(entry.name, tf.name.data(), std::min({tf.name.size(), room, kTeamName}));
