@@ -13,6 +13,7 @@
 #include "gamegen.h"
 #include "screens/screens.h"
 #include "sections.h"
+#include "support/seams.h"
 
 namespace bench {
 namespace {

@@ -20,6 +20,7 @@
 #include "gamedata/records.h"
 #include "gamegen.h"
 #include "sections.h"
+#include "support/seams.h"
 
 extern char** environ;
 

@@ -13,6 +13,7 @@
 #include "support/console_fixture.h"
 #include "screens/screens.h"
 #include "teamfile/teamfile.h"
+#include "support/seams.h"
 
 namespace {
 

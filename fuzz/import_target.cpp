@@ -6,6 +6,7 @@
 #include "targets.h"
 #include "gamedata/locator.h"
 #include "batch/batch.h"
+#include "support/seams.h"
 
 namespace {
 

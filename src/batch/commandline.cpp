@@ -194,9 +194,9 @@ bool Lock() {
 // it is neither. Reads the titles for the abbreviations.
 int TeamNamed(const std::string& text) {
   if (std::optional<int> t = WholeNumber(text, 1, 8)) return *t;
-  GetTeam(1);
+  const TeamTitles titles = ReadTitles();
   for (int t = 1; t <= 8; ++t)
-    if (plat::SameNameIgnoringCase(AbbrText(Team[t]), text)) return t;
+    if (plat::SameNameIgnoringCase(AbbrText(titles[t]), text)) return t;
   return 0;
 }
 

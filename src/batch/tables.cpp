@@ -6,9 +6,9 @@
 
 GameTables ReadGameTables() {
   GameTables g;
-  for (int t = 1; t <= 8; ++t) g.blocks[t] = *GetTeam(t);
-  // Every GetTeam refreshes all eight titles; the last read is the newest.
-  for (int t = 1; t <= 8; ++t) g.teams[t] = Team[t];
+  for (int t = 1; t <= 8; ++t) g.blocks[t] = ReadTeam(t);
+  const TeamTitles titles = ReadTitles();
+  for (int t = 1; t <= 8; ++t) g.teams[t] = titles[t];
   return g;
 }
 

@@ -114,6 +114,17 @@ void UndoUnfinished(const std::string& game) {
   DiskFail(DiskPhase::Read, "Another ovsedit is changing the game file; try again.");
 }
 
+// Everything found in this run, as a new run would start.
+void Forget() {
+  base = 0;
+  located.clear();
+  located_id.reset();
+  locked.clear();  // the lock itself stays with the process
+  locked_id.reset();
+  ForgetSafetyCopies();
+  ForgetOwnedBytes();
+}
+
 }  // namespace
 
 std::vector<std::string> GameCandidates() {
@@ -195,7 +206,7 @@ void SetNotice(std::function<void(const std::string&)> n) { notice = std::move(n
 
 void UseGamePath(const std::string& path) {
   chosen = path;
-  ResetLocator();
+  Forget();
 }
 
 bool LockGame(std::string& message) {
@@ -229,12 +240,5 @@ bool LockGame(std::string& message) {
   return true;
 }
 
-void ResetLocator() {
-  base = 0;
-  located.clear();
-  located_id.reset();
-  locked.clear();  // the lock itself stays with the process
-  locked_id.reset();
-  ForgetSafetyCopies();
-  ForgetOwnedBytes();
-}
+// The seam the tests use between game files.
+void ResetLocator() { Forget(); }

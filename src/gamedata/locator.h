@@ -60,6 +60,3 @@ bool LockGame(std::string& message);
 // standard error, escaped as every name is; none are shown until this is
 // set. The line names the files as they are.
 void SetNotice(std::function<void(const std::string&)> notice);
-
-// Forgets the cached offset (for tests that make new game files).
-void ResetLocator();

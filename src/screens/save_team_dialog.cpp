@@ -50,6 +50,9 @@ int SaveTeam() {
     MessageAndKey(17, 4, "Error during save. Press a key");
     return 1;
   }
+  // The screens' record ends as a save has always left it: holding the
+  // team's last player, with the titles as the game file has them.
+  GetPlayer(team * 16);
   MessageAndKey(17, 1, "Success. Press a key");
   return 0;
 }

@@ -29,26 +29,18 @@ void SetTeamEntry(int t, const TeamFileData& tf) {
   std::memcpy(entry.abbr, abbr.data(), 3);
 }
 
-// The other slots' titles read from the game file and the file's put in
-// slot t. Titles that would hide the player table make the team file
-// unusable: false, with Team as the game file holds it and Player as it was.
 }  // namespace
 
 bool TakeTeamTitles(int t, const TeamFileData& tf) {
-  const p_type shown = Player;
-  GetPlayer((t - 1) * 16 + 1);
+  const TeamTitles now = ReadTitles();
+  std::copy(now.begin(), now.end(), Team);
   const t_type kept = Team[t];
   SetTeamEntry(t, tf);
   if (!TitlesWouldHideTable(Team)) return true;
   Team[t] = kept;
-  Player = shown;
   return false;
 }
 
-// The whole new team built in memory and written at once, after
-// TakeTeamTitles: the sixteen records over slot t and the names with the
-// file's name and abbreviation in slot t's entry. Player is left holding
-// the last of them.
 void WriteLoadedTeam(int t, const TeamFileData& tf) {
   TeamBlock block;
   for (int p = 0; p < 16; ++p) PackRecord(tf.players[p], block.data() + p * kRecordSize);

@@ -27,13 +27,12 @@ void Line(std::string& out, const std::string& s) {
 }
 
 // Lines 1..49 of the team file; the players are read from the game file
-// twice, once per section, as the file shows them. Reading the first
-// player also brings the team's name and abbreviation from the game file.
+// twice, once per section, as the file shows them.
 SavedTeam ComposeTeamFile(int t) {
   SavedTeam s;
-  GetPlayer((t - 1) * 16 + 1);
-  s.name = Bounded(Team[t].name, sizeof Team[t].name);
-  s.abbr = Bounded(Team[t].abbr, sizeof Team[t].abbr);
+  const TeamTitles titles = ReadTitles();
+  s.name = Bounded(titles[t].name, sizeof titles[t].name);
+  s.abbr = Bounded(titles[t].abbr, sizeof titles[t].abbr);
   Line(s.text, "File_Summary V" OVS_VERSION ":");
   Line(s.text, std::string(19, '='));
   Line(s.text, "");
@@ -44,16 +43,12 @@ SavedTeam ComposeTeamFile(int t) {
   Line(s.text, "-=-=-=-=-=-=-=-=-=-=-=-=-=-");
   Line(s.text, "");
   Line(s.text, "");
-  for (int p = 1; p <= 16; ++p) {
-    GetPlayer((t - 1) * 16 + p);
-    Line(s.text, SummaryLine(Player));
-  }
+  for (int p = 1; p <= 16; ++p) Line(s.text, SummaryLine(ReadPlayer((t - 1) * 16 + p)));
   for (const char* l : {"", "", "Do NOT change the following data..", "", "", "RAW_Data:", ""})
     Line(s.text, l);
   for (int p = 1; p <= 16; ++p) {
-    GetPlayer((t - 1) * 16 + p);
-    s.players[p - 1] = Player;
-    Line(s.text, RawLine(Player));
+    s.players[p - 1] = ReadPlayer((t - 1) * 16 + p);
+    Line(s.text, RawLine(s.players[p - 1]));
   }
   return s;
 }

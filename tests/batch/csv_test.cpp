@@ -13,6 +13,7 @@
 #include "gamedata/locator.h"
 #include "support/gamedir.h"
 #include "tables_fixture.h"
+#include "support/seams.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "platform/platform.h"
 #include "support/disk_failure.h"
 #include "support/gamedir.h"
+#include "support/seams.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "support/console_fixture.h"
 #include "support/gamedir.h"
 #include "support/fs_probes.h"
+#include "support/seams.h"
 
 namespace {
 

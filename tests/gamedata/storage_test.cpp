@@ -14,6 +14,7 @@
 #include "support/disk_failure.h"
 #include "support/gamedir.h"
 #include "support/fs_probes.h"
+#include "support/seams.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "gamedata/storage.h"
 #include "screens/screens.h"
 #include "gamedata/random.h"
+#include "support/seams.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "screens/screens.h"
 #include "gamedata/random.h"
 #include "support/write_watch.h"
+#include "support/seams.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "shell/shell.h"
 #include "support/console_fixture.h"
 #include "support/gamedir.h"
+#include "support/seams.h"
 
 namespace {
 

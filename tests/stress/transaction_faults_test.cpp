@@ -22,6 +22,7 @@
 #include "support/console_fixture.h"
 #include "support/gamedir.h"
 #include "teamfile/teamfile.h"
+#include "support/seams.h"
 
 namespace fs = std::filesystem;
 
