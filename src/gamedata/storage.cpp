@@ -282,11 +282,11 @@ void PutWholeTeam(int t, const TeamBlock& block) {
   Change(Team, {{TeamOffset(t), block.data(), block.size()}}, DiskPhase::Write);
 }
 
-void PutAllTeams(const TeamBlock* blocks, const bool* changed) {
+void PutAllTeams(const TeamBlock* blocks, const bool* changed, const t_type* titles) {
   std::vector<TablePart> parts;
   for (int t = 1; t <= 8; ++t)
     if (changed[t]) parts.push_back({TeamOffset(t), blocks[t].data(), blocks[t].size()});
-  Change(Team, parts, DiskPhase::Write);
+  Change(titles, parts, DiskPhase::Write);
 }
 
 void ForgetOwnedBytes() { owned.reset(); }

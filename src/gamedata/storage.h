@@ -61,8 +61,8 @@ void PutTeam(int t, const TeamBlock& block);
 // titles that would hide the table.
 void PutWholeTeam(int t, const TeamBlock& block);
 // Writes the blocks of every team t (1..8) with changed[t] and all eight
-// team names and abbreviations from Team, all as one change.
-void PutAllTeams(const TeamBlock* blocks, const bool* changed);
+// team names and abbreviations from titles[1..8], all as one change.
+void PutAllTeams(const TeamBlock* blocks, const bool* changed, const t_type* titles);
 
 // Unpacks team position ((n - 1) mod 16) + 1 of the block into Player.
 void MemGetPlayer(int n, const TeamBlock& block);
