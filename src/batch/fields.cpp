@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kMaxName = 20;
-constexpr int kMaxAbbr = 3;
 
 bool Same(std::string_view a, const char* b) {
   return a.size() == std::strlen(b) && strncasecmp(a.data(), b, a.size()) == 0;
@@ -139,17 +137,10 @@ std::string TextBytes(std::string_view text, size_t most, const std::string& lim
   return {};
 }
 
-// As the editor stores a typed text: nothing of the old one after the NUL.
-template <size_t N>
-void PutText(char (&field)[N], const std::string& bytes) {
-  std::memset(field, 0, N);
-  bytes.copy(field, N - 1);
-}
-
 std::string SetName(std::string_view text, p_type& p) {
   std::string bytes;
   std::string error = TextBytes(text, kMaxName, "the game holds 20", bytes);
-  if (error.empty()) PutText(p.name, bytes);
+  if (error.empty()) SetPlayerName(p, bytes);
   return error;
 }
 
@@ -267,17 +258,15 @@ std::string SetTeamName(std::string_view text, t_type& t) {
   if (bytes.find(kAnchorText) != std::string::npos)
     return "holds \"" + std::string(kAnchorText) +
            "\", by which the player table is found; the game file could not be used again";
-  PutText(t.name, bytes);
+  SetTeamNameBytes(t, bytes);
   return {};
 }
 
 std::string SetAbbr(std::string_view text, t_type& t) {
   std::string bytes;
-  std::string error = TextBytes(text, kMaxAbbr, "an abbreviation has 1 to 3", bytes);
+  std::string error = TextBytes(text, kAbbrSize, "an abbreviation has 1 to 3", bytes);
   if (error.empty() && bytes.empty()) error = "0 characters; an abbreviation has 1 to 3";
   if (!error.empty()) return error;
-  // The game keeps exactly three characters; a shorter one is filled out.
-  bytes.resize(kMaxAbbr, ' ');
-  PutText(t.abbr, bytes);
+  SetAbbrBytes(t, bytes);
   return {};
 }

@@ -1,6 +1,8 @@
 #include "gamedata/edits.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 int TopTenth(SkillKind kind) { return kind == SkillKind::Run ? 8 : 9; }
 
@@ -48,6 +50,26 @@ void SetSkill(p_type& p, SkillKind kind, int whole, int tenth) {
 }
 
 double ShownAverage(int low, int high) { return high * 25.6 + low / 10.0; }
+
+namespace {
+
+template <size_t N>
+void PutBytes(char (&field)[N], std::string_view bytes, size_t most) {
+  std::memset(field, 0, N);
+  std::memcpy(field, bytes.data(), std::min({bytes.size(), most, N - 1}));
+}
+
+}  // namespace
+
+void SetPlayerName(p_type& p, std::string_view bytes) { PutBytes(p.name, bytes, kMaxName); }
+
+void SetTeamNameBytes(t_type& t, std::string_view bytes) { PutBytes(t.name, bytes, kMaxTeamNames); }
+
+void SetAbbrBytes(t_type& t, std::string_view bytes) {
+  std::string abbr(bytes.substr(0, kAbbrSize));
+  abbr.resize(kAbbrSize, ' ');
+  PutBytes(t.abbr, abbr, kAbbrSize);
+}
 
 size_t TeamNamesLength(const t_type (&teams)[9]) {
   size_t total = 0;

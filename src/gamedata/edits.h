@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "gamedata/records.h"
 
@@ -29,6 +30,21 @@ void SetSkill(p_type& p, SkillKind kind, int whole, int tenth);
 // game's own screens form it (in double, high * 25.6 + low / 10), which for
 // large high bytes is not quite AverageTenths / 10.
 double ShownAverage(int low, int high);
+
+// --- names and abbreviations -----------------------------------------------------
+
+// The characters the game keeps of a player's name and of an abbreviation.
+constexpr int kMaxName = 20;
+constexpr int kAbbrSize = 3;
+
+// Names and abbreviations as code page 437 bytes, stored as the player
+// editor stores what is typed: cut to what the game keeps, and every byte
+// after the end zeroed, so a shorter text leaves no trace of a longer one
+// in the game file. An abbreviation always has three characters: a shorter
+// one is filled out with blanks.
+void SetPlayerName(p_type& p, std::string_view bytes);
+void SetTeamNameBytes(t_type& t, std::string_view bytes);
+void SetAbbrBytes(t_type& t, std::string_view bytes);
 
 // --- team names ---------------------------------------------------------------
 

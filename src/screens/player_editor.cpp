@@ -403,13 +403,10 @@ std::string EntryAt(int x, int y, int max) {
   return s;
 }
 
-// Bytes after the name's NUL are zeroed, so a shorter name leaves no
-// trace of the longer one in the game file.
 void EnterName() {
-  std::string s = EntryAt(28, 3, 20);
+  std::string s = EntryAt(28, 3, kMaxName);
   if (s.empty()) return;
-  std::memset(Player.name, 0, sizeof Player.name);
-  s.copy(Player.name, 20);
+  SetPlayerName(Player, s);
   PutPlayer(player);
 }
 
@@ -429,19 +426,15 @@ void EnterTeamName() {
   std::string s = EntryAt(1, 2, Room());
   if (s.empty()) return;
   t_type entry = Team[team];
-  std::memset(entry.name, 0, sizeof entry.name);
-  s.copy(entry.name, kMaxTeamNames);
+  SetTeamNameBytes(entry, s);
   PutTitles(entry);
 }
 
-// The game keeps exactly three characters; a shorter one is filled out.
 void EnterAbbr() {
-  std::string s = EntryAt(76, 2, 3);
+  std::string s = EntryAt(76, 2, kAbbrSize);
   if (s.empty()) return;
-  s.resize(3, ' ');
   t_type entry = Team[team];
-  std::memset(entry.abbr, 0, sizeof entry.abbr);
-  s.copy(entry.abbr, 3);
+  SetAbbrBytes(entry, s);
   PutTitles(entry);
 }
 

@@ -13,20 +13,13 @@
 
 namespace {
 
-constexpr size_t kTeamName = sizeof(t_type::name) - 1;
-
 // The file's name and abbreviation in slot t's entry, cut so the eight
 // names keep within the game's block and the abbreviation is three
 // characters, blank-filled as the player editor makes it.
 void SetTeamEntry(int t, const TeamFileData& tf) {
-  size_t room = static_cast<size_t>(TeamNameRoom(Team, t));
-  t_type& entry = Team[t];
-  std::memset(entry.name, 0, sizeof entry.name);
-  std::memcpy(entry.name, tf.name.data(), std::min({tf.name.size(), room, kTeamName}));
-  std::string abbr = tf.abbr.substr(0, 3);
-  abbr.resize(3, ' ');
-  std::memset(entry.abbr, 0, sizeof entry.abbr);
-  std::memcpy(entry.abbr, abbr.data(), 3);
+  const size_t room = static_cast<size_t>(TeamNameRoom(Team, t));
+  SetTeamNameBytes(Team[t], std::string_view(tf.name).substr(0, room));
+  SetAbbrBytes(Team[t], tf.abbr);
 }
 
 }  // namespace
