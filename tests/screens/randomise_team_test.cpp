@@ -11,8 +11,9 @@
 #include "gamedata/records.h"
 #include "gamedata/storage.h"
 #include "screens/screens.h"
-#include "shell/random.h"
+#include "gamedata/random.h"
 #include "support/write_watch.h"
+#include "support/seams.h"
 
 namespace {
 
@@ -30,15 +31,15 @@ int Clamp(int d) { return std::min(14, std::max(1, d)); }
 
 // One player's new values, each draw taken in the order of the rules.
 void Expected(p_type& p, int pos, int L, int s, Draws& g) {
-  bool batsman = p.byte22 & 4, allrounder = p.byte22 & 2;
+  bool batsman = p.flags & 4, allrounder = p.flags & 2;
   int a = g.R(s), c = g.R(s);
   int bat = L - a + c;
   if (pos > 11) bat -= g.R(s / 2) + 3;
   if (!batsman) bat = allrounder ? bat - s + s / 2 : bat - s;
   bat = Clamp(bat);
-  p.byte3 = int16_t((14 - bat) * 14 + 60 - g.R(pos));
-  p.byte6 = int16_t(35 * bat / 256);
-  p.byte5 = int16_t(35 * bat % 256);
+  p.bat_skill = int16_t((14 - bat) * 14 + 60 - g.R(pos));
+  p.bat_average_high = int16_t(35 * bat / 256);
+  p.bat_average_low = int16_t(35 * bat % 256);
 
   a = g.R(s), c = g.R(s);
   int bowl = L - a + c;
@@ -51,22 +52,22 @@ void Expected(p_type& p, int pos, int L, int s, Draws& g) {
     }
   }
   bowl = Clamp(bowl);
-  p.byte7 = int16_t(13 * bowl + 18 - g.R(pos));
-  p.byte10 = int16_t((1000 - 70 * bowl) / 256);
-  p.byte9 = int16_t((1000 - 70 * bowl) % 256);
+  p.bowl_skill = int16_t(13 * bowl + 18 - g.R(pos));
+  p.bowl_average_high = int16_t((1000 - 70 * bowl) / 256);
+  p.bowl_average_low = int16_t((1000 - 70 * bowl) % 256);
 
   a = g.R(s), c = g.R(s);
   int field = L - a + c;
   if (pos > 11) field -= g.R(s);
   field = Clamp(field);
-  p.byte11 = int16_t(2 * field + 71 + g.R(2));
+  p.field_skill = int16_t(2 * field + 71 + g.R(2));
 
   a = g.R(s), c = g.R(s);
   int run = L - a + c;
   if (pos > 11) run -= g.R(s);
   run = Clamp(run);
-  p.byte15 = int16_t(9 * run + 61 + g.R(9));
-  p.byte17 = int16_t(run / 3);
+  p.run_skill = int16_t(9 * run + 61 + g.R(9));
+  p.run_speed = int16_t(run / 3);
 }
 
 // The game file after randomising team t from generator state `state`.
@@ -128,20 +129,20 @@ TEST(Randomiser, StrictnessZeroGivesTheLevelByRole) {
     SCOPED_TRACE(pos);
     p_type p = b.Record(16 + pos);
     int bat = pos <= 11 ? 10 : 7;
-    EXPECT_EQ(AverageTenths(p.byte5, p.byte6), unsigned(35 * bat));
-    EXPECT_EQ(BatShown(p.byte3).whole, bat);
-    unsigned bowl_avg = AverageTenths(p.byte9, p.byte10);
+    EXPECT_EQ(AverageTenths(p.bat_average_low, p.bat_average_high), unsigned(35 * bat));
+    EXPECT_EQ(BatShown(p.bat_skill).whole, bat);
+    unsigned bowl_avg = AverageTenths(p.bowl_average_low, p.bowl_average_high);
     if (pos <= 7) {
       EXPECT_GE(bowl_avg, 1000u - 70 * 4);  // R(5) limited to 1..4
       EXPECT_LE(bowl_avg, 1000u - 70 * 1);
     } else {
       EXPECT_EQ(bowl_avg, pos == 8 ? 510u : 300u);
     }
-    EXPECT_EQ(p.byte17, 3);
-    EXPECT_EQ(FieldShown(p.byte11).whole, 10);
-    EXPECT_EQ(RunShown(p.byte15).whole, 10);
+    EXPECT_EQ(p.run_speed, 3);
+    EXPECT_EQ(FieldShown(p.field_skill).whole, 10);
+    EXPECT_EQ(RunShown(p.run_skill).whole, 10);
     if (pos == 1) {
-      EXPECT_EQ(p.byte3, 116);  // R(1) = 0: no tenth
+      EXPECT_EQ(p.bat_skill, 116);  // R(1) = 0: no tenth
     }
   }
 }
