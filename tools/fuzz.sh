@@ -22,13 +22,13 @@ have_fuzzer() {
   command -v clang++ >/dev/null 2>&1 &&
     ls /usr/lib/llvm-*/lib/clang/*/lib/*/libclang_rt.fuzzer*.a >/dev/null 2>&1
 }
-if ! have_fuzzer && [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null 2>&1; then
-  echo "Installing clang and libFuzzer"
-  export DEBIAN_FRONTEND=noninteractive
-  { apt-get update -qq && apt-get install -y -qq --no-install-recommends clang libclang-rt-dev; } >/dev/null || true
-fi
+. "$root/tools/apt.sh"
+have_fuzzer || want_pkgs "for fuzzing" "${fuzz_packages[@]}" || true
 if ! have_fuzzer; then
-  echo "fuzz: skipped, clang++ with libFuzzer is not installed (apt-get install clang libclang-rt-dev)"
+  echo "fuzz: skipped, clang++ with libFuzzer is not installed (apt-get install ${fuzz_packages[*]})"
+  if when=$(failed_note "${fuzz_packages[@]}"); then
+    echo "fuzz: installing them failed ($when); rm -r $apt_failed_dir to try again"
+  fi
   exit 77
 fi
 

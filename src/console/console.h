@@ -17,10 +17,17 @@ constexpr int kRows = 25;
 // their idle effects; the console sleeps instead of spinning.
 constexpr long kPollMicros = 100;
 
+// The sixteen colours of the PC's text mode, as textcolor takes them;
+// textbackground takes the first eight.
+enum Colour {
+  kBlack, kBlue, kGreen, kCyan, kRed, kMagenta, kBrown, kLightGrey,
+  kDarkGrey, kLightBlue, kLightGreen, kLightCyan, kLightRed, kLightMagenta, kYellow, kWhite
+};
+
 struct Cell {
-  uint8_t ch = ' ';  // code page 437 byte
-  uint8_t fg = 7;    // 0..15
-  uint8_t bg = 0;    // 0..7
+  uint8_t ch = ' ';         // code page 437 byte
+  uint8_t fg = kLightGrey;  // 0..15
+  uint8_t bg = kBlack;      // 0..7
   bool operator==(const Cell&) const = default;
 };
 

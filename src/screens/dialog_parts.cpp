@@ -2,10 +2,6 @@
 
 #include "console/console.h"
 
-namespace {
-enum Colour { kBlack = 0, kLightGrey = 7, kWhite = 15 };
-}  // namespace
-
 std::string BoxLine(int width, char left, char right, char fill) {
   return std::string(" ") + left + std::string(width - 4, fill) + right + " ";
 }
@@ -20,19 +16,19 @@ void DrawBoxLine(int y, int width, char left, char right, char fill) {
 }
 
 void InputField(int width, const std::string& closing) {
-  con::textcolor(kWhite);
-  con::textbackground(kBlack);
+  con::textcolor(con::kWhite);
+  con::textbackground(con::kBlack);
   con::cputs(std::string(width, ' '));
-  con::textcolor(kBlack);
-  con::textbackground(kLightGrey);
+  con::textcolor(con::kBlack);
+  con::textbackground(con::kLightGrey);
   con::cputs(closing);
 }
 
 std::string LineEntry(int x, int y, int max) {
   con::gotoxy(x, y);
   con::setcursor(2);
-  con::textcolor(kWhite);
-  con::textbackground(kBlack);
+  con::textcolor(con::kWhite);
+  con::textbackground(con::kBlack);
   std::string s = con::lineinput(max);
   con::setcursor(0);
   return s;

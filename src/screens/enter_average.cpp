@@ -11,19 +11,17 @@
 
 namespace {
 
-enum Colour { kBlack = 0, kRed = 4, kLightGrey = 7 };
-
 constexpr int kWidth = 33;
 
 void DrawBox(const char* what, unsigned tenths) {
-  con::textcolor(kBlack);
-  con::textbackground(kLightGrey);
+  con::textcolor(con::kBlack);
+  con::textbackground(con::kLightGrey);
   DrawBoxLine(12, kWidth, box::TopLeft, box::TopRight);
   DialogRow(13, std::string(" \xB3 Old ") + what + " average : ");
-  con::textcolor(kRed);
+  con::textcolor(con::kRed);
   // Unsigned: a high byte of 128 or more is still a positive average.
   con::cprintf("%3u.%u", tenths / 10, tenths % 10);
-  con::textcolor(kBlack);
+  con::textcolor(con::kBlack);
   con::cputs(" \xB3 ");
   DrawBoxLine(14, kWidth, box::TeeLeft, box::TeeRight);
   DialogRow(15, std::string(" \xB3 New ") + what + " average : ");

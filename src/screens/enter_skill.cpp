@@ -11,8 +11,6 @@
 
 namespace {
 
-enum Colour { kBlack = 0, kRed = 4, kLightGrey = 7 };
-
 struct Dialog {
   const char* old_label;
   const char* new_label;
@@ -49,24 +47,24 @@ const Dialog& DialogOf(SkillKind kind) {
 // Draws the box; returns the row of the new value.
 int DrawBox(const Dialog& dlg, Skill old) {
   int width = dlg.note ? 48 : 30;
-  con::textcolor(kBlack);
-  con::textbackground(kLightGrey);
+  con::textcolor(con::kBlack);
+  con::textbackground(con::kLightGrey);
   int y = 12;
   DrawBoxLine(y++, width, box::TopLeft, box::TopRight);
   if (dlg.note) {
     DialogRow(y, " \xB3 ");
-    con::textcolor(kRed);
+    con::textcolor(con::kRed);
     con::cputs("NOTE: ");
-    con::textcolor(kBlack);
+    con::textcolor(con::kBlack);
     con::cputs(dlg.note);
     DialogRow(++y, dlg.note2);
     DrawBoxLine(++y, width, box::TeeLeft, box::TeeRight);
     ++y;
   }
   DialogRow(y, std::string(" \xB3 ") + dlg.old_label);
-  con::textcolor(kRed);
+  con::textcolor(con::kRed);
   con::cprintf("%2d.%d", old.whole, old.tenth);
-  con::textcolor(kBlack);
+  con::textcolor(con::kBlack);
   con::cputs(dlg.closing);
   DrawBoxLine(++y, width, box::TeeLeft, box::TeeRight);
   DialogRow(++y, std::string(" \xB3 ") + dlg.new_label);

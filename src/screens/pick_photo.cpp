@@ -11,8 +11,6 @@
 
 namespace {
 
-enum Colour { kBlue = 1, kRed = 4, kLightGrey = 7, kWhite = 15 };
-
 constexpr int kFirst = 1, kLast = 71;  // row 0 means no photo: not offered
 constexpr int kLines = 20;             // list lines, screen rows 2..21
 constexpr int kFirstLine = 2;
@@ -20,21 +18,21 @@ constexpr int kWheelStep = 3;          // rows per turn of the wheel
 
 void Blanks(int y) {
   con::gotoxy(1, y);
-  con::textbackground(kLightGrey);
+  con::textbackground(con::kLightGrey);
   con::cprintf("%80s", "");
 }
 
 void Draw(int select, int p) {
-  con::textcolor(kWhite);
+  con::textcolor(con::kWhite);
   Blanks(1);
   for (int i = 0; i < kLines; ++i) {
     con::gotoxy(1, kFirstLine + i);
-    con::textbackground(p + i == select ? kBlue : kLightGrey);
+    con::textbackground(p + i == select ? con::kBlue : con::kLightGrey);
     con::cprintf("%-80s", photo[p + i]);
   }
   Blanks(22);
   con::gotoxy(1, 23);
-  con::textbackground(kRed);
+  con::textbackground(con::kRed);
   con::cprintf("%-80s",
                " Arrow keys select photo for player, RETURN selects, Esc quits ");
 }

@@ -18,11 +18,6 @@
 
 namespace {
 
-enum Colour {
-  kBlack = 0, kBlue = 1, kGreen = 2, kCyan = 3, kRed = 4, kMagenta = 5,
-  kBrown = 6, kLightGrey = 7, kDarkGrey = 8, kLightBlue = 9, kLightGreen = 10,
-  kLightCyan = 11, kLightRed = 12, kYellow = 14, kWhite = 15
-};
 
 const char cursor[5] = "|\\-/";
 constexpr int kAboxWidth = 18;
@@ -63,60 +58,60 @@ int Room() { return TeamNameRoom(Team, team); }
 // ---- the screen ----------------------------------------------------------
 
 void DrawTitles() {
-  Put(1, 1, kMagenta, "Team name");
-  Put(11, 1, kWhite, "[T] ");
+  Put(1, 1, con::kMagenta, "Team name");
+  Put(11, 1, con::kWhite, "[T] ");
   con::gotoxy(1, 2);
-  con::textbackground(kBlue);
+  con::textbackground(con::kBlue);
   con::Glyphs names;  // for the rest of the titles, whose labels hold no controls
   con::cprintf("%-*s", Room(), Team[team].name);
-  con::textbackground(kBlack);
-  Put(58, 1, kMagenta, "Team abbreviation");
-  Put(76, 1, kWhite, "[R]");
+  con::textbackground(con::kBlack);
+  Put(58, 1, con::kMagenta, "Team abbreviation");
+  Put(76, 1, con::kWhite, "[R]");
   con::gotoxy(76, 2);
-  con::textbackground(kBlue);
+  con::textbackground(con::kBlue);
   // At most the four stored bytes, even when the NUL is missing.
   con::cprintf("%-3.4s", Team[team].abbr);
-  con::textbackground(kBlack);
-  Put(12, 3, kCyan, "Player name ");
-  Put(24, 3, kWhite, "[P] ");
-  con::textbackground(kBlue);
+  con::textbackground(con::kBlack);
+  Put(12, 3, con::kCyan, "Player name ");
+  Put(24, 3, con::kWhite, "[P] ");
+  con::textbackground(con::kBlue);
   con::cprintf("%-20s", Player.name);
-  con::textbackground(kBlack);
-  Put(53, 4, kRed, "Team ");
-  Say(kWhite, "[ ]");
-  Say(kRed, " Randomiser");
+  con::textbackground(con::kBlack);
+  Put(53, 4, con::kRed, "Team ");
+  Say(con::kWhite, "[ ]");
+  Say(con::kRed, " Randomiser");
 }
 
 // A label ending in column 22, then the field's selector in column 24.
 void Field(int x, int y, int fg, const char* label, const char* sel) {
   Put(x, y, fg, label);
-  Put(24, y, kWhite, sel);
+  Put(24, y, con::kWhite, sel);
 }
 
 void DrawRoles() {
   int flags = Player.flags;
-  Field(16, 5, kYellow, "General", "[A] ");
-  Say(kYellow, flags & kLeftHanded ? "Left" : "Right");
+  Field(16, 5, con::kYellow, "General", "[A] ");
+  Say(con::kYellow, flags & kLeftHanded ? "Left" : "Right");
   con::cputs(" handed");
-  Field(12, 6, kYellow, "Description", "[B] ");
+  Field(12, 6, con::kYellow, "Description", "[B] ");
   // A photo number without a row shows no description.
   int row = Player.photo_number;
-  Say(kYellow, row >= 0 && row < 72 ? photo[row] : "");
-  Field(1, 8, kYellow, "All rounder/Specialist", "[C] ");
-  Say(kYellow, flags & kAllRounder ? "All rounder" : "Specialist");
-  Field(9, 9, kYellow, "Batsman/Bowler", "[D] ");
-  Say(kYellow, flags & kBatsman ? "Batsman" : "Bowler");
-  Field(6, 10, kYellow, "Keeper/Non-Keeper", "[E] ");
-  Say(kYellow, flags & kKeeper ? "Keeper" : "Non-Keeper");
-  Field(9, 12, kBrown, "Type of bowler", "[F] ");
+  Say(con::kYellow, row >= 0 && row < 72 ? photo[row] : "");
+  Field(1, 8, con::kYellow, "All rounder/Specialist", "[C] ");
+  Say(con::kYellow, flags & kAllRounder ? "All rounder" : "Specialist");
+  Field(9, 9, con::kYellow, "Batsman/Bowler", "[D] ");
+  Say(con::kYellow, flags & kBatsman ? "Batsman" : "Bowler");
+  Field(6, 10, con::kYellow, "Keeper/Non-Keeper", "[E] ");
+  Say(con::kYellow, flags & kKeeper ? "Keeper" : "Non-Keeper");
+  Field(9, 12, con::kBrown, "Type of bowler", "[F] ");
   int type = Player.bowler_type & kBowlerType;
-  Say(type == 3 ? kRed : kBrown, BowlerTypeName(type, BowlerTypeText::Editor));
+  Say(type == 3 ? con::kRed : con::kBrown, BowlerTypeName(type, BowlerTypeText::Editor));
 }
 
 void ShowSkill(Skill s, const char* top) {
-  con::textcolor(kLightGrey);
+  con::textcolor(con::kLightGrey);
   con::cprintf("%2d.%d ", s.whole, s.tenth);
-  Say(kDarkGrey, top);
+  Say(con::kDarkGrey, top);
 }
 
 // The average is formed in double and held in single precision; so are
@@ -130,85 +125,85 @@ void ShowHint(float s, Skill shown) {
   int w = int(s);
   int t = int((s - w) * 10);
   if (w == shown.whole && t == shown.tenth) return;
-  con::textcolor(kLightGrey);
+  con::textcolor(con::kLightGrey);
   con::cputs("  ");
-  con::textcolor(kWhite);
-  con::textbackground(kRed);
+  con::textcolor(con::kWhite);
+  con::textbackground(con::kRed);
   con::cprintf("%3.1f", s);
-  con::textbackground(kBlack);
+  con::textbackground(con::kBlack);
 }
 
 void ShowAverage(float a) {
-  con::textcolor(kLightGrey);
+  con::textcolor(con::kLightGrey);
   con::cprintf("%3.1f", a);
 }
 
 void DrawBatBowl() {
   Skill bat = BatShown(Player.bat_skill);
-  Field(16, 14, kLightRed, "Batting", "[G] ");
-  Say(kLightRed, "Batting skill   : ");
+  Field(16, 14, con::kLightRed, "Batting", "[G] ");
+  Say(con::kLightRed, "Batting skill   : ");
   ShowSkill(bat, "/ 14.9");
-  Put(24, 15, kWhite, "[H] ");
-  Say(kLightRed, "Batting average : ");
+  Put(24, 15, con::kWhite, "[H] ");
+  Say(con::kLightRed, "Batting average : ");
   float a = Average(Player.bat_average_low, Player.bat_average_high);
   ShowAverage(a);
   ShowHint(float(a / 3.5), bat);
 
   Skill bowl = BowlShown(Player.bowl_skill);
-  Field(16, 17, kLightBlue, "Bowling", "[I] ");
-  Say(kLightBlue, "Bowling skill   : ");
+  Field(16, 17, con::kLightBlue, "Bowling", "[I] ");
+  Say(con::kLightBlue, "Bowling skill   : ");
   ShowSkill(bowl, "/ 14.9");
-  Put(24, 18, kWhite, "[J] ");
-  Say(kLightBlue, "Bowling average : ");
+  Put(24, 18, con::kWhite, "[J] ");
+  Say(con::kLightBlue, "Bowling average : ");
   a = Average(Player.bowl_average_low, Player.bowl_average_high);
   ShowAverage(a);
   ShowHint(float((100 - a) / 7.0), bowl);
 }
 
 void DrawFieldRun() {
-  Field(15, 20, kLightGreen, "Fielding", "[K] ");
-  Say(kLightGreen, "Fielding position : ");
+  Field(15, 20, con::kLightGreen, "Fielding", "[K] ");
+  Say(con::kLightGreen, "Fielding position : ");
   if (const char* pos = FieldPositionName(Player.field_position)) {
-    Say(kLightGrey, pos);
+    Say(con::kLightGrey, pos);
   } else {
-    con::textcolor(kRed);
+    con::textcolor(con::kRed);
     con::cprintf("?Unknown position - %d", Player.field_position);
   }
-  Put(24, 21, kWhite, "[L] ");
-  Say(kLightGreen, "Fielding skill    : ");
+  Put(24, 21, con::kWhite, "[L] ");
+  Say(con::kLightGreen, "Fielding skill    : ");
   ShowSkill(FieldShown(Player.field_skill), "/ 14.5");
 
-  Field(16, 23, kLightCyan, "Running", "[M] ");
-  Say(kLightCyan, "Running speed : ");
+  Field(16, 23, con::kLightCyan, "Running", "[M] ");
+  Say(con::kLightCyan, "Running speed : ");
   ShowSkill(RunShown(Player.run_skill), "/ 14.8");
-  Put(24, 24, kWhite, "[N] ");
-  Say(kLightCyan, "Running speed : ");
+  Put(24, 24, con::kWhite, "[N] ");
+  Say(con::kLightCyan, "Running speed : ");
   if (const char* speed = SpeedName(Player.run_speed)) {
-    Say(kLightGrey, speed);
+    Say(con::kLightGrey, speed);
   } else {
-    con::textcolor(kRed);
+    con::textcolor(con::kRed);
     con::cprintf("?Unknown speed: %d", Player.run_speed);
   }
 }
 
 void DrawBadge() {
-  con::textbackground(kLightGrey);
-  Put(54, 8, kGreen, " \xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+  con::textbackground(con::kLightGrey);
+  Put(54, 8, con::kGreen, " \xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
       "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB ");
-  Put(54, 9, kGreen, " \xBA ");
-  con::textcolor(kYellow);
+  Put(54, 9, con::kGreen, " \xBA ");
+  con::textcolor(con::kYellow);
   con::cprintf("Team #%02d, Player #%02d", team, (player - 1) % 16 + 1);
-  Say(kGreen, " \xBA ");
-  Put(54, 10, kGreen, " \xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+  Say(con::kGreen, " \xBA ");
+  Put(54, 10, con::kGreen, " \xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
       "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC ");
-  con::textbackground(kBlack);
+  con::textbackground(con::kBlack);
 }
 
 void DrawClock() {
   con::Time t = con::now();
   con::gotoxy(63, 15);
-  con::textcolor(kWhite);
-  con::textbackground(kLightBlue);
+  con::textcolor(con::kWhite);
+  con::textbackground(con::kLightBlue);
   con::cprintf("     %02d:%02d:%02d     ", t.hour, t.minute, t.second);
 }
 
@@ -216,18 +211,18 @@ void DrawClock() {
 // full redraw until the first colour step.
 void DrawAuthorLine(int colour) {
   con::textcolor(colour);
-  con::textbackground(kCyan);
+  con::textbackground(con::kCyan);
   Centred(19, kAuthorName);
 }
 
 void DrawAbout() {
   con::Date d = con::today();
   con::gotoxy(63, 14);
-  con::textcolor(kWhite);
-  con::textbackground(kLightBlue);
+  con::textcolor(con::kWhite);
+  con::textbackground(con::kLightBlue);
   con::cprintf("    %02d/%02d/%04d    ", d.day, d.month, d.year);
   DrawClock();
-  con::textbackground(kLightCyan);
+  con::textbackground(con::kLightCyan);
   Centred(17, PlayerTableOffset() == kEditionOffset ? "Ovalstar" : "Hallorin's Cricket");
   Centred(18, "EDITOR");
   Centred(20, "08/04/96");
@@ -236,7 +231,7 @@ void DrawAbout() {
   size_t at = mail.find('@');
   Centred(22, mail.substr(0, at));
   Centred(23, at == std::string::npos ? "" : mail.substr(at));
-  con::textbackground(kBlack);
+  con::textbackground(con::kBlack);
 }
 
 void DrawScreen() {
@@ -251,14 +246,14 @@ void DrawScreen() {
 
 void DrawPrompt() {
   con::gotoxy(1, 25);
-  con::textcolor(kBlack);
-  con::textbackground(kWhite);
+  con::textcolor(con::kBlack);
+  con::textbackground(con::kWhite);
   con::cputs("  Enter selection  (F1 - Help Screen)  : ");
-  con::textcolor(kYellow);
-  con::textbackground(kBlack);
+  con::textcolor(con::kYellow);
+  con::textbackground(con::kBlack);
   con::putch(cursor[0]);
-  con::textcolor(kLightGrey);
-  con::textbackground(kBlack);
+  con::textcolor(con::kLightGrey);
+  con::textbackground(con::kBlack);
 }
 
 // ---- the key wait ----------------------------------------------------------
@@ -269,23 +264,23 @@ void IdleEffects(long polls, int& author_line, int& spin_frame) {
   if (polls % kAuthorStep == 0) {
     author_line = author_line >= 15 ? 0 : author_line + 1;
     DrawAuthorLine(author_line);
-    con::textcolor(kBlack);
-    con::textbackground(kBlack);
+    con::textcolor(con::kBlack);
+    con::textbackground(con::kBlack);
     Park();
   }
   if (polls % kSpinStep == 0) {
     con::gotoxy(42, 25);
-    con::textcolor(kYellow);
-    con::textbackground(kBlack);
+    con::textcolor(con::kYellow);
+    con::textbackground(con::kBlack);
     con::putch(cursor[spin_frame]);
     spin_frame = spin_frame >= 3 ? 0 : spin_frame + 1;
-    con::textcolor(kBlack);
+    con::textcolor(con::kBlack);
     Park();
   }
   if (polls % kClockStep == 0) {
     DrawClock();
-    con::textcolor(kBlack);
-    con::textbackground(kBlack);
+    con::textcolor(con::kBlack);
+    con::textbackground(con::kBlack);
   }
 }
 
@@ -396,10 +391,10 @@ void CycleBowler() {
 // A line entry in white on blue over a field; empty means keep the old text.
 std::string EntryAt(int x, int y, int max) {
   con::gotoxy(x, y);
-  con::textcolor(kWhite);
-  con::textbackground(kBlue);
+  con::textcolor(con::kWhite);
+  con::textbackground(con::kBlue);
   std::string s = con::lineinput(max);
-  con::textbackground(kBlack);
+  con::textbackground(con::kBlack);
   return s;
 }
 
@@ -480,8 +475,8 @@ void PlayerEditor() {
     }
     DrawPrompt();
     const int code = WaitKey(clicks);
-    con::textcolor(kLightGrey);
-    con::textbackground(kBlack);
+    con::textcolor(con::kLightGrey);
+    con::textbackground(con::kBlack);
     con::setcursor(2);
     ch = Translate(code);
     flag = 0;

@@ -18,7 +18,6 @@
 
 namespace {
 
-enum Colour { kBlack = 0, kRed = 4, kLightGrey = 7, kWhite = 15 };
 
 // A random share 0..x-1 of x, in 32-bit arithmetic.
 int R(int x) { return int32_t(Random()) * x / 32768; }
@@ -41,13 +40,13 @@ void Question(int y, const char* text) {
 }
 
 void DrawBox() {
-  con::textcolor(kBlack);
-  con::textbackground(kLightGrey);
+  con::textcolor(con::kBlack);
+  con::textbackground(con::kLightGrey);
   DrawBoxLine(2, kWidth, box::TopLeft, box::TopRight);
   DialogRow(3, " \xB3 ");
-  con::textcolor(kRed);
+  con::textcolor(con::kRed);
   con::cputs("          Team Randomiser          ");
-  con::textcolor(kBlack);
+  con::textcolor(con::kBlack);
   con::cputs(" \xB3 ");
   DrawBoxLine(4, kWidth, box::TeeLeft, box::TeeRight);
   Question(5, "General team skill level (1-14): ");
@@ -127,8 +126,8 @@ void DrawPlayer(int p, int L, int s) {
 
 void RandomiseTeam() {
   DrawBox();
-  con::textcolor(kWhite);
-  con::textbackground(kBlack);
+  con::textcolor(con::kWhite);
+  con::textbackground(con::kBlack);
   int level = 0, strictness = 0;
   if (!Ask(5, 1, 14, level) || !Ask(7, 0, 15, strictness)) return;
   con::setcursor(0);
@@ -138,8 +137,8 @@ void RandomiseTeam() {
   for (int p = 1; p <= 16; ++p) {
     MemGetPlayer(p, *data);
     con::gotoxy(5, 9);
-    con::textcolor(kBlack);
-    con::textbackground(kLightGrey);
+    con::textcolor(con::kBlack);
+    con::textbackground(con::kLightGrey);
     {
       con::Glyphs names;
       con::cprintf("%-20s", Player.name);

@@ -7,11 +7,6 @@
 
 namespace {
 
-enum Colour {
-  kBlack = 0, kMagenta = 5, kBrown = 6, kLightGrey = 7, kDarkGrey = 8,
-  kLightBlue = 9, kLightGreen = 10, kLightRed = 12, kYellow = 14, kWhite = 15
-};
-
 const char cursor[5] = "|\\-/";
 
 constexpr long kTitleStep = 1000, kSpinStep = 1500, kPollWrap = 30000;
@@ -28,50 +23,50 @@ struct Entry {
 };
 
 const Entry kEntries[] = {
-    {"Left Arrow     ", kYellow, "     Go back one player in current team", kLightBlue},
-    {"Right Arrow    ", kYellow, "     Advance one player in current team", kLightBlue},
-    {"<              ", kYellow, "     Go back one player in current team", kLightBlue},
-    {">              ", kYellow, "     Advance one player in current team", kLightBlue},
-    {"Shift + <      ", kYellow, "     Go back one player", kLightBlue},
-    {"Shift + >      ", kYellow, "     Advance one player", kLightBlue},
-    {"Up Arrow       ", kYellow, "     Advance one team, stopping at team 8", kLightBlue},
-    {"Down Arrow     ", kYellow, "     Go back one team, stopping at team 1", kLightBlue},
-    {"]              ", kYellow, "     Advance one team, stopping at team 8", kLightBlue},
-    {"[              ", kYellow, "     Go back one team, stopping at team 1", kLightBlue},
-    {"shift + ]      ", kYellow, "     Advance one team, cycling back to team 1", kLightBlue},
-    {"shift + [      ", kYellow, "     Go back one team, cycling back to team 8", kLightBlue},
-    {"SPACE          ", kBrown, "     Team Randomiser", kMagenta},
-    {"Q              ", kLightGreen, "     Back to Main Menu", kLightRed},
-    {"Esc            ", kLightGreen, "     Back to Main Menu", kLightRed},
-    {"F1             ", kBrown, "     This help screen", kMagenta},
+    {"Left Arrow     ", con::kYellow, "     Go back one player in current team", con::kLightBlue},
+    {"Right Arrow    ", con::kYellow, "     Advance one player in current team", con::kLightBlue},
+    {"<              ", con::kYellow, "     Go back one player in current team", con::kLightBlue},
+    {">              ", con::kYellow, "     Advance one player in current team", con::kLightBlue},
+    {"Shift + <      ", con::kYellow, "     Go back one player", con::kLightBlue},
+    {"Shift + >      ", con::kYellow, "     Advance one player", con::kLightBlue},
+    {"Up Arrow       ", con::kYellow, "     Advance one team, stopping at team 8", con::kLightBlue},
+    {"Down Arrow     ", con::kYellow, "     Go back one team, stopping at team 1", con::kLightBlue},
+    {"]              ", con::kYellow, "     Advance one team, stopping at team 8", con::kLightBlue},
+    {"[              ", con::kYellow, "     Go back one team, stopping at team 1", con::kLightBlue},
+    {"shift + ]      ", con::kYellow, "     Advance one team, cycling back to team 1", con::kLightBlue},
+    {"shift + [      ", con::kYellow, "     Go back one team, cycling back to team 8", con::kLightBlue},
+    {"SPACE          ", con::kBrown, "     Team Randomiser", con::kMagenta},
+    {"Q              ", con::kLightGreen, "     Back to Main Menu", con::kLightRed},
+    {"Esc            ", con::kLightGreen, "     Back to Main Menu", con::kLightRed},
+    {"F1             ", con::kBrown, "     This help screen", con::kMagenta},
 };
 
 // The title's colour at each brightness step: it fades in and out.
-const int kStepColour[5] = {kBlack, kDarkGrey, kLightGrey, kLightGrey, kWhite};
+const int kStepColour[5] = {con::kBlack, con::kDarkGrey, con::kLightGrey, con::kLightGrey, con::kWhite};
 
 void DrawEntries() {
   con::gotoxy(1, 4);
   for (const Entry& e : kEntries) {
     con::textcolor(e.key_colour);
     con::cputs(e.key);
-    con::textcolor(kWhite);
+    con::textcolor(con::kWhite);
     con::cputs("-");
     con::textcolor(e.what_colour);
     con::cputs(e.what);
     con::cputs("\r\n");
   }
   con::gotoxy(1, 24);
-  con::textcolor(kBlack);
-  con::textbackground(kWhite);
+  con::textcolor(con::kBlack);
+  con::textbackground(con::kWhite);
   con::cputs("  Press any key to return to the editor : ");
-  con::textcolor(kLightGrey);
-  con::textbackground(kBlack);
+  con::textcolor(con::kLightGrey);
+  con::textbackground(con::kBlack);
   // With the mouse taken by the editor, a terminal selects text with Shift.
   if (con::mouseon()) {
     con::gotoxy(kMouseHintX, 24);
-    con::textcolor(kDarkGrey);
+    con::textcolor(con::kDarkGrey);
     con::cputs(kMouseHint);
-    con::textcolor(kLightGrey);
+    con::textcolor(con::kLightGrey);
   }
 }
 
@@ -80,7 +75,7 @@ void IdleEffects(long polls, int& step, int& direction, const char* title) {
   if (polls % kTitleStep == 0) {
     con::gotoxy(20, 2);
     con::textcolor(kStepColour[step]);
-    con::textbackground(kBlack);
+    con::textbackground(con::kBlack);
     con::cputs(title);
     con::gotoxy(43, 24);
     step += direction;
@@ -89,10 +84,10 @@ void IdleEffects(long polls, int& step, int& direction, const char* title) {
   }
   if (polls % kSpinStep == 0) {
     con::gotoxy(43, 24);
-    con::textcolor(kYellow);
-    con::textbackground(kBlack);
+    con::textcolor(con::kYellow);
+    con::textbackground(con::kBlack);
     con::putch(cursor[(polls / kSpinStep) % 4]);
-    con::textcolor(kBlack);
+    con::textcolor(con::kBlack);
     con::gotoxy(79, 25);
   }
 }
@@ -109,5 +104,5 @@ void ShowHelp() {
   IdleUntil(polls, {kTitleStep, kSpinStep}, kPollWrap, con::keyorclickwaiting,
             [&](long at) { IdleEffects(at, step, direction, title); });
   con::getkeyorclick();
-  con::textcolor(kLightGrey);
+  con::textcolor(con::kLightGrey);
 }
