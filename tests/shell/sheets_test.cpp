@@ -135,9 +135,9 @@ TEST(SheetValues, ADifferentValueInASpreadsheetsFormIsApplied) {
       Apply("player,running_skill,batting_skill,keeper,all_rounder\n1,7,14.00,TRUE,true\n", g);
   ASSERT_EQ(r.problems, std::vector<std::string>{});
   p_type q = PlayerIn(r.after, 1);
-  EXPECT_EQ(q.byte15, RunStored(7, 0));
+  EXPECT_EQ(q.byte15, 124);  // 7.0: 9 * 7 + 61
   EXPECT_EQ(q.byte17, 2);
-  EXPECT_EQ(q.byte3, BatStored(14, 0));
+  EXPECT_EQ(q.byte3, 60);    // 14.0
   EXPECT_EQ(q.byte22 & (kKeeper | kAllRounder), kKeeper | kAllRounder);
   r = Apply("player,keeper,batting_average\n1,False,8.80\n", g);
   ASSERT_EQ(r.problems, std::vector<std::string>{});
