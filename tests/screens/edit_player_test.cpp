@@ -439,27 +439,40 @@ std::string NameBlock(const EditorBench& b) {
   return std::string(got.begin() + b.NamesAt(), got.begin() + b.NamesAt() + kNameBlockSize);
 }
 
+// Team 1's name may take what the block's 70 characters leave after the
+// other seven: the field is that wide and the entry is cut to it.
 TEST(EditorEntries, TeamNameGetsTheRoomTheOtherNamesLeave) {
-  GameSpec spec = SmallSpec();
-  spec.names = {"Abc", "Bbbbbbbbbb", "Cccccccccc", "Dddddddddd", "Eeeeeeeeee",
-                "Ffffffffff", "Gggggggggg", "Hhhhhhh"};  // 67 characters
-  EditorBench b(spec);
-  b.Run(1, "q");
-  ExpectText(b.screen, 1, 2, "Abc", 15, 1);  // room 3
-  EXPECT_EQ(b.screen.bg(4, 2), 0);
-  b.Run(1, "tWXYZ\rq");
-  EXPECT_EQ(NameBlock(b).substr(0, 15), std::string("WXY\0Bbbbbbbbbb\0", 15));
-}
-
-TEST(EditorEntries, TeamNameRoomZeroTakesNothing) {
-  GameSpec spec = SmallSpec();
-  spec.names = {"",           "Bbbbbbbbbb", "Cccccccccc", "Dddddddddd",
-                "Eeeeeeeeee", "Ffffffffff", "Gggggggggg", "Hhhhhhhhhh"};  // 70
-  EditorBench b(spec);
-  std::string before = NameBlock(b);
-  b.Run(1, "tXYZ\rq");
-  EXPECT_EQ(NameBlock(b), before);
-  EXPECT_EQ(b.screen.bg(1, 2), 0);
+  struct Case {
+    const char* what;
+    std::string first, last;  // teams 1 and 8; the six between have 10 characters
+    std::string typed;
+    int room;
+    std::string block;        // the block's first 15 bytes afterwards
+  };
+  const Case cases[] = {
+      // The other seven use 6 * 10 + 7 = 67 of the 70: room 3.
+      {"room 3", "Abc", "Hhhhhhh", "WXYZ", 3, std::string("WXY\0Bbbbbbbbbb\0", 15)},
+      // They use all 70: room 0, nothing taken, nothing written.
+      {"room 0", "", "Hhhhhhhhhh", "XYZ", 0, std::string("\0Bbbbbbbbbb\0Ccc", 15)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameSpec spec = SmallSpec();
+    spec.names = {c.first,      "Bbbbbbbbbb", "Cccccccccc", "Dddddddddd",
+                  "Eeeeeeeeee", "Ffffffffff", "Gggggggggg", c.last};
+    EditorBench b(spec);
+    b.Run(1, "q");
+    if (c.room > 0) {
+      ExpectText(b.screen, 1, 2, c.first.substr(0, size_t(c.room)), 15, 1);
+    }
+    EXPECT_EQ(b.screen.bg(c.room + 1, 2), 0);
+    const std::string before = NameBlock(b);
+    b.Run(1, "t" + c.typed + "\rq");
+    EXPECT_EQ(NameBlock(b).substr(0, 15), c.block);
+    if (c.room == 0) {
+      EXPECT_EQ(NameBlock(b), before);
+    }
+  }
 }
 
 TEST(EditorEntries, LongerTeamNameMovesTheLaterNames) {
