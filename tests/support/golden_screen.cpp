@@ -80,22 +80,29 @@ Rows FromScreen() {
   return r;
 }
 
+// One line without its end, which a checkout on Windows may have made CR LF.
+bool GetLine(std::istream& in, std::string& line) {
+  if (!std::getline(in, line)) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
 // Reads the file: its comment lines and its rows, or why it cannot be read.
 std::string Read(const fs::path& path, std::vector<std::string>& comments, Rows& rows) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return "cannot open " + path.string();
   std::string line;
-  while (std::getline(in, line) && line != "text") {
+  while (GetLine(in, line) && line != "text") {
     if (!line.empty() && line[0] != '#') return "a line before \"text\" that is no comment: " + line;
     comments.push_back(line);
   }
   const char* names[] = {"text", "fg", "bg"};
   std::array<std::string, con::kRows>* blocks[] = {&rows.text, &rows.fg, &rows.bg};
   for (int b = 0; b < 3; ++b) {
-    if (b > 0 && (!std::getline(in, line) || line != names[b]))
+    if (b > 0 && (!GetLine(in, line) || line != names[b]))
       return std::string("no \"") + names[b] + "\" line after the " + names[b - 1] + " rows";
     for (int y = 0; y < con::kRows; ++y) {
-      if (!std::getline(in, line)) return std::string("the ") + names[b] + " block ends early";
+      if (!GetLine(in, line)) return std::string("the ") + names[b] + " block ends early";
       if (b == 0) {
         std::u32string g = Utf8(line);
         if (g.size() != size_t(con::kCols) + 1 || g.back() != U'|')
