@@ -17,7 +17,7 @@
 #include "gamedata/locator.h"
 #include "gamegen.h"
 #include "sections.h"
-#include "shell/batch.h"
+#include "batch/batch.h"
 
 extern char** environ;
 

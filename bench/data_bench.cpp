@@ -13,6 +13,7 @@
 #include "gamegen.h"
 #include "screens/screens.h"
 #include "sections.h"
+#include "support/seams.h"
 
 namespace bench {
 namespace {
@@ -48,7 +49,7 @@ void CompareTeams(benchmark::State& st) {
   ScriptRun run;
   for (auto _ : st) {
     run.script().key(13);
-    FileStatistics();
+    TeamComparison();
   }
 }
 
@@ -59,7 +60,7 @@ void ChangeTeams(benchmark::State& st) {
     team = 1;
     for (int i = 0; i < kTeamChanges; ++i) run.script().ext(con::key::Right);
     run.script().key(con::key::Esc);
-    TeamStatistics();
+    TeamBrowser();
   }
 }
 
@@ -75,17 +76,17 @@ void SetUpData() {
   dir = std::make_unique<TempDir>("data");
   WriteGame(dir->file("ovalstr.exe"));
   benchmark::RegisterBenchmark("data/GetPlayer x128", ReadAllPlayers)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("data/FileStatistics", CompareTeams)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("data/TeamStatistics 16 team changes", ChangeTeams)
+  benchmark::RegisterBenchmark("data/TeamComparison", CompareTeams)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("data/TeamBrowser 16 team changes", ChangeTeams)
       ->Unit(benchmark::kMillisecond);
 }
 
 void ReportData() {
   AddTimeRow("comparison: 128 GetPlayer reads", TimeMs("data/GetPlayer x128"), 1);
-  AddTimeRow("comparison screen (FileStatistics)", TimeMs("data/FileStatistics"), 1);
+  AddTimeRow("comparison screen (TeamComparison)", TimeMs("data/TeamComparison"), 1);
   // The first pass of the run and its closing PutTeam are shared out over the changes.
   AddTimeRow("browser team change (GetTeam + draw)",
-             TimeMs("data/TeamStatistics 16 team changes"), kTeamChanges + 1);
+             TimeMs("data/TeamBrowser 16 team changes"), kTeamChanges + 1);
 }
 
 void TearDownData() {

@@ -17,8 +17,10 @@
 #include "common.h"
 #include "gamedata/diskerror.h"
 #include "gamedata/locator.h"
+#include "gamedata/records.h"
 #include "gamegen.h"
 #include "sections.h"
+#include "support/seams.h"
 
 extern char** environ;
 
@@ -28,7 +30,6 @@ namespace {
 constexpr char kAnchor[] = "Very fast";
 constexpr size_t kAnchorLen = 9;
 constexpr size_t kTableBytes = 128 * 42;
-constexpr size_t kNameBlockBack = 406;  // the team names start this far before the table
 
 struct Files {
   TempDir small{"locator"};
@@ -45,7 +46,7 @@ int32_t ReferenceLocate(const std::vector<uint8_t>& d) {
   for (size_t k = 1; k + kAnchorLen <= d.size(); ++k) {
     if (std::memcmp(&d[k], kAnchor, kAnchorLen) != 0) continue;
     size_t table = k + 10;
-    return table >= kNameBlockBack && table + kTableBytes <= d.size() ? int32_t(table) : -1;
+    return table >= size_t(kNameBlockBack) && table + kTableBytes <= d.size() ? int32_t(table) : -1;
   }
   return -1;
 }
@@ -123,7 +124,7 @@ int32_t FindInFile(const std::string& dir) {
   InDir in(dir);
   ResetLocator();
   try {
-    return FindEXE();
+    return PlayerTableOffset();
   } catch (const DiskError&) {
     return -1;
   }
@@ -147,7 +148,7 @@ int Spawn(const std::vector<std::string>& args, const std::string& out) {
 
 void RegisterFor(const std::string& label, const TempDir& dir) {
   std::string game = dir.file("ovalstr.exe");
-  benchmark::RegisterBenchmark(("locator/" + label + "/FindEXE").c_str(),
+  benchmark::RegisterBenchmark(("locator/" + label + "/PlayerTableOffset").c_str(),
                                [dir = dir.path()](benchmark::State& st) {
                                  for (auto _ : st) benchmark::DoNotOptimize(FindInFile(dir));
                                })
@@ -170,7 +171,7 @@ void RegisterFor(const std::string& label, const TempDir& dir) {
 }
 
 void AddLocatorRow(const std::string& what, const std::string& label) {
-  double find = TimeMs("locator/" + label + "/FindEXE");
+  double find = TimeMs("locator/" + label + "/PlayerTableOffset");
   double grep = TimeMs("locator/" + label + "/grep");
   double cat = TimeMs("locator/" + label + "/cat");
   if (find < 0 || grep <= 0 || cat <= 0) return;
@@ -208,7 +209,7 @@ void CheckLocator() {
     int32_t found = FindInFile(dir.path());
     if (pure != want || found != want) {
       ++bad;
-      std::printf("locator differs on %s: expected %d, LocateTable %d, FindEXE %d\n",
+      std::printf("locator differs on %s: expected %d, LocateTable %d, PlayerTableOffset %d\n",
                   f.name.c_str(), want, pure, found);
     }
   }

@@ -11,7 +11,9 @@
 #include "gamedata/records.h"
 #include "platform/platform.h"
 #include "support/console_fixture.h"
+#include "screens/screens.h"
 #include "teamfile/teamfile.h"
+#include "support/seams.h"
 
 namespace {
 
@@ -52,7 +54,7 @@ FreshGame::~FreshGame() {
 }
 
 std::string CheckNameBlock(const std::vector<uint8_t>& game, int32_t base) {
-  size_t o = size_t(base - 406);
+  size_t o = size_t(base - kNameBlockBack);
   size_t end = o + kNameBlockSize;
   for (int t = 1; t <= 8; ++t) {
     while (o < end && game[o] != 0) ++o;
@@ -68,7 +70,7 @@ std::string CheckOwnedChanges(const std::vector<uint8_t>& before,
   if (before.size() != after.size())
     return "game file size changed from " + std::to_string(before.size()) + " to " +
            std::to_string(after.size());
-  size_t names = size_t(base - 406), abbrs_end = size_t(base - 296);
+  size_t names = size_t(base - kNameBlockBack), abbrs_end = size_t(base - kTitlesEndBack);
   size_t table = size_t(base) + size_t(team - 1) * kTeamBlockSize;
   for (size_t i = 0; i < before.size(); ++i) {
     if (before[i] == after[i]) continue;

@@ -5,7 +5,8 @@
 #include "fixture.h"
 #include "targets.h"
 #include "gamedata/locator.h"
-#include "shell/batch.h"
+#include "batch/batch.h"
+#include "support/seams.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ namespace {
 std::string ImportOwnedChanges(const std::vector<uint8_t>& before,
                                const std::vector<uint8_t>& after, int32_t base) {
   if (before.size() != after.size()) return "game file size changed";
-  size_t names = size_t(base - 406), abbrs_end = size_t(base - 296);
+  size_t names = size_t(base - kNameBlockBack), abbrs_end = size_t(base - kTitlesEndBack);
   size_t table = size_t(base), table_end = table + 128 * size_t(kRecordSize);
   for (size_t i = 0; i < before.size(); ++i) {
     if (before[i] == after[i]) continue;

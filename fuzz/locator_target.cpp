@@ -6,6 +6,7 @@
 #include "targets.h"
 #include "gamedata/diskerror.h"
 #include "gamedata/locator.h"
+#include "gamedata/records.h"
 #include "support/console_fixture.h"
 
 namespace {
@@ -20,7 +21,7 @@ int32_t NaiveTable(const std::vector<uint8_t>& f) {
     // The first byte alone settles most places cheaply.
     if (f[k] != 'V' || std::memcmp(f.data() + k, anchor, 9) != 0) continue;
     long long table = (long long)k + 10;
-    if (table - 406 < 0 || table + 128 * 42 > (long long)f.size()) return -1;
+    if (table - kNameBlockBack < 0 || table + 128 * 42 > (long long)f.size()) return -1;
     return int32_t(table);
   }
   return -1;
@@ -29,7 +30,7 @@ int32_t NaiveTable(const std::vector<uint8_t>& f) {
 // The file search through the stream, or -1 when it raised the read report.
 int32_t StreamTable() {
   try {
-    return FindEXE();
+    return PlayerTableOffset();
   } catch (const DiskError& e) {
     return e.phase == DiskPhase::Read ? -1 : -2;
   }
@@ -56,7 +57,7 @@ std::string CheckLocator(const uint8_t* data, size_t size) {
     int32_t stream = StreamTable();
     int32_t naive = NaiveTable(*f);
     if (stream != naive)
-      return "FindEXE gave " + std::to_string(stream) + " for a file of " +
+      return "PlayerTableOffset gave " + std::to_string(stream) + " for a file of " +
              std::to_string(f->size()) + " bytes, the naive search " + std::to_string(naive);
   }
   return {};

@@ -86,7 +86,7 @@ std::string StripLeadingBlanks(const std::string& s) {
 // The eight names of a name block.
 std::vector<std::string> Names(const std::vector<uint8_t>& game, int32_t base) {
   std::vector<std::string> names;
-  const char* p = reinterpret_cast<const char*>(game.data() + base - 406);
+  const char* p = reinterpret_cast<const char*>(game.data() + base - kNameBlockBack);
   for (size_t o = 0, t = 0; t < 8; ++t) {
     names.emplace_back(p + o, strnlen(p + o, kNameBlockSize - o));
     o = std::min<size_t>(kNameBlockSize - 1, o + names.back().size() + 1);
@@ -132,16 +132,16 @@ std::string StoredAbbr(const Fields& f) {
 bool WouldHideTable(std::vector<uint8_t> game, int32_t base, int slot, const Fields& f,
                     std::vector<std::string> names) {
   names[size_t(slot - 1)] = StoredTeamName(f, slot, names);
-  size_t o = size_t(base - 406);
+  size_t o = size_t(base - kNameBlockBack);
   for (const std::string& n : names) {
     std::copy(n.begin(), n.end(), game.begin() + long(o));
     game[o + n.size()] = 0;
     o += n.size() + 1;
   }
   std::string abbr = StoredAbbr(f);
-  std::copy(abbr.begin(), abbr.end(), game.begin() + base - 328 + (slot - 1) * 4);
+  std::copy(abbr.begin(), abbr.end(), game.begin() + base - kAbbrBlockBack + (slot - 1) * 4);
   const char anchor[] = "Very fast";
-  auto from = game.begin() + base - 406 - 8, to = game.begin() + base - 296 + 8;
+  auto from = game.begin() + base - kNameBlockBack - 8, to = game.begin() + base - kTitlesEndBack + 8;
   return std::search(from, to, anchor, anchor + 9) != to;
 }
 
@@ -155,7 +155,7 @@ std::string Compare(const std::vector<uint8_t>& game, int32_t base, int slot, co
   std::string name = StoredTeamName(f, slot, before);
   if (names[size_t(slot - 1)] != name) return "team name \"" + names[size_t(slot - 1)] + "\", wanted \"" + name + "\"";
   std::string abbr = StoredAbbr(f);
-  if (std::memcmp(game.data() + base - 328 + (slot - 1) * 4, abbr.data(), 4) != 0) return "abbreviation";
+  if (std::memcmp(game.data() + base - kAbbrBlockBack + (slot - 1) * 4, abbr.data(), 4) != 0) return "abbreviation";
   for (int p = 0; p < 16; ++p) {
     const uint8_t* rec = game.data() + base + ((slot - 1) * 16 + p) * kRecordSize;
     if (std::memcmp(rec, f.bytes[p], 22) != 0) return "player " + std::to_string(p + 1) + "'s bytes";

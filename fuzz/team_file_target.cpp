@@ -9,7 +9,7 @@ namespace {
 
 // The loaded slot's abbreviation must still end with its NUL.
 std::string CheckAbbreviation(const std::vector<uint8_t>& game, int32_t base, int slot) {
-  if (game[size_t(base - 328 + (slot - 1) * 4 + 3)] != 0)
+  if (game[size_t(base - kAbbrBlockBack + (slot - 1) * 4 + 3)] != 0)
     return "abbreviation of the loaded slot has no NUL";
   return {};
 }

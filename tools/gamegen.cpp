@@ -69,7 +69,7 @@ std::string Title(const std::vector<std::string>& given, const char* const* fall
 
 // The names packed with their NULs over filler; the tail keeps the filler.
 void PutTitles(std::vector<uint8_t>& file, const GameSpec& spec) {
-  long long o = spec.table - 406;
+  long long o = spec.table - kNameBlockBack;
   for (int t = 0; t < 8; ++t) {
     std::string name = Title(spec.names, kNames, t);
     Put(file, o, name.c_str(), name.size() + 1);
@@ -79,7 +79,7 @@ void PutTitles(std::vector<uint8_t>& file, const GameSpec& spec) {
     std::string abbr = Title(spec.abbrs, kAbbrs, t);
     char entry[4] = {};
     std::memcpy(entry, abbr.data(), abbr.size() < 3 ? abbr.size() : 3);
-    Put(file, spec.table - 328 + t * 4, entry, 4);
+    Put(file, spec.table - kAbbrBlockBack + t * 4, entry, 4);
   }
 }
 
@@ -110,16 +110,16 @@ void Skills(p_type& p, int flags, Lcg& rng) {
   int bat = batter ? rng.range(8, 14) : allround ? rng.range(5, 11) : rng.range(1, 6);
   int bowl = !batter || allround ? rng.range(7, 14) : rng.range(1, 5);
   int bat_tenth = rng.range(0, 9), bowl_tenth = rng.range(0, 9);
-  p.byte3 = int16_t(BatStored(bat, bat_tenth));
-  p.byte7 = int16_t(BowlStored(bowl, bowl_tenth));
-  p.byte11 = int16_t(FieldStored(rng.range(2, 14), rng.range(0, 9)));
+  p.bat_skill = int16_t(BatStored(bat, bat_tenth));
+  p.bowl_skill = int16_t(BowlStored(bowl, bowl_tenth));
+  p.field_skill = int16_t(FieldStored(rng.range(2, 14), rng.range(0, 9)));
   int run = rng.range(1, 14);
-  p.byte15 = int16_t(RunStored(run, rng.range(0, 8)));
-  p.byte17 = int16_t(run / 3);
+  p.run_skill = int16_t(RunStored(run, rng.range(0, 8)));
+  p.run_speed = int16_t(run / 3);
   unsigned bat_avg = unsigned((bat * 10 + bat_tenth) * 35 / 10 + rng.range(-40, 40));
   int bowl_avg = 1000 - (bowl * 10 + bowl_tenth) * 7 + rng.range(-40, 40);
-  AverageStore(bat_avg, p.byte5, p.byte6);
-  AverageStore(unsigned(bowl_avg < 120 ? 120 : bowl_avg), p.byte9, p.byte10);
+  AverageStore(bat_avg, p.bat_average_low, p.bat_average_high);
+  AverageStore(unsigned(bowl_avg < 120 ? 120 : bowl_avg), p.bowl_average_low, p.bowl_average_high);
 }
 
 p_type Invent(int n, Lcg& rng) {
@@ -127,11 +127,11 @@ p_type Invent(int n, Lcg& rng) {
   int pos = (n - 1) % 16 + 1;
   Name(p, n, rng);
   for (int a : {1, 2, 4, 8, 12, 14, 16, 18, 20}) Attr(p, a) = int16_t(rng.range(0, 255));
-  p.byte22 = int16_t(Roles(pos, rng));
-  Skills(p, p.byte22, rng);
-  p.byte13 = int16_t(pos == 7 ? 0 : rng.range(1, 12));
-  p.byte19 = int16_t(rng.range(1, 71));
-  p.byte21 = int16_t(rng.range(0, 2) | (rng.chance(50) ? rng.range(1, 63) << 2 : 0));
+  p.flags = int16_t(Roles(pos, rng));
+  Skills(p, p.flags, rng);
+  p.field_position = int16_t(pos == 7 ? 0 : rng.range(1, 12));
+  p.photo_number = int16_t(rng.range(1, 71));
+  p.bowler_type = int16_t(rng.range(0, 2) | (rng.chance(50) ? rng.range(1, 63) << 2 : 0));
   return p;
 }
 

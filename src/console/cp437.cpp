@@ -1,6 +1,8 @@
 #include "console/cp437.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <array>
 #include <utility>
 
@@ -62,3 +64,105 @@ int UnicodeToCp437(char32_t u) {
 }
 
 }  // namespace con
+
+// --- names and messages as UTF-8 ---------------------------------------------
+
+namespace {
+
+constexpr int kNoBreakSpace = 0xFF;
+
+void PutUtf8(char32_t u, std::string& out) {
+  if (u < 0x80) {
+    out += char(u);
+  } else if (u < 0x800) {
+    out += char(0xC0 | (u >> 6));
+    out += char(0x80 | (u & 0x3F));
+  } else {
+    out += char(0xE0 | (u >> 12));
+    out += char(0x80 | ((u >> 6) & 0x3F));
+    out += char(0x80 | (u & 0x3F));
+  }
+}
+
+std::string UnicodeName(char32_t u) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "U+%04X", unsigned(u));
+  return buf;
+}
+
+}  // namespace
+
+long TakeUtf8(std::string_view text, size_t& i) {
+  auto b = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  unsigned c = b(i++);
+  if (c < 0x80) return c;
+  int more = c >= 0xF0 && c < 0xF5 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 && c < 0xE0 ? 1 : -1;
+  if (more < 0 || i + size_t(more) > text.size()) return -1;
+  unsigned u = c & (0x3F >> more);
+  for (int k = 0; k < more; ++k) {
+    if ((b(i) & 0xC0) != 0x80) return -1;
+    u = (u << 6) | (b(i++) & 0x3F);
+  }
+  static const unsigned kLeast[4] = {0, 0x80, 0x800, 0x10000};
+  if (u < kLeast[more] || u > 0x10FFFF || (u >= 0xD800 && u < 0xE000)) return -1;
+  return long(u);
+}
+
+std::string NameText(std::string_view cp437) {
+  std::string out;
+  for (char c : cp437) {
+    auto b = static_cast<uint8_t>(c);
+    PutUtf8(b == kNoBreakSpace ? U'\u00A0' : con::Cp437ToUnicode(b), out);
+  }
+  return out;
+}
+
+bool NameBytes(std::string_view utf8, std::string& cp437, std::string& error) {
+  cp437.clear();
+  for (size_t i = 0, n = 1; i < utf8.size(); ++n) {
+    long u = TakeUtf8(utf8, i);
+    if (u < 0) {
+      error = "character " + std::to_string(n) + " is not UTF-8";
+      return false;
+    }
+    int b = con::UnicodeToCp437(char32_t(u));
+    if (b < 0) {
+      error = "character " + std::to_string(n) + " (" + UnicodeName(char32_t(u)) +
+              ") is not in code page 437";
+      return false;
+    }
+    cp437 += char(b);
+  }
+  return true;
+}
+
+std::string Escaped(std::string_view text) {
+  std::string out;
+  char buf[16];
+  for (size_t i = 0; i < text.size();) {
+    size_t at = i;
+    long u = TakeUtf8(text, i);
+    if (u < 0) {
+      i = at + 1;
+      std::snprintf(buf, sizeof buf, "\\x%02X", unsigned(static_cast<unsigned char>(text[at])));
+      out += buf;
+    } else if (u < 0x20 || u == 0x7F) {
+      std::snprintf(buf, sizeof buf, "\\x%02X", unsigned(u));
+      out += buf;
+    } else if (u >= 0x80 && u < 0xA0) {
+      std::snprintf(buf, sizeof buf, "\\u%04X", unsigned(u));
+      out += buf;
+    } else {
+      out.append(text.substr(at, i - at));
+    }
+  }
+  return out;
+}
+
+size_t NotUtf8At(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    size_t at = i;
+    if (TakeUtf8(text, i) < 0) return at;
+  }
+  return text.size();
+}

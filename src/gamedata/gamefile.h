@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gamedata/journal.h"
+#include "gamedata/records.h"
 #include "platform/platform.h"
 
 // The existing game files of the search path, in search order, one per
@@ -24,9 +25,9 @@ const std::optional<plat::FileId>& LocatedId();
 // Where the editor's bytes lie, from the player table: the titles (the
 // team-name block and the abbreviation table, one after the other) and the
 // table itself. Nothing else of the game file is ever written.
-constexpr int64_t kTitlesOffset = -406;
-constexpr int64_t kTitlesBytes = 78 + 8 * 4;
-constexpr int64_t kTableBytes = 128 * 42;
+constexpr int64_t kTitlesOffset = -kNameBlockBack;
+constexpr int64_t kTitlesBytes = kNameBlockBack - kTitlesEndBack;
+constexpr int64_t kTableBytes = 128 * kRecordSize;
 // Those two spans for a table at `base`.
 std::vector<Span> OwnedSpans(int64_t base);
 
@@ -44,15 +45,8 @@ std::vector<Span> OwnedSpans(int64_t base);
 bool EnsureSafetyCopy(const std::string& path, int64_t base, std::string& why);
 // The safety copy beside the game file at `game` (links followed).
 std::string SafetyCopyPath(const std::string& game);
-// Forgets which game files have been seen to have their copy (tests).
+// Forgets which game files have been seen to have their copy.
 void ForgetSafetyCopies();
 // Forgets the owned bytes last read or written (a new game file).
 void ForgetOwnedBytes();
 
-// The entry of `dir` named `name` without regard to case: the exact name
-// when it is there, else the first match in sorted order; directories
-// count only `with_dirs`. Empty when there is none.
-std::string EntryIgnoringCase(const std::string& dir, const std::string& name, bool with_dirs);
-// File names compared as the game's own system does: letters without regard
-// to case (ASCII only), every other byte as it is.
-bool SameNameIgnoringCase(const std::string& a, const std::string& b);

@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "console/console.h"
 #include "gamedata/diskerror.h"
 #include "gamedata/gamefile.h"
 #include "gamedata/journal.h"
@@ -37,7 +36,7 @@ constexpr char kGameName[] = "ovalstr.exe";
 // The game file in one directory, matched without regard to case; empty
 // when there is none.
 std::string FindInDir(const char* dir) {
-  std::string name = EntryIgnoringCase(*dir ? dir : ".", kGameName, false);
+  std::string name = plat::EntryIgnoringCase(*dir ? dir : ".", kGameName, false);
   return name.empty() ? name : std::string(dir) + name;
 }
 
@@ -45,7 +44,7 @@ std::string FindInDir(const char* dir) {
 // or the player table would lie outside a file of `size` bytes.
 int64_t TableFor(int64_t k, int64_t size) {
   int64_t table = k + int64_t(kAnchorSize) + 1;
-  if (table - 406 < 0 || table + 128 * 42 > size) return -1;
+  if (table - kNameBlockBack < 0 || table + kTableBytes > size) return -1;
   return table;
 }
 
@@ -115,38 +114,18 @@ void UndoUnfinished(const std::string& game) {
   DiskFail(DiskPhase::Read, "Another ovsedit is changing the game file; try again.");
 }
 
-void ShowBanner() {
-  con::clrscr();
-  con::textcolor(0);
-  con::textbackground(15);
-  con::setcursor(0);
-  con::gotoxy(1, 1);
-  con::cputs("PLEASE WAIT [FILE READ]");
+// Everything found in this run, as a new run would start.
+void Forget() {
+  base = 0;
+  located.clear();
+  located_id.reset();
+  locked.clear();  // the lock itself stays with the process
+  locked_id.reset();
+  ForgetSafetyCopies();
+  ForgetOwnedBytes();
 }
 
 }  // namespace
-
-std::string EntryIgnoringCase(const std::string& dir, const std::string& name, bool with_dirs) {
-  std::vector<std::string> matches;
-  const std::string prefix = dir.empty() || dir.back() == '/' || dir.back() == '\\' ? dir : dir + "/";
-  for (const std::string& entry : plat::ListDir(dir)) {
-    if (!SameNameIgnoringCase(entry, name)) continue;
-    if (!with_dirs && plat::KindOf(prefix + entry) == plat::Kind::Directory) continue;
-    matches.push_back(entry);
-  }
-  if (matches.empty()) return {};
-  std::sort(matches.begin(), matches.end());
-  auto exact = std::find(matches.begin(), matches.end(), name);
-  return exact != matches.end() ? *exact : matches.front();
-}
-
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-  auto lower = [](char c) {
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-  };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
 
 std::vector<std::string> GameCandidates() {
   if (!located.empty()) return {located};
@@ -189,9 +168,8 @@ int64_t LocateTable(const uint8_t* data, size_t size) {
   return TableFor(static_cast<const uint8_t*>(p) - data, int64_t(size));
 }
 
-int64_t FindEXE() {
+int64_t PlayerTableOffset() {
   if (base > 0) return base;
-  ShowBanner();
   std::string path;
   File f;
   // A FIFO or a device is passed over at once: waiting for its writer, or
@@ -218,6 +196,8 @@ int64_t FindEXE() {
   return base;
 }
 
+bool TableFound() { return base > 0; }
+
 const std::string& LocatedGame() { return located; }
 
 const std::optional<plat::FileId>& LocatedId() { return located_id; }
@@ -226,7 +206,7 @@ void SetNotice(std::function<void(const std::string&)> n) { notice = std::move(n
 
 void UseGamePath(const std::string& path) {
   chosen = path;
-  ResetLocator();
+  Forget();
 }
 
 bool LockGame(std::string& message) {
@@ -260,12 +240,5 @@ bool LockGame(std::string& message) {
   return true;
 }
 
-void ResetLocator() {
-  base = 0;
-  located.clear();
-  located_id.reset();
-  locked.clear();  // the lock itself stays with the process
-  locked_id.reset();
-  ForgetSafetyCopies();
-  ForgetOwnedBytes();
-}
+// The seam the tests use between game files.
+void ResetLocator() { Forget(); }

@@ -22,12 +22,14 @@ inline constexpr char kAnchorText[] = "Very fast";
 inline constexpr size_t kAnchorSize = sizeof kAnchorText - 1;
 
 // The offset of the first stored player record. The first call searches
-// the game file for the anchor text (showing "PLEASE WAIT [FILE READ]");
-// later calls return the cached offset. Raises the read-phase DiskError when
+// the game file for the anchor text; later calls return the cached offset. Raises the read-phase DiskError when
 // no game file opens, no anchor is found, or the table would not lie inside
 // the file. Before anything of the file is read, a change a run left
 // unfinished is undone from its journal, under the file's lock.
-int64_t FindEXE();
+int64_t PlayerTableOffset();
+// Whether the table has been found in this run (PlayerTableOffset then
+// returns at once).
+bool TableFound();
 
 // Opens the game file by the search path (the current directory first, the
 // file name matched without regard to case), in the given fopen mode. Null
@@ -46,7 +48,8 @@ void UseGamePath(const std::string& path);
 
 // Finds the game file and locks it against a second ovsedit for the rest of
 // the process. False, with one line for the user in `message`, when another
-// ovsedit holds it. True when no game file exists (FindEXE reports that).
+// ovsedit holds it. True when no game file exists (PlayerTableOffset
+// reports that).
 // The message names the file as it is; whoever shows it escapes it.
 // Once locked, a change a run left unfinished is undone from its journal
 // (one line about it goes to the notice); false with the line when that
@@ -57,6 +60,3 @@ bool LockGame(std::string& message);
 // standard error, escaped as every name is; none are shown until this is
 // set. The line names the files as they are.
 void SetNotice(std::function<void(const std::string&)> notice);
-
-// Forgets the cached offset (for tests that make new game files).
-void ResetLocator();

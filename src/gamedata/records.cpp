@@ -18,12 +18,12 @@ namespace {
 using i16 = int16_t;
 
 constexpr int16_t p_type::*kAttr[23] = {
-    nullptr,         &p_type::byte1,  &p_type::byte2,  &p_type::byte3,
-    &p_type::byte4,  &p_type::byte5,  &p_type::byte6,  &p_type::byte7,
-    &p_type::byte8,  &p_type::byte9,  &p_type::byte10, &p_type::byte11,
-    &p_type::byte12, &p_type::byte13, &p_type::byte14, &p_type::byte15,
-    &p_type::byte16, &p_type::byte17, &p_type::byte18, &p_type::byte19,
-    &p_type::byte20, &p_type::byte21, &p_type::byte22};
+    nullptr,         &p_type::byte1,  &p_type::byte2,  &p_type::bat_skill,
+    &p_type::byte4,  &p_type::bat_average_low,  &p_type::bat_average_high,  &p_type::bowl_skill,
+    &p_type::byte8,  &p_type::bowl_average_low,  &p_type::bowl_average_high, &p_type::field_skill,
+    &p_type::byte12, &p_type::field_position, &p_type::byte14, &p_type::run_skill,
+    &p_type::byte16, &p_type::run_speed, &p_type::byte18, &p_type::photo_number,
+    &p_type::byte20, &p_type::bowler_type, &p_type::flags};
 
 i16 Limit(i16 v) { return v < 1 ? i16(1) : v > 14 ? i16(14) : v; }
 
@@ -39,13 +39,13 @@ int16_t& Attr(p_type& p, int n) { return p.*kAttr[n]; }
 int16_t Attr(const p_type& p, int n) { return p.*kAttr[n]; }
 
 void UnpackRecord(const uint8_t* rec, p_type& p) {
-  for (int n = 1; n <= 22; ++n) Attr(p, n) = rec[n - 1];
+  for (int n = 1; n <= attr::kCount; ++n) Attr(p, n) = rec[n - 1];
   std::memset(p.name, 0, sizeof p.name);
   std::memcpy(p.name, rec + 22, 20);
 }
 
 void PackRecord(const p_type& p, uint8_t* rec) {
-  for (int n = 1; n <= 22; ++n) rec[n - 1] = uint8_t(Attr(p, n) & 0xFF);
+  for (int n = 1; n <= attr::kCount; ++n) rec[n - 1] = uint8_t(Attr(p, n) & 0xFF);
   std::memcpy(rec + 22, p.name, 20);
 }
 

@@ -9,10 +9,40 @@
 // ever stored.
 struct p_type {
   char name[24];
-  int16_t byte1, byte2, byte3, byte4, byte5, byte6, byte7, byte8, byte9,
-      byte10, byte11, byte12, byte13, byte14, byte15, byte16, byte17, byte18,
-      byte19, byte20, byte21, byte22;
+  // In their stored order, attributes 1..22. The numbered ones are the
+  // game's own data: the editor never shows or changes them, but carries
+  // them along.
+  int16_t byte1, byte2;
+  int16_t bat_skill;                          // BatShown
+  int16_t byte4;
+  int16_t bat_average_low, bat_average_high;  // AverageTenths
+  int16_t bowl_skill;                         // BowlShown
+  int16_t byte8;
+  int16_t bowl_average_low, bowl_average_high;
+  int16_t field_skill;                        // FieldShown
+  int16_t byte12;
+  int16_t field_position;                     // FieldPositionName
+  int16_t byte14;
+  int16_t run_skill;                          // RunShown
+  int16_t byte16;
+  int16_t run_speed;                          // SpeedName
+  int16_t byte18;
+  int16_t photo_number;                       // the row of the photo table
+  int16_t byte20;
+  int16_t bowler_type;                        // bits 0-1 kBowlerType, the rest game data
+  int16_t flags;                              // bits 0-3 kKeeper..kLeftHanded, the rest game data
 };
+
+// The attributes' numbers for Attr(p, n): the place of each in the stored
+// record (byte n of the record is attribute n).
+namespace attr {
+enum Number : int {
+  BatSkill = 3, BatAverageLow = 5, BatAverageHigh = 6, BowlSkill = 7, BowlAverageLow = 9,
+  BowlAverageHigh = 10, FieldSkill = 11, FieldPosition = 13, RunSkill = 15, RunSpeed = 17,
+  PhotoNumber = 19, BowlerType = 21, Flags = 22
+};
+constexpr int kCount = 22;
+}  // namespace attr
 
 // One team's titles: the name and the 3-character abbreviation (4 stored bytes).
 struct t_type {
@@ -29,6 +59,12 @@ constexpr int kRecordSize = 42;        // stored player record
 constexpr int kTeamBlockSize = 16 * kRecordSize;
 constexpr int kNameBlockSize = 78;     // the eight team names with their NULs
 constexpr int kMaxTeamNames = 70;      // characters of the eight names together
+// Where the titles lie in the game file, counted back from the player
+// table: the name block, then the eight 4-byte abbreviations, which end
+// this far before the table.
+constexpr int kNameBlockBack = 406;
+constexpr int kAbbrBlockBack = kNameBlockBack - kNameBlockSize;  // 328
+constexpr int kTitlesEndBack = kAbbrBlockBack - 8 * 4;           // 296
 
 // Attribute n (1..22) of a player, by number.
 int16_t& Attr(p_type& p, int n);
@@ -50,33 +86,35 @@ inline int Rating(Skill s) { return s.whole * 10 + s.tenth; }
 
 // Display rules (stored byte -> shown skill) and entry rules (typed whole a
 // 1..14 and tenth b -> stored byte), one pair per skill, in 16-bit arithmetic.
-Skill BatShown(int v);    // byte3, lower is better
+Skill BatShown(int v);    // bat_skill, lower is better
 int BatStored(int a, int b);
-Skill BowlShown(int v);   // byte7
+Skill BowlShown(int v);   // bowl_skill
 int BowlStored(int a, int b);
-Skill FieldShown(int v);  // byte11, halves only
+Skill FieldShown(int v);  // field_skill, halves only
 int FieldStored(int a, int b);
-Skill RunShown(int v);    // byte15, ninths
+Skill RunShown(int v);    // run_skill, ninths
 int RunStored(int a, int b);
 
-// Averages in tenths of a run, held in a low and a high byte.
+// Averages in tenths of a run, held in a low and a high byte: at most
+// what the two bytes hold.
+constexpr unsigned kMaxTenths = 65535;
 unsigned AverageTenths(int low, int high);          // high * 256 + low
 void AverageStore(unsigned tenths, int16_t& low, int16_t& high);
 // A typed average (single precision) to tenths: f * 10 formed exactly,
 // truncated toward zero.
 long TypedTenths(float f);
 
-// The player flags, bits 0-3 of byte22 (bits 4-7 are game data).
+// The player flags, bits 0-3 of flags (bits 4-7 are game data).
 constexpr int kKeeper = 1;       // wicket-keeper
 constexpr int kAllRounder = 2;   // clear: specialist
 constexpr int kBatsman = 4;      // clear: bowler
 constexpr int kLeftHanded = 8;   // clear: right-handed
-// The bowler type, bits 0-1 of byte21 (bits 2-7 are game data): spin,
+// The bowler type, bits 0-1 of bowler_type (bits 2-7 are game data): spin,
 // medium or fast; 3 has no name.
 constexpr int kBowlerType = 3;
 constexpr int kSpin = 0, kMedium = 1, kFast = 2;
 
-// Names of fielding positions (byte13) and running speeds (byte17); nullptr
+// Names of fielding positions (field_position) and running speeds (run_speed); nullptr
 // for values without a name.
 const char* FieldPositionName(int v);      // player editor: "Wicket-keeper"...
 const char* FieldPositionShort(int v);     // team file, 9 columns: "Keeper   "...

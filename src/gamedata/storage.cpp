@@ -59,7 +59,7 @@ OpenFile Open(bool write, DiskPhase fail) {
 // reads another (a read-only copy earlier on the path): the table found
 // belongs to the searched copy only.
 int64_t BaseFor(const OpenFile& g, DiskPhase fail) {
-  int64_t base = FindEXE();
+  int64_t base = PlayerTableOffset();
   if (g.path != LocatedGame()) DiskFail(fail);
   return base;
 }
@@ -104,21 +104,21 @@ const Owned& Look(const plat::RawFile& f, int64_t base, size_t need) {
 
 // A name that runs to the end of the block ends there; one too long for
 // the name field is cut, and the next name still starts after its NUL.
-void UnpackTitles(const Owned& o) {
+void UnpackTitles(const Owned& o, t_type* teams) {
   const uint8_t* block = o.titles.data();
   size_t at = 0;
   for (int t = 1; t <= 8; ++t) {
     size_t len = 0;
     while (at + len < size_t(kNameBlockSize) && block[at + len] != 0) ++len;
-    size_t keep = std::min(len, sizeof Team[t].name - 1);
-    std::memset(Team[t].name, 0, sizeof Team[t].name);
-    std::memcpy(Team[t].name, block + at, keep);
+    size_t keep = std::min(len, sizeof teams[t].name - 1);
+    std::memset(teams[t].name, 0, sizeof teams[t].name);
+    std::memcpy(teams[t].name, block + at, keep);
     at = std::min(at + len + 1, size_t(kNameBlockSize));
   }
   const uint8_t* abbrs = block + kNameBlockSize;
   for (int t = 1; t <= 8; ++t) {
-    std::memset(Team[t].abbr, 0, sizeof Team[t].abbr);
-    std::memcpy(Team[t].abbr, abbrs + (t - 1) * 4, 4);
+    std::memset(teams[t].abbr, 0, sizeof teams[t].abbr);
+    std::memcpy(teams[t].abbr, abbrs + (t - 1) * 4, 4);
   }
 }
 
@@ -222,12 +222,44 @@ bool TitlesWouldHideTable(const t_type* teams) {
   return owned && TitlesHideTable(teams, WindowOf(*owned));
 }
 
-void GetPlayer(int n) {
+namespace {
+
+// One read of the owned bytes, far enough to hold `need` bytes of the table.
+const Owned& ReadOwnedFor(size_t need) {
   OpenFile g = Open(false, DiskPhase::Read);
   int64_t base = BaseFor(g, DiskPhase::Read);
-  const Owned& o = Look(g.file, base, size_t(n) * kRecordSize);
-  UnpackTitles(o);
-  UnpackRecord(o.table.data() + (n - 1) * kRecordSize, Player);
+  return Look(g.file, base, need);
+}
+
+p_type PlayerFrom(const Owned& o, int n) {
+  p_type p;
+  UnpackRecord(o.table.data() + (n - 1) * kRecordSize, p);
+  return p;
+}
+
+TeamBlock TeamFrom(const Owned& o, int t) {
+  TeamBlock block;
+  auto from = o.table.begin() + (t - 1) * kTeamBlockSize;
+  std::copy(from, from + kTeamBlockSize, block.begin());
+  return block;
+}
+
+}  // namespace
+
+p_type ReadPlayer(int n) { return PlayerFrom(ReadOwnedFor(size_t(n) * kRecordSize), n); }
+
+TeamBlock ReadTeam(int t) { return TeamFrom(ReadOwnedFor(size_t(t) * kTeamBlockSize), t); }
+
+TeamTitles ReadTitles() {
+  TeamTitles titles{};
+  UnpackTitles(ReadOwnedFor(0), titles.data());
+  return titles;
+}
+
+void GetPlayer(int n) {
+  const Owned& o = ReadOwnedFor(size_t(n) * kRecordSize);
+  UnpackTitles(o, Team);
+  Player = PlayerFrom(o, n);
 }
 
 void PutPlayer(int n) {
@@ -237,14 +269,9 @@ void PutPlayer(int n) {
 }
 
 std::unique_ptr<TeamBlock> GetTeam(int t) {
-  auto block = std::make_unique<TeamBlock>();
-  OpenFile g = Open(false, DiskPhase::Read);
-  int64_t base = BaseFor(g, DiskPhase::Read);
-  const Owned& o = Look(g.file, base, size_t(t) * kTeamBlockSize);
-  UnpackTitles(o);
-  auto from = o.table.begin() + (t - 1) * kTeamBlockSize;
-  std::copy(from, from + kTeamBlockSize, block->begin());
-  return block;
+  const Owned& o = ReadOwnedFor(size_t(t) * kTeamBlockSize);
+  UnpackTitles(o, Team);
+  return std::make_unique<TeamBlock>(TeamFrom(o, t));
 }
 
 void PutTeam(int t, const TeamBlock& block) {
@@ -255,11 +282,11 @@ void PutWholeTeam(int t, const TeamBlock& block) {
   Change(Team, {{TeamOffset(t), block.data(), block.size()}}, DiskPhase::Write);
 }
 
-void PutAllTeams(const TeamBlock* blocks, const bool* changed) {
+void PutAllTeams(const TeamBlock* blocks, const bool* changed, const t_type* titles) {
   std::vector<TablePart> parts;
   for (int t = 1; t <= 8; ++t)
     if (changed[t]) parts.push_back({TeamOffset(t), blocks[t].data(), blocks[t].size()});
-  Change(Team, parts, DiskPhase::Write);
+  Change(titles, parts, DiskPhase::Write);
 }
 
 void ForgetOwnedBytes() { owned.reset(); }

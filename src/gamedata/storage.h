@@ -35,13 +35,24 @@ bool TitlesWouldHideTable(const t_type* teams);
 inline constexpr char kTitlesHideTable[] =
     "A team name with \"Very fast\" would hide the player table; nothing was written.";
 
-// Fills Player with player n (1..128) and all eight Team entries.
+// The eight teams' titles, entries 1..8 (0 unused).
+using TeamTitles = std::array<t_type, 9>;
+
+// What the game file holds, each from one read: player n (1..128), team
+// t's (1..8) sixteen stored records, the titles.
+p_type ReadPlayer(int n);
+TeamBlock ReadTeam(int t);
+TeamTitles ReadTitles();
+
+// For the screens, whose state they are: Player filled with player n
+// (1..128) and all eight Team entries with the titles, from one read.
 void GetPlayer(int n);
 // Writes Player as player n and all eight team names and abbreviations.
 // Titles that would hide the table are never written: nothing is, and the
 // write-phase DiskError says why.
 void PutPlayer(int n);
-// Team t's (1..8) sixteen stored records; also refreshes all of Team.
+// Team t's (1..8) sixteen stored records; also refreshes all of Team from
+// the same read.
 std::unique_ptr<TeamBlock> GetTeam(int t);
 // Writes a team block over team t's place; names are left alone.
 void PutTeam(int t, const TeamBlock& block);
@@ -50,8 +61,8 @@ void PutTeam(int t, const TeamBlock& block);
 // titles that would hide the table.
 void PutWholeTeam(int t, const TeamBlock& block);
 // Writes the blocks of every team t (1..8) with changed[t] and all eight
-// team names and abbreviations from Team, all as one change.
-void PutAllTeams(const TeamBlock* blocks, const bool* changed);
+// team names and abbreviations from titles[1..8], all as one change.
+void PutAllTeams(const TeamBlock* blocks, const bool* changed, const t_type* titles);
 
 // Unpacks team position ((n - 1) mod 16) + 1 of the block into Player.
 void MemGetPlayer(int n, const TeamBlock& block);

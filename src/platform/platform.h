@@ -136,6 +136,14 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path);
 // be read.
 std::vector<std::string> ListDir(const std::string& dir);
 
+// The entry of `dir` named `name` without regard to case: the exact name
+// when it is there, else the first match in sorted order; directories
+// count only `with_dirs`. Empty when there is none.
+std::string EntryIgnoringCase(const std::string& dir, const std::string& name, bool with_dirs);
+// File names compared as the game's own system does: letters without regard
+// to case (ASCII only), every other byte as it is.
+bool SameNameIgnoringCase(const std::string& a, const std::string& b);
+
 // A file read and written at 64-bit offsets, without a stream's buffer, so
 // each write reaches the system when it is made. Only regular files open.
 class RawFile {

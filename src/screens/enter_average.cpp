@@ -14,7 +14,6 @@ namespace {
 enum Colour { kBlack = 0, kRed = 4, kLightGrey = 7 };
 
 constexpr int kWidth = 33;
-constexpr long kMaxTenths = 65535;  // what a low and a high byte can hold
 
 void DrawBox(const char* what, unsigned tenths) {
   con::textcolor(kBlack);
@@ -39,15 +38,15 @@ long TypedAverage(const std::string& text) {
   if (std::sscanf(text.c_str(), "%f", &fl) != 1) return -1;
   if (!std::isfinite(fl) || fl < 0) return -1;
   long tenths = TypedTenths(fl);
-  return tenths <= kMaxTenths ? tenths : -1;
+  return tenths <= long(kMaxTenths) ? tenths : -1;
 }
 
 }  // namespace
 
 void EnterAverage(AverageKind kind) {
   bool bat = kind == AverageKind::Bat;
-  int16_t& low = bat ? Player.byte5 : Player.byte9;
-  int16_t& high = bat ? Player.byte6 : Player.byte10;
+  int16_t& low = bat ? Player.bat_average_low : Player.bowl_average_low;
+  int16_t& high = bat ? Player.bat_average_high : Player.bowl_average_high;
   DrawBox(bat ? "batting" : "bowling", AverageTenths(low & 0xFF, high & 0xFF));
 
   std::string string = LineEntry(27, 15, 5);

@@ -20,24 +20,23 @@ struct Dialog {
   const char* note;   // after "NOTE: " on the first note row; null: no notes
   const char* note2;  // the second note row
   int input_x;
-  int hi_tenth;       // the whole part is 1..14, the tenth 0..hi_tenth
 };
 
 const Dialog& DialogOf(SkillKind kind) {
   static const Dialog bat{"Old batting skill : ", "New batting skill : ",
-                          " \xB3 ", nullptr, nullptr, 25, 9};
+                          " \xB3 ", nullptr, nullptr, 25};
   static const Dialog bowl{"Old bowling skill : ", "New bowling skill : ",
-                           " \xB3 ", nullptr, nullptr, 25, 9};
+                           " \xB3 ", nullptr, nullptr, 25};
   static const Dialog field{
       "Old fielding skill : ", "New fielding skill : ",
       "                  \xB3 ",
       " Only increments of 0.5 are accepted \xB3 ",
-      " \xB3 So 13.6 will be rounded DOWN to 13.5       \xB3 ", 26, 9};
+      " \xB3 So 13.6 will be rounded DOWN to 13.5       \xB3 ", 26};
   static const Dialog run{
       "Old running skill : ", "New running skill : ",
       "                   \xB3 ",
       " Cannot have values of xx.9!         \xB3 ",
-      " \xB3 Example : Cannot have 1.9, 2.9, 3.9, etc   \xB3 ", 25, 8};
+      " \xB3 Example : Cannot have 1.9, 2.9, 3.9, etc   \xB3 ", 25};
   switch (kind) {
     case SkillKind::Bat: return bat;
     case SkillKind::Bowl: return bowl;
@@ -45,36 +44,6 @@ const Dialog& DialogOf(SkillKind kind) {
     case SkillKind::Run: break;
   }
   return run;
-}
-
-int16_t& Stored(SkillKind kind) {
-  switch (kind) {
-    case SkillKind::Bat: return Player.byte3;
-    case SkillKind::Bowl: return Player.byte7;
-    case SkillKind::Field: return Player.byte11;
-    case SkillKind::Run: break;
-  }
-  return Player.byte15;
-}
-
-Skill Shown(SkillKind kind, int v) {
-  switch (kind) {
-    case SkillKind::Bat: return BatShown(v);
-    case SkillKind::Bowl: return BowlShown(v);
-    case SkillKind::Field: return FieldShown(v);
-    case SkillKind::Run: break;
-  }
-  return RunShown(v);
-}
-
-int StoredFor(SkillKind kind, int a, int b) {
-  switch (kind) {
-    case SkillKind::Bat: return BatStored(a, b);
-    case SkillKind::Bowl: return BowlStored(a, b);
-    case SkillKind::Field: return FieldStored(a, b);
-    case SkillKind::Run: break;
-  }
-  return RunStored(a, b);
 }
 
 // Draws the box; returns the row of the new value.
@@ -110,19 +79,15 @@ int DrawBox(const Dialog& dlg, Skill old) {
 
 void EnterSkill(SkillKind kind) {
   const Dialog& dlg = DialogOf(kind);
-  int16_t& stored = Stored(kind);
-  int y = DrawBox(dlg, Shown(kind, stored));
+  int y = DrawBox(dlg, ShownSkill(kind, SkillByte(Player, kind)));
 
-  int num = 0, select = 0;
+  int whole = 0, tenth = 0;
   std::string string = LineEntry(dlg.input_x, y, 4);
   if (string.empty()) return;
 
   // As "%d.%d" reads it: 13 is 13.0, a text without a leading number is 0.
-  std::sscanf(string.c_str(), "%d.%d", &num, &select);
-  if (num >= 1 && num <= 14 && select >= 0 && select <= dlg.hi_tenth) {
-    stored = int16_t(StoredFor(kind, num, select));
-    if (kind == SkillKind::Run) Player.byte17 = int16_t(num / 3);
-  }
+  std::sscanf(string.c_str(), "%d.%d", &whole, &tenth);
+  if (SkillAllowed(kind, whole, tenth)) SetSkill(Player, kind, whole, tenth);
   // A rejected entry writes the player unchanged, as an accepted one would.
   PutPlayer(player);
 }

@@ -4,10 +4,10 @@
 #include <deque>
 
 #include "console/console.h"
+#include "gamedata/photos.h"
 #include "gamedata/records.h"
 #include "gamedata/storage.h"
 #include "screens/screens.h"
-#include "shell/shell.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ void PickPhoto() {
   } while (ch != con::key::Enter && ch != con::key::Esc);
   con::setcursor(2);
   if (ch == con::key::Enter) {
-    Player.byte19 = int16_t(select);
+    Player.photo_number = int16_t(select);
     PutPlayer(player);
   }
 }

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "console/console.h"
+#include "gamedata/random.h"
 #include "gamedata/records.h"
 #include "gamedata/storage.h"
 #include "screens/dialog_parts.h"
 #include "screens/screens.h"
-#include "shell/random.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ bool Ask(int y, int lo, int hi, int& value) {
 }
 
 void DrawBatting(int p, int L, int s) {
-  bool batsman = Player.byte22 & kBatsman, allrounder = Player.byte22 & kAllRounder;
+  bool batsman = Player.flags & kBatsman, allrounder = Player.flags & kAllRounder;
   int d = Around(L, s);
   if (p > 11) {
     int weaker = R(s / 2);
@@ -87,12 +87,13 @@ void DrawBatting(int p, int L, int s) {
   }
   d = Limit(d);
   int tenth = R(p);
-  Player.byte3 = int16_t((14 - d) * 14 + 47 + 13 - tenth);
-  AverageStore(unsigned(35 * d), Player.byte5, Player.byte6);
+  // The drawn tenth is a raw step down from the byte of d.0.
+  Player.bat_skill = int16_t(BatStored(d, 0) - tenth);
+  AverageStore(unsigned(35 * d), Player.bat_average_low, Player.bat_average_high);
 }
 
 void DrawBowling(int p, int L, int s) {
-  bool batsman = Player.byte22 & kBatsman, allrounder = Player.byte22 & kAllRounder;
+  bool batsman = Player.flags & kBatsman, allrounder = Player.flags & kAllRounder;
   int d = Around(L, s);
   if (p > 11) d -= R(s);
   if (batsman) {
@@ -101,8 +102,8 @@ void DrawBowling(int p, int L, int s) {
   }
   d = Limit(d);
   int tenth = R(p);
-  Player.byte7 = int16_t(13 * d + 6 + 12 - tenth);
-  AverageStore(unsigned(1000 - 70 * d), Player.byte9, Player.byte10);
+  Player.bowl_skill = int16_t(BowlStored(d, 0) - tenth);
+  AverageStore(unsigned(1000 - 70 * d), Player.bowl_average_low, Player.bowl_average_high);
 }
 
 // Fielding and running: the level's spread, weaker from position 12 on.
@@ -116,10 +117,10 @@ void DrawPlayer(int p, int L, int s) {
   DrawBatting(p, L, s);
   DrawBowling(p, L, s);
   int d = DrawPlain(p, L, s);
-  Player.byte11 = int16_t(2 * d + 71 + R(2));
+  Player.field_skill = int16_t(FieldStored(d, 5 * R(2)));  // d.0 or d.5
   d = DrawPlain(p, L, s);
-  Player.byte15 = int16_t(9 * d + 61 + R(9));
-  Player.byte17 = int16_t(d / 3);
+  Player.run_skill = int16_t(RunStored(d, R(9)));
+  Player.run_speed = int16_t(d / 3);
 }
 
 }  // namespace
@@ -128,8 +129,8 @@ void RandomiseTeam() {
   DrawBox();
   con::textcolor(kWhite);
   con::textbackground(kBlack);
-  int num = 0, select = 0;
-  if (!Ask(5, 1, 14, num) || !Ask(7, 0, 15, select)) return;
+  int level = 0, strictness = 0;
+  if (!Ask(5, 1, 14, level) || !Ask(7, 0, 15, strictness)) return;
   con::setcursor(0);
   // The whole team is drawn in memory and written at once, so a run cut
   // short leaves the old team or the new one, never a mixture.
@@ -143,7 +144,7 @@ void RandomiseTeam() {
       con::Glyphs names;
       con::cprintf("%-20s", Player.name);
     }
-    DrawPlayer(p, num, select);
+    DrawPlayer(p, level, strictness);
     PackRecord(Player, data->data() + (p - 1) * kRecordSize);
   }
   PutWholeTeam(team, *data);

@@ -1,10 +1,9 @@
 // The help screen of the player editor: its navigation keys, a pulsing
 // title and a spinner until any key.
-#include <algorithm>
 
 #include "console/console.h"
+#include "screens/idle_wait.h"
 #include "screens/screens.h"
-#include "shell/shell.h"
 
 namespace {
 
@@ -76,35 +75,26 @@ void DrawEntries() {
   }
 }
 
-long NextMultiple(long n, long step) { return (n / step + 1) * step; }
-
-// The poll count of the next title step, spinner step or restart.
-long NextEffect(long select) {
-  long next = std::min(NextMultiple(select, kTitleStep),
-                       NextMultiple(select, kSpinStep));
-  return next < kPollWrap ? next : kPollWrap;
-}
-
-void IdleEffects(long& select, int& num, int& d, const char* string) {
-  if (select % kTitleStep == 0) {
+// The title's next brightness step, and the spinner's next frame.
+void IdleEffects(long polls, int& step, int& direction, const char* title) {
+  if (polls % kTitleStep == 0) {
     con::gotoxy(20, 2);
-    con::textcolor(kStepColour[num]);
+    con::textcolor(kStepColour[step]);
     con::textbackground(kBlack);
-    con::cputs(string);
+    con::cputs(title);
     con::gotoxy(43, 24);
-    num += d;
-    if (num == 5) { d = -1; num = 4; }
-    if (num == -1) { d = 1; num = 0; }
+    step += direction;
+    if (step == 5) { direction = -1; step = 4; }
+    if (step == -1) { direction = 1; step = 0; }
   }
-  if (select % kSpinStep == 0) {
+  if (polls % kSpinStep == 0) {
     con::gotoxy(43, 24);
     con::textcolor(kYellow);
     con::textbackground(kBlack);
-    con::putch(cursor[(select / kSpinStep) % 4]);
+    con::putch(cursor[(polls / kSpinStep) % 4]);
     con::textcolor(kBlack);
     con::gotoxy(79, 25);
   }
-  if (select == kPollWrap) select = 0;
 }
 
 }  // namespace
@@ -113,15 +103,11 @@ void ShowHelp() {
   con::setcursor(0);
   ClearScreen();
   DrawEntries();
-  const char* string = "HELP SCREEN";
-  int num = 0, d = 1;
-  long select = 1;
-  // The console sleeps through the polls between two effects.
-  while (!con::keyorclickwaiting()) {
-    long next = NextEffect(select);
-    select += con::idle(next - select);
-    if (select == next) IdleEffects(select, num, d, string);
-  }
+  const char* title = "HELP SCREEN";
+  int step = 0, direction = 1;
+  long polls = 1;
+  IdleUntil(polls, {kTitleStep, kSpinStep}, kPollWrap, con::keyorclickwaiting,
+            [&](long at) { IdleEffects(at, step, direction, title); });
   con::getkeyorclick();
   con::textcolor(kLightGrey);
 }

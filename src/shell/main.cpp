@@ -14,8 +14,8 @@
 #include "gamedata/diskerror.h"
 #include "gamedata/locator.h"
 #include "platform/platform.h"
-#include "shell/batch.h"
-#include "shell/fields.h"
+#include "batch/batch.h"
+#include "batch/fields.h"
 #include "shell/shell.h"
 
 namespace {

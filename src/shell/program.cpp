@@ -10,7 +10,7 @@
 const char* FarewellLine(int i) {
   static const std::string lines[3] = {
       std::string(53, '-'),
-      std::string("ovsedit 4.20 - Ovalstar team and player editor - ") + kAuthorMail,
+      std::string("ovsedit " OVS_VERSION " - Ovalstar team and player editor - ") + kAuthorMail,
       "Thank you for using ovsedit.",
   };
   return (i >= 0 && i < 3) ? lines[i].c_str() : "";
@@ -19,10 +19,10 @@ const char* FarewellLine(int i) {
 int RunProgram() {
   ClearScreen();
   con::delay(250);
-  InfoScreen();
+  TitleScreen();
   team = 1;
   player = 1;
-  while (TeamStatistics() != 27) EditPlayer();
+  while (TeamBrowser() != kQuit) PlayerEditor();
   ClearScreen();
   con::textcolor(7);
   con::cprintf("%s\r\n\n", FarewellLine(0));

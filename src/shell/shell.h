@@ -4,16 +4,9 @@
 #include <cstdint>
 #include <string>
 
-// Black background, then the whole screen cleared.
-void ClearScreen();
-// The animated title screen; waits for a key.
-void InfoScreen();
 // The whole run of the program on the attached console, as main runs it:
 // ends with the farewell lines on the console. Returns the exit status.
 // Disk errors leave it as DiskError.
 int RunProgram();
 // The three farewell lines (each without a line end), as printed at the end.
 const char* FarewellLine(int i);  // i = 0..2
-
-// The author's address, shown in the farewell and the editor's about box.
-constexpr const char* kAuthorMail = "rashdown@example.org";

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "gamedata/edits.h"
 #include "teamfile/teamfile.h"
 
 namespace {
@@ -27,16 +28,11 @@ std::string AverageText(int low, int high) {
 
 std::string FlagsText(const p_type& p) {
   std::string s;
-  s += (p.byte22 & kLeftHanded) ? "L " : "R ";
-  s += (p.byte22 & kAllRounder) ? "A/R  " : "Spec ";
-  s += (p.byte22 & kBatsman) ? "Bat  " : "Bowl ";
-  s += (p.byte22 & kKeeper) ? "K " : "  ";
-  if (p.byte21 & kFast)
-    s += "Fast ";
-  else if (p.byte21 & kMedium)
-    s += "Med  ";
-  else
-    s += "Spin ";
+  s += (p.flags & kLeftHanded) ? "L " : "R ";
+  s += (p.flags & kAllRounder) ? "A/R  " : "Spec ";
+  s += (p.flags & kBatsman) ? "Bat  " : "Bowl ";
+  s += (p.flags & kKeeper) ? "K " : "  ";
+  s += BowlerTypeName(p.bowler_type, BowlerTypeText::TeamFile);
   return s;
 }
 
@@ -46,15 +42,15 @@ std::string SummaryLine(const p_type& p) {
   std::string name = NameOf(p);
   if (name.size() < 25) name.resize(25, ' ');
   std::string s = name + " " + FlagsText(p);
-  s += SkillText(BatShown(p.byte3));
-  s += SkillText(BowlShown(p.byte7));
-  s += SkillText(FieldShown(p.byte11));
-  s += SkillText(RunShown(p.byte15));
-  s += AverageText(p.byte5, p.byte6);
-  s += AverageText(p.byte9, p.byte10);
-  if (const char* pos = FieldPositionShort(p.byte13)) s += pos;
+  s += SkillText(BatShown(p.bat_skill));
+  s += SkillText(BowlShown(p.bowl_skill));
+  s += SkillText(FieldShown(p.field_skill));
+  s += SkillText(RunShown(p.run_skill));
+  s += AverageText(p.bat_average_low, p.bat_average_high);
+  s += AverageText(p.bowl_average_low, p.bowl_average_high);
+  if (const char* pos = FieldPositionShort(p.field_position)) s += pos;
   s += ' ';
-  if (const char* speed = SpeedName(p.byte17)) s += speed;
+  if (const char* speed = SpeedName(p.run_speed)) s += speed;
   return s;
 }
 

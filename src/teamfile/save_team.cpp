@@ -1,41 +1,16 @@
-// File/Save...: the current team, as stored in the game file, written to a
-// team file.
+// A team, as stored in the game file, written to a team file.
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
 #include "gamedata/storage.h"
 #include "platform/platform.h"
-#include "screens/dialog_parts.h"
-#include "teamfile/dialog.h"
-#include "teamfile/filename.h"
 #include "teamfile/reader.h"
 #include "teamfile/teamfile.h"
 
 namespace {
-
-void DrawSaveBox() {
-  con::textbackground(7);
-  con::textcolor(0);
-  DrawBoxLine(12, kFileBoxWidth, box::TopLeft, box::TopRight);
-  DialogRow(13, " \xB3 Old filename: ");
-  con::textcolor(4);
-  {
-    con::Glyphs names;
-    con::cprintf("%-8.8s", Team[team].name);
-  }
-  con::textcolor(0);
-  con::cputs("         \xB3 ");
-  DrawBoxLine(14, kFileBoxWidth, box::TeeLeft, box::TeeRight);
-  DialogRow(15, " \xB3 New filename: ");
-  InputField(8, "         \xB3 ");
-  DrawBoxLine(16, kFileBoxWidth, box::TeeLeft, box::TeeRight);
-  DrawBoxLine(17, kFileBoxWidth, box::Vertical, box::Vertical, ' ');
-  DrawBoxLine(18, kFileBoxWidth, box::BottomLeft, box::BottomRight);
-}
 
 std::string Bounded(const char* s, size_t size) { return std::string(s, strnlen(s, size)); }
 
@@ -52,14 +27,13 @@ void Line(std::string& out, const std::string& s) {
 }
 
 // Lines 1..49 of the team file; the players are read from the game file
-// twice, once per section, as the file shows them. Reading the first
-// player also brings the team's name and abbreviation from the game file.
+// twice, once per section, as the file shows them.
 SavedTeam ComposeTeamFile(int t) {
   SavedTeam s;
-  GetPlayer((t - 1) * 16 + 1);
-  s.name = Bounded(Team[t].name, sizeof Team[t].name);
-  s.abbr = Bounded(Team[t].abbr, sizeof Team[t].abbr);
-  Line(s.text, "File_Summary V4.20:");
+  const TeamTitles titles = ReadTitles();
+  s.name = Bounded(titles[t].name, sizeof titles[t].name);
+  s.abbr = Bounded(titles[t].abbr, sizeof titles[t].abbr);
+  Line(s.text, "File_Summary V" OVS_VERSION ":");
   Line(s.text, std::string(19, '='));
   Line(s.text, "");
   Line(s.text, "Team_number:       " + std::to_string(t));
@@ -69,16 +43,12 @@ SavedTeam ComposeTeamFile(int t) {
   Line(s.text, "-=-=-=-=-=-=-=-=-=-=-=-=-=-");
   Line(s.text, "");
   Line(s.text, "");
-  for (int p = 1; p <= 16; ++p) {
-    GetPlayer((t - 1) * 16 + p);
-    Line(s.text, SummaryLine(Player));
-  }
+  for (int p = 1; p <= 16; ++p) Line(s.text, SummaryLine(ReadPlayer((t - 1) * 16 + p)));
   for (const char* l : {"", "", "Do NOT change the following data..", "", "", "RAW_Data:", ""})
     Line(s.text, l);
   for (int p = 1; p <= 16; ++p) {
-    GetPlayer((t - 1) * 16 + p);
-    s.players[p - 1] = Player;
-    Line(s.text, RawLine(Player));
+    s.players[p - 1] = ReadPlayer((t - 1) * 16 + p);
+    Line(s.text, RawLine(s.players[p - 1]));
   }
   return s;
 }
@@ -102,7 +72,7 @@ bool ReadsBack(const SavedTeam& s) {
   if (!tf || tf->name != LeadingBlanksOff(s.name) || tf->abbr != LeadingBlanksOff(s.abbr)) return false;
   for (int p = 0; p < 16; ++p) {
     const p_type &got = tf->players[p], &want = s.players[p];
-    for (int a = 1; a <= 22; ++a)
+    for (int a = 1; a <= attr::kCount; ++a)
       if (Attr(got, a) != Attr(want, a)) return false;
     if (TrailingBlanksOff(Bounded(got.name, sizeof got.name)) !=
         TrailingBlanksOff(Bounded(want.name, sizeof want.name)))
@@ -136,24 +106,4 @@ bool SaveTeamFile(int t, const std::string& path) {
   if (!ReadsBack(saved)) return false;
   if (std::fwrite(saved.text.data(), 1, saved.text.size(), out.stream()) != saved.text.size()) return false;
   return out.Commit();
-}
-
-int SaveTeam() {
-  DrawSaveBox();
-  std::string stem = ReadStem(15);
-  if (stem.empty()) return 1;
-  const std::string file = stem.substr(0, 8) + ".OVS";
-  con::textbackground(7);
-  con::gotoxy(5, 17);
-  con::textcolor(0);
-  con::cputs("Saving ");
-  con::textcolor(4);
-  con::cprintf("%s...", file.c_str());
-
-  if (!SaveTeamFile(team, TeamFilePath(stem.substr(0, 8)))) {
-    MessageAndKey(17, 4, "Error during save. Press a key");
-    return 1;
-  }
-  MessageAndKey(17, 1, "Success. Press a key");
-  return 0;
 }

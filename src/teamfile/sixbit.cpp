@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int kAttrs = 22;
+constexpr int kAttrs = attr::kCount;
 constexpr int kCarriers = 8;
 constexpr int kWordSize = kCarriers + kAttrs;
 
@@ -16,7 +16,7 @@ int CarrierBit(int n) { return 1 << ((n - 1) % 6); }
 
 }  // namespace
 
-char dc(int value) {
+char SixBitChar(int value) {
   value &= 63;
   if (value < 26) return static_cast<char>('A' + value);
   if (value < 52) return static_cast<char>('a' + value - 26);
@@ -24,7 +24,7 @@ char dc(int value) {
   return value == 62 ? '{' : '}';
 }
 
-int ec(char c) {
+int SixBitValue(char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
   if (c >= 'a' && c <= 'z') return c - 'a' + 26;
   if (c >= '0' && c <= '9') return c - '0' + 52;
@@ -41,8 +41,8 @@ std::string EncodeWord(const p_type& p) {
     if (v & 64) carrier[CarrierIndex(n, false)] += CarrierBit(n);
   }
   std::string word;
-  for (int c : carrier) word += dc(c);
-  for (int n = 1; n <= kAttrs; ++n) word += dc(Attr(p, n) & 63);
+  for (int c : carrier) word += SixBitChar(c);
+  for (int n = 1; n <= kAttrs; ++n) word += SixBitChar(Attr(p, n) & 63);
   return word;
 }
 
@@ -50,7 +50,7 @@ bool DecodeWord(const std::string& word, p_type& p) {
   if (word.size() != kWordSize) return false;
   int value[kWordSize];
   for (int i = 0; i < kWordSize; ++i) {
-    value[i] = ec(word[i]);
+    value[i] = SixBitValue(word[i]);
     if (value[i] < 0) return false;
   }
   for (int n = 1; n <= kAttrs; ++n) {

@@ -1,5 +1,5 @@
-// Team files (.OVS): the six-bit code, the summary and raw lines, and the
-// save and load dialogs.
+// Team files (.OVS): the six-bit code, the summary and raw lines, saving
+// and loading.
 #pragma once
 
 #include <cstdint>
@@ -9,12 +9,12 @@
 #include "gamedata/records.h"
 
 // Six-bit code: value 0..63 -> one of A-Z a-z 0-9 { }, and back.
-char dc(int value);
-int ec(char c);  // -1 for a character outside the code
+char SixBitChar(int value);
+int SixBitValue(char c);  // -1 for a character outside the code
 
 // The 30-character coded word of a player's 22 attribute bytes.
 std::string EncodeWord(const p_type& p);
-// Decodes a coded word into byte1..byte22 of p; false (p unchanged) when the
+// Decodes a coded word into the 22 attributes of p; false (p unchanged) when the
 // word is not exactly 30 characters of the code.
 bool DecodeWord(const std::string& word, p_type& p);
 
@@ -39,6 +39,3 @@ bool SaveTeamFile(int t, const std::string& path);
 // or when its team name would hide the player table (nothing written).
 bool LoadTeamFile(int t, const std::string& path);
 
-// The dialogs of the browser's File menu: 0 done, 1 not done.
-int SaveTeam();
-int LoadTeam();

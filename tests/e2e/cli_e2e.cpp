@@ -23,6 +23,7 @@
 #include "gamedata/records.h"
 #include "support/gamedir.h"
 #include "teamfile/teamfile.h"
+#include "support/seams.h"
 
 namespace fs = std::filesystem;
 

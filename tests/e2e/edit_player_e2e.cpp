@@ -58,8 +58,8 @@ TEST(EditPlayerE2e, SkillDialogToggleHelpAndBackToTheBrowser) {
 
   std::vector<uint8_t> game = ReadFileBytes(d.path + "/ovalstr.exe");
   ASSERT_EQ(game.size(), original.size());
-  EXPECT_EQ(game[kTable + 2], 151);               // byte3: 7.5
-  EXPECT_EQ(game[kTable + 21], old_flags ^ 8);    // byte22: bit 3 flipped
+  EXPECT_EQ(game[kTable + 2], 151);               // bat_skill: 7.5
+  EXPECT_EQ(game[kTable + 21], old_flags ^ 8);    // flags: bit 3 flipped
   for (size_t i = 0; i < game.size(); ++i) {
     if (i == size_t(kTable + 2) || i == size_t(kTable + 21)) continue;
     ASSERT_EQ(game[i], original[i]) << "byte " << i << " changed";

@@ -61,7 +61,7 @@ TEST(ExternalChanges, AreNeverOverwritten) {
       SCOPED_TRACE(std::string(c.what) + ", then " + op.name);
       GameDir g(SmallSpec());
       GetPlayer(1);
-      Player.byte3 = 151;
+      Player.bat_skill = 151;
       PutPlayer(1);  // the safety copy now holds the file before this change
       std::function<void()> write = op.read();
       c.make(g);
@@ -87,7 +87,7 @@ TEST(ExternalChanges, OnceReadAreWrittenOver) {
   Patch(g.game(), kTable + 22, '#');
   GetPlayer(1);
   EXPECT_EQ(Player.name[0], '#');
-  Player.byte3 = 151;
+  Player.bat_skill = 151;
   EXPECT_EQ(Failure([] { PutPlayer(1); }), std::nullopt);
   std::vector<uint8_t> now = g.bytes();
   EXPECT_EQ(now[kTable + 2], 151);

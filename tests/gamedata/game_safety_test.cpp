@@ -26,6 +26,7 @@
 #include "platform/platform.h"
 #include "support/disk_failure.h"
 #include "support/gamedir.h"
+#include "support/seams.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ TEST(SafetyCopyTrust, ALinkToAWholeCopyCounts) {
   WriteBytes("keep/copy", g.original());
   fs::create_symlink("keep/copy", "ovalstr.bak");
   GetPlayer(1);
-  Player.byte3 = 151;
+  Player.bat_skill = 151;
   EXPECT_EQ(Failure([] { PutPlayer(1); }), std::nullopt);
   EXPECT_EQ(ReadFileBytes("keep/copy"), g.original());
   EXPECT_EQ(g.bytes()[kTable + 2], 151);
@@ -122,14 +123,14 @@ TEST(LinkedGame, CopyAndJournalLieBesideTheFileItself) {
   fs::create_symlink(g.game(), "elsewhere/ovalstr.exe");
   UseGamePath("elsewhere/ovalstr.exe");
   GetPlayer(1);
-  Player.byte3 = 151;
+  Player.bat_skill = 151;
   PutPlayer(1);
   EXPECT_EQ(Listing(g.dir() + "/elsewhere"), std::vector<std::string>{"ovalstr.exe"});
   EXPECT_EQ(ReadFileBytes("ovalstr.bak"), g.original());
   const std::vector<uint8_t> before = g.bytes();
   ResetLocator();
   GetPlayer(1);
-  Player.byte3 = 152;
+  Player.bat_skill = 152;
   int steps = 0;
   plat::SetStepHook([&](plat::Step s) {
     return ++steps > 5 && s == plat::Step::Write ? plat::StepFault::Kill : plat::StepFault::None;
@@ -144,7 +145,7 @@ TEST(LinkedGame, CopyAndJournalLieBesideTheFileItself) {
   SetNotice({});
   EXPECT_EQ(notices.size(), 1u);
   EXPECT_EQ(g.bytes(), before);
-  Player.byte3 = 153;
+  Player.bat_skill = 153;
   EXPECT_EQ(Failure([] { PutPlayer(1); }), std::nullopt);
   EXPECT_EQ(ReadFileBytes("ovalstr.bak"), g.original());
 }

@@ -16,6 +16,7 @@
 #include "platform/platform.h"
 #include "support/disk_failure.h"
 #include "support/gamedir.h"
+#include "support/seams.h"
 
 namespace {
 
@@ -25,11 +26,11 @@ namespace fs = std::filesystem;
 // file was written: the journal stays, as after kill -9.
 void KilledAfterTheJournal() {
   GetPlayer(1);
-  Player.byte3 = 151;
+  Player.bat_skill = 151;
   PutPlayer(1);  // the safety copy stands: the next write is the journal's
   ResetLocator();
   GetPlayer(1);
-  Player.byte3 = 152;
+  Player.bat_skill = 152;
   Player.name[0] = '#';
   int steps = 0;
   plat::SetStepHook([&](plat::Step s) {
@@ -69,7 +70,7 @@ TEST(Journal, AChangeCutShortIsUndoneBeforeAnythingIsRead) {
   ASSERT_EQ(s.notices.size(), 1u);
   EXPECT_EQ(s.notices[0], "ovalstr.exe: a change cut short was undone from ovalstr.jnl.");
   EXPECT_EQ(g.bytes(), before);
-  EXPECT_EQ(Player.byte3, 151);
+  EXPECT_EQ(Player.bat_skill, 151);
   EXPECT_FALSE(fs::exists("ovalstr.jnl"));
 }
 
@@ -122,11 +123,11 @@ TEST(Journal, AJournalThatDoesNotFitStopsTheRun) {
 TEST(Journal, NamedInTheCaseOfTheGameFile) {
   GameDir g(SmallSpec(), "OVALSTR.EXE");
   GetPlayer(1);
-  Player.byte3 = 151;
+  Player.bat_skill = 151;
   PutPlayer(1);
   ResetLocator();
   GetPlayer(1);
-  Player.byte3 = 152;
+  Player.bat_skill = 152;
   std::vector<std::string> names;
   plat::SetStepHook([&](plat::Step s) {
     if (s == plat::Step::Write) names = Listing(g.dir());
@@ -152,7 +153,7 @@ TEST(SafetyCopyRace, AChangeDuringTheCopyWritesNothing) {
     SCOPED_TRACE(what);
     GameDir g(SmallSpec());
     GetPlayer(1);
-    Player.byte3 = 151;
+    Player.bat_skill = 151;
     std::vector<uint8_t> want = g.original();
     change(want);
     bool patched = false;

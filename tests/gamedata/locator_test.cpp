@@ -12,6 +12,7 @@
 #include "support/console_fixture.h"
 #include "support/gamedir.h"
 #include "support/fs_probes.h"
+#include "support/seams.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& d) {
   ASSERT_EQ(std::fclose(f), 0);
 }
 
-std::optional<DiskPhase> FindFailure() { return Failure([] { FindEXE(); }); }
+std::optional<DiskPhase> FindFailure() { return Failure([] { PlayerTableOffset(); }); }
 
 struct LocateCase {
   const char* what;
@@ -110,28 +111,28 @@ TEST(LocateTable, AgreesWithTheByteByByteSearch) {
   }
 }
 
-TEST(FindEXE, FindsTheGeneratedTables) {
+TEST(PlayerTableOffset, FindsTheGeneratedTables) {
   {
     GameDir g;  // the default game: the main edition's offset
-    EXPECT_EQ(FindEXE(), kEditionOffset);
+    EXPECT_EQ(PlayerTableOffset(), kEditionOffset);
   }
   GameDir g(Spec(1000, 7000));
-  EXPECT_EQ(FindEXE(), 1000);
+  EXPECT_EQ(PlayerTableOffset(), 1000);
 }
 
 // The file is read in chunks; an anchor across a chunk's end is found the
 // same as anywhere else, and the one at offset 0 is still passed over.
-TEST(FindEXE, AnchorAcrossReadChunks) {
+TEST(PlayerTableOffset, AnchorAcrossReadChunks) {
   GameDir g(Spec(1000, 7000));
   for (size_t k : {65536u - 9, 65536u - 8, 65536u - 5, 65536u - 1, 65536u, 131072u - 4}) {
     std::vector<uint8_t> d = WithAnchors(k + 6000, {0, k});
     WriteBytes(g.game(), d);
     ResetLocator();
-    EXPECT_EQ(FindEXE(), int32_t(k + 10)) << "anchor at " << k;
+    EXPECT_EQ(PlayerTableOffset(), int32_t(k + 10)) << "anchor at " << k;
   }
 }
 
-TEST(FindEXE, FailuresAreReadPhaseReports) {
+TEST(PlayerTableOffset, FailuresAreReadPhaseReports) {
   GameDir g(Spec(1000, 7000));
   WriteBytes(g.game(), WithAnchors(8000, {}));
   EXPECT_EQ(FindFailure(), DiskPhase::Read) << "no anchor";
@@ -146,31 +147,23 @@ TEST(FindEXE, FailuresAreReadPhaseReports) {
   EXPECT_EQ(OpenGame("rb"), nullptr);
 }
 
-TEST(FindEXE, ShowsTheBannerOnceAndSearchesOnce) {
+TEST(PlayerTableOffset, SearchesOnceAndDrawsNothing) {
   ScriptConsole sc;
-  con::textbackground(1);
-  con::textcolor(14);
-  GameDir g(Spec(1000, 7000));
-  ASSERT_EQ(FindEXE(), 1000);
-  EXPECT_EQ(sc.text(1, 1, 24), "PLEASE WAIT [FILE READ] ");
-  EXPECT_EQ(sc.fg(1, 1), 0);
-  EXPECT_EQ(sc.bg(1, 1), 7);
-  EXPECT_EQ(sc.bg(24, 1), 1) << "cleared in the colours set before";
-  EXPECT_EQ(sc.bg(80, 25), 1);
-  EXPECT_EQ(con::screen().cursor_shape, 0);
-
-  // A second call neither opens the file nor draws.
-  fs::remove(g.game());
   con::clrscr();
   con::Screen before = con::screen();
-  EXPECT_EQ(FindEXE(), 1000);
-  EXPECT_EQ(std::memcmp(&before.cells, &con::screen().cells, sizeof before.cells), 0);
+  GameDir g(Spec(1000, 7000));
+  ASSERT_EQ(PlayerTableOffset(), 1000);
+  EXPECT_TRUE(TableFound());
+  EXPECT_EQ(std::memcmp(&before.cells, &con::screen().cells, sizeof before.cells), 0)
+      << "the command line's commands draw nothing";
+  fs::remove(g.game());
+  EXPECT_EQ(PlayerTableOffset(), 1000) << "the cached table, without the file";
 }
 
 TEST(GameFileName, MatchedWithoutRegardToCase) {
   GameDir g(Spec(1000, 7000), "OVALSTR.EXE");
   EXPECT_EQ(GamePath(), "OVALSTR.EXE");
-  EXPECT_EQ(FindEXE(), 1000);
+  EXPECT_EQ(PlayerTableOffset(), 1000);
   EXPECT_NE(OpenGame("r+b"), nullptr);
 
   // Several spellings: the exact name wins, else the first in sorted order
@@ -182,7 +175,7 @@ TEST(GameFileName, MatchedWithoutRegardToCase) {
   ASSERT_TRUE(WriteGame("ovalstr.exe", Spec(3000, 9000)));
   EXPECT_EQ(GamePath(), "ovalstr.exe");
   ResetLocator();
-  EXPECT_EQ(FindEXE(), 3000);
+  EXPECT_EQ(PlayerTableOffset(), 3000);
 }
 
 TEST(GameFileName, ADirectoryOfThatNameIsNoGame) {
@@ -190,7 +183,7 @@ TEST(GameFileName, ADirectoryOfThatNameIsNoGame) {
   if (!NamesHaveCase(g.dir())) GTEST_SKIP() << "file names ignore case here";
   fs::create_directory("ovalstr.exe");
   EXPECT_EQ(GamePath(), "OVALSTR.EXE");
-  EXPECT_EQ(FindEXE(), 1000);
+  EXPECT_EQ(PlayerTableOffset(), 1000);
 }
 
 TEST(DiskReport, ExactTexts) {

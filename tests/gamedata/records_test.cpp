@@ -126,18 +126,18 @@ TEST(StoredRecord, UnpackTakesEveryByteAndTerminatesTheName) {
   std::memcpy(rec + 22, "Bartholomew Quintrel", 20);  // 20 characters, no NUL
   p_type p;
   std::memset(&p, 0x7F, sizeof p);
-  p.byte3 = -5;
+  p.bat_skill = -5;
   UnpackRecord(rec, p);
   for (int n = 1; n <= 22; ++n) EXPECT_EQ(Attr(p, n), 199 + n) << "byte" << n;
-  EXPECT_EQ(p.byte3, 202);
+  EXPECT_EQ(p.bat_skill, 202);
   EXPECT_STREQ(p.name, "Bartholomew Quintrel");
 }
 
 TEST(StoredRecord, PackKeepsLowBitsInFieldOrder) {
   p_type p{};
   for (int n = 1; n <= 22; ++n) Attr(p, n) = int16_t(n);
-  p.byte3 = 300;
-  p.byte22 = -1;
+  p.bat_skill = 300;
+  p.flags = -1;
   std::strcpy(p.name, "J. Ormsby");
   uint8_t rec[kRecordSize];
   std::memset(rec, 0xEE, sizeof rec);
@@ -149,7 +149,7 @@ TEST(StoredRecord, PackKeepsLowBitsInFieldOrder) {
   EXPECT_EQ(std::memcmp(rec + 22, "J. Ormsby\0", 10), 0);
   p_type back{};
   UnpackRecord(rec, back);
-  EXPECT_EQ(back.byte21, 21);
+  EXPECT_EQ(back.bowler_type, 21);
   EXPECT_STREQ(back.name, "J. Ormsby");
 }
 

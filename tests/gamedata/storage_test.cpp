@@ -14,6 +14,7 @@
 #include "support/disk_failure.h"
 #include "support/gamedir.h"
 #include "support/fs_probes.h"
+#include "support/seams.h"
 
 namespace {
 
@@ -90,8 +91,8 @@ TEST(Storage, GetPlayerReadsWholeRecords) {
 TEST(Storage, PutPlayerWritesTheRecordAndAllTitles) {
   GameDir g(kSmall);
   GetPlayer(17);
-  Player.byte3 = 200;
-  Player.byte22 = 0x1F3;  // only the low 8 bits are stored
+  Player.bat_skill = 200;
+  Player.flags = 0x1F3;  // only the low 8 bits are stored
   std::memcpy(Player.name, "Ferdinand Wolstenham", 20);
   std::memcpy(Team[2].abbr, "AMX", 4);
   PutPlayer(17);
@@ -108,7 +109,7 @@ TEST(Storage, PutPlayerWritesTheRecordAndAllTitles) {
   }
   std::memset(&Player, 0, sizeof Player);
   GetPlayer(17);
-  EXPECT_EQ(Player.byte3, 200);
+  EXPECT_EQ(Player.bat_skill, 200);
   EXPECT_STREQ(Player.name, "Ferdinand Wolstenham");
   EXPECT_STREQ(Team[2].abbr, "AMX");
 }
@@ -320,7 +321,7 @@ TEST(SafetyCopy, EachOfTwoGamesNamedAlikeHasItsOwn) {
   for (const char* name : {"OVALSTR.EXE", "ovalstr.exe"}) {
     UseGamePath(name);
     GetPlayer(1);
-    Player.byte3 = 99;
+    Player.bat_skill = 99;
     EXPECT_EQ(Failure([] { PutPlayer(1); }), std::nullopt) << name;
   }
   UseGamePath("");
@@ -366,7 +367,7 @@ TEST(SafetyCopy, TrustedOnlyWithTheGamesOwnBytes) {
     std::FILE* f = std::fopen("ovalstr.bak", "wb");
     ASSERT_TRUE(f && std::fwrite(copy.data(), 1, copy.size(), f) == copy.size() && std::fclose(f) == 0);
     GetPlayer(1);
-    Player.byte3 = 99;
+    Player.bat_skill = 99;
     std::optional<DiskError> e = Raised([] { PutPlayer(1); });
     EXPECT_EQ(ReadFileBytes("ovalstr.bak"), copy);
     if (c.trusted) {
@@ -434,7 +435,7 @@ TEST(StorageFailures, ReadOnlyGame) {
 // is a read failure, not a record of stale bytes.
 TEST(StorageFailures, ShortReadIsAReadFailure) {
   GameDir g(kSmall);
-  ASSERT_EQ(FindEXE(), kTable);
+  ASSERT_EQ(PlayerTableOffset(), kTable);
   fs::resize_file(g.game(), kTable + 100);
   EXPECT_EQ(Failure([] { GetPlayer(128); }), DiskPhase::Read);
   EXPECT_EQ(Failure([] { GetTeam(8); }), DiskPhase::Read);
@@ -493,7 +494,7 @@ TEST(GameFileChoice, OpensStayOnTheFileTheTableWasFoundIn) {
 
   GetPlayer(1);
   EXPECT_EQ(std::string(Player.name), first);
-  Player.byte3 = 151;
+  Player.bat_skill = 151;
   PutPlayer(1);
   EXPECT_EQ(ReadFileBytes("ovalstr.exe"), intruder);
   EXPECT_EQ(ReadFileBytes("OVALSTR.EXE")[kTable + 2], 151);

@@ -33,7 +33,7 @@ inline std::vector<WriteOp> WriteOps() {
     return std::function<void()>([=] { whole ? PutWholeTeam(t, *b) : PutTeam(t, *b); });
   };
   return {
-      {"PutPlayer", [] { GetPlayer(1); Player.byte3 = 100; return std::function<void()>([] { PutPlayer(1); }); }},
+      {"PutPlayer", [] { GetPlayer(1); Player.bat_skill = 100; return std::function<void()>([] { PutPlayer(1); }); }},
       {"PutTeam", [=] { return team_write(1, false); }},
       {"PutWholeTeam", [=] { return team_write(2, true); }},
   };

@@ -18,17 +18,17 @@ namespace {
 p_type KnownPlayer() {
   p_type p{};
   std::strcpy(p.name, "Test Player");
-  p.byte3 = int16_t(BatStored(10, 0));
-  AverageStore(490, p.byte5, p.byte6);    // 49.0 suggests 14.0
-  p.byte7 = int16_t(BowlStored(10, 0));
-  AverageStore(300, p.byte9, p.byte10);   // 30.0 suggests 10.0
-  p.byte11 = int16_t(FieldStored(12, 5));
-  p.byte13 = 4;                           // Mid wicket
-  p.byte15 = int16_t(RunStored(7, 3));
-  p.byte17 = 2;                           // Medium
-  p.byte19 = 19;
-  p.byte21 = 1;                           // medium bowler
-  p.byte22 = 4 | 8;                       // batsman, left-handed
+  p.bat_skill = int16_t(BatStored(10, 0));
+  AverageStore(490, p.bat_average_low, p.bat_average_high);    // 49.0 suggests 14.0
+  p.bowl_skill = int16_t(BowlStored(10, 0));
+  AverageStore(300, p.bowl_average_low, p.bowl_average_high);   // 30.0 suggests 10.0
+  p.field_skill = int16_t(FieldStored(12, 5));
+  p.field_position = 4;                           // Mid wicket
+  p.run_skill = int16_t(RunStored(7, 3));
+  p.run_speed = 2;                           // Medium
+  p.photo_number = 19;
+  p.bowler_type = 1;                           // medium bowler
+  p.flags = 4 | 8;                       // batsman, left-handed
   return p;
 }
 
@@ -224,9 +224,9 @@ TEST(EditorKeys, LeaveTheseBytesInTheGameFile) {
 
 TEST(EditorKeys, ToggleWritesThePlayerShownAfterAStepStoppedAtItsLimit) {
   EditorBench b;
-  int before = b.Record(120).byte22;
+  int before = b.Record(120).flags;
   b.Run(120, Ext(72) + "aq");  // Up on team 8 stays on player 120
-  EXPECT_EQ(b.Record(120).byte22, before ^ 8);
+  EXPECT_EQ(b.Record(120).flags, before ^ 8);
   EXPECT_EQ(player, 120);
 }
 

@@ -78,7 +78,7 @@ class EditorBench {
   void Run(int n, const std::string& keys) {
     player = n;
     script.keys(keys);
-    EditPlayer();
+    PlayerEditor();
   }
 
   ScriptConsole screen;  // attaches its own backend; ours replaces it

@@ -48,7 +48,7 @@ TEST_F(FileStatisticsTest, TeamsRankedWithTiesInTeamOrder) {
   SetTeam(1, 14, RunStored(9, 5));
   SetByte(16, 14, RunStored(9, 4));
   sc_.script().key('x');
-  FileStatistics();
+  TeamComparison();
 
   // Means as whole and tenth, cut (not rounded); ties keep team order:
   // batting all 9.4; bowling 8.0 (teams 2, 4), 7.0, 6.0 (3, 8), 5.0, 3.0,
@@ -62,9 +62,9 @@ TEST_F(FileStatisticsTest, TeamsRankedWithTiesInTeamOrder) {
 // The bar's cell of a team is filled before its players are read: with
 // the game file gone, the first read fails under a bar with one full cell.
 TEST_F(FileStatisticsTest, BarCellFilledBeforeTheTeamIsRead) {
-  FindEXE();
+  PlayerTableOffset();
   std::remove(gd_.game().c_str());
-  EXPECT_THROW(FileStatistics(), DiskError);
+  EXPECT_THROW(TeamComparison(), DiskError);
   EXPECT_EQ(sc_.text(1, 1, 31), "Gathering statistics [\xB2\xB1\xB1\xB1\xB1\xB1\xB1\xB1]");
   EXPECT_EQ(sc_.fg(1, 1), 7);
   EXPECT_EQ(sc_.fg(23, 1), 9);

@@ -12,7 +12,8 @@
 #include "gamedata/records.h"
 #include "gamedata/storage.h"
 #include "screens/screens.h"
-#include "shell/random.h"
+#include "gamedata/random.h"
+#include "support/seams.h"
 
 namespace {
 
@@ -63,8 +64,8 @@ class EditorClicks : public testing::TestWithParam<Case> {};
 
 TEST_P(EditorClicks, DoWhatTheirKeysDo) {
   const Case& c = GetParam();
-  End clicked = RunOn(c.player, c.clicks, EditPlayer);
-  End typed = RunOn(c.player, [&](S& s) { s.keys(c.keys); }, EditPlayer);
+  End clicked = RunOn(c.player, c.clicks, PlayerEditor);
+  End typed = RunOn(c.player, [&](S& s) { s.keys(c.keys); }, PlayerEditor);
   ExpectAlike(clicked, typed);
 }
 
@@ -140,8 +141,8 @@ INSTANTIATE_TEST_SUITE_P(Mouse, EditorClicks, testing::ValuesIn(kEditorClicks),
 // The help screen comes back to the editor on a click; its last line says
 // how the terminal's own selection is reached.
 TEST(HelpScreenClicks, AClickReturnsAndTheHintShowsWithTheMouse) {
-  ExpectAlike(RunOn(3, [](S& s) { s.keys(";"); s.click(40, 10); s.keys("q"); }, EditPlayer),
-              RunOn(3, [](S& s) { s.keys(";xq"); }, EditPlayer));
+  ExpectAlike(RunOn(3, [](S& s) { s.keys(";"); s.click(40, 10); s.keys("q"); }, PlayerEditor),
+              RunOn(3, [](S& s) { s.keys(";xq"); }, PlayerEditor));
   // A release, the wheel and a double click's second half are no click.
   ExpectAlike(RunOn(3,
                     [](S& s) {
@@ -220,14 +221,14 @@ INSTANTIATE_TEST_SUITE_P(Mouse, PickerClicks, testing::ValuesIn(kPickerClicks),
 // ---- the team comparison ------------------------------------------------------
 
 TEST(TeamComparisonClicks, AClickReturnsAsAKeyDoes) {
-  ExpectAlike(RunOn(1, [](S& s) { s.click(1, 1, 3); }, FileStatistics),
-              RunOn(1, [](S& s) { s.keys("x"); }, FileStatistics));
+  ExpectAlike(RunOn(1, [](S& s) { s.click(1, 1, 3); }, TeamComparison),
+              RunOn(1, [](S& s) { s.keys("x"); }, TeamComparison));
   // What is no click waits on.
   EditorBench b;
   b.script.mouse({con::Mouse::Release, 1, 1, 1});
   b.script.wheel(false);
   b.script.keys("x");
-  FileStatistics();
+  TeamComparison();
   EXPECT_EQ(b.script.pending(), 0u);
 }
 

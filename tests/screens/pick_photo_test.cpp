@@ -26,7 +26,7 @@ int Pick(EditorBench& b, const std::string& keys) {
   b.script.keys(keys);
   PickPhoto();
   EXPECT_EQ(b.script.pending(), 0u);
-  return b.Record(7).byte19;
+  return b.Record(7).photo_number;
 }
 
 std::string Padded(const char* s) {
@@ -75,7 +75,7 @@ TEST(PhotoPicker, EscapeChangesAndWritesNothing) {
   EXPECT_EQ(Pick(b, Repeat(kDown, 3) + "\x1b"), 30);
   before[size_t(b.NamesAt())] = '#';
   EXPECT_EQ(b.dir.bytes(), before);
-  EXPECT_EQ(Player.byte19, 30);
+  EXPECT_EQ(Player.photo_number, 30);
 }
 
 }  // namespace

@@ -11,9 +11,10 @@
 #include "gamedata/records.h"
 #include "gamedata/storage.h"
 #include "screens/screens.h"
-#include "shell/random.h"
+#include "gamedata/random.h"
 #include "support/golden_screen.h"
 #include "support/write_watch.h"
+#include "support/seams.h"
 
 namespace {
 
@@ -31,9 +32,12 @@ std::vector<uint8_t> ExpectedFile(const EditorBench& b, int t, const Team16& dra
   for (int pos = 1; pos <= 16; ++pos) {
     const Drawn& d = drawn[size_t(pos - 1)];
     uint8_t* rec = want.data() + b.RecordAt((t - 1) * 16 + pos);
-    const std::pair<int, int> bytes[] = {{3, d.bat},       {5, d.bat_low},   {6, d.bat_high},
-                                         {7, d.bowl},      {9, d.bowl_low},  {10, d.bowl_high},
-                                         {11, d.field},    {15, d.run},      {17, d.speed}};
+    const std::pair<int, int> bytes[] = {
+        {attr::BatSkill, d.bat},          {attr::BatAverageLow, d.bat_low},
+        {attr::BatAverageHigh, d.bat_high}, {attr::BowlSkill, d.bowl},
+        {attr::BowlAverageLow, d.bowl_low}, {attr::BowlAverageHigh, d.bowl_high},
+        {attr::FieldSkill, d.field},      {attr::RunSkill, d.run},
+        {attr::RunSpeed, d.speed}};
     for (auto [n, v] : bytes) rec[n - 1] = uint8_t(v);
   }
   return want;
@@ -179,9 +183,9 @@ TEST(Randomiser, StrictnessZeroGivesTheLevelByRole) {
     p_type p = b.Record(16 + pos);
     // Positions 12-16 lose 3 from batting; the average is 3.5 a step.
     const int bat = pos <= 11 ? 10 : 7;
-    EXPECT_EQ(AverageTenths(p.byte5, p.byte6), pos <= 11 ? 350u : 245u);
-    EXPECT_EQ(BatShown(p.byte3).whole, bat);
-    unsigned bowl_avg = AverageTenths(p.byte9, p.byte10);
+    EXPECT_EQ(AverageTenths(p.bat_average_low, p.bat_average_high), pos <= 11 ? 350u : 245u);
+    EXPECT_EQ(BatShown(p.bat_skill).whole, bat);
+    unsigned bowl_avg = AverageTenths(p.bowl_average_low, p.bowl_average_high);
     if (pos <= 7) {
       // A batsman's bowling is R(5) limited to 1..4: 93.0 down to 72.0.
       EXPECT_GE(bowl_avg, 720u);
@@ -189,11 +193,11 @@ TEST(Randomiser, StrictnessZeroGivesTheLevelByRole) {
     } else {
       EXPECT_EQ(bowl_avg, pos == 8 ? 510u : 300u);
     }
-    EXPECT_EQ(p.byte17, 3);
-    EXPECT_EQ(FieldShown(p.byte11).whole, 10);
-    EXPECT_EQ(RunShown(p.byte15).whole, 10);
+    EXPECT_EQ(p.run_speed, 3);
+    EXPECT_EQ(FieldShown(p.field_skill).whole, 10);
+    EXPECT_EQ(RunShown(p.run_skill).whole, 10);
     if (pos == 1) {
-      EXPECT_EQ(p.byte3, 116);  // R(1) = 0: no tenth
+      EXPECT_EQ(p.bat_skill, 116);  // R(1) = 0: no tenth
     }
   }
 }

@@ -25,7 +25,7 @@ struct Known {
   const char* name;
   int bat_w, bat_t, bowl_w, bowl_t, field_w, field_t, run_w, run_t;
   unsigned bat_avg, bowl_avg;  // tenths
-  int byte21, byte22;
+  int bowler_type, flags;
 };
 
 // Team 1 of the fixture. Position 3 has bowler type 3, position 5 a name of
@@ -52,14 +52,14 @@ const Known kTeam[16] = {
 p_type Make(const Known& k) {
   p_type p{};
   std::strncpy(p.name, k.name, 20);
-  p.byte3 = int16_t(BatStored(k.bat_w, k.bat_t));
-  p.byte7 = int16_t(BowlStored(k.bowl_w, k.bowl_t));
-  p.byte11 = int16_t(FieldStored(k.field_w, k.field_t));
-  p.byte15 = int16_t(RunStored(k.run_w, k.run_t));
-  AverageStore(k.bat_avg, p.byte5, p.byte6);
-  AverageStore(k.bowl_avg, p.byte9, p.byte10);
-  p.byte21 = int16_t(k.byte21);
-  p.byte22 = int16_t(k.byte22);
+  p.bat_skill = int16_t(BatStored(k.bat_w, k.bat_t));
+  p.bowl_skill = int16_t(BowlStored(k.bowl_w, k.bowl_t));
+  p.field_skill = int16_t(FieldStored(k.field_w, k.field_t));
+  p.run_skill = int16_t(RunStored(k.run_w, k.run_t));
+  AverageStore(k.bat_avg, p.bat_average_low, p.bat_average_high);
+  AverageStore(k.bowl_avg, p.bowl_average_low, p.bowl_average_high);
+  p.bowler_type = int16_t(k.bowler_type);
+  p.flags = int16_t(k.flags);
   p.byte1 = 0xA5;  // game data rides along
   return p;
 }
@@ -109,7 +109,7 @@ class TeamBrowser : public ::testing::Test {
   // waits when the script has run out.
   int Run() {
     try {
-      return TeamStatistics();
+      return ::TeamBrowser();
     } catch (const con::ScriptBackend::ScriptEnd&) {
       return -1;
     }
@@ -611,7 +611,7 @@ TEST(BrowserWrites, LeavingWithoutAMoveKeepsWhatAnotherProgramChanged) {
     b.script.before[0] = [&b] { b.Poke(b.RecordAt(3) + 22, '#'); };
     std::vector<uint8_t> want = b.dir.bytes();
     want[size_t(b.RecordAt(3) + 22)] = '#';
-    EXPECT_EQ(Failure([] { TeamStatistics(); }), std::nullopt);
+    EXPECT_EQ(Failure([] { ::TeamBrowser(); }), std::nullopt);
     EXPECT_EQ(b.dir.bytes(), want);
     EXPECT_FALSE(std::filesystem::exists(b.dir.dir() + "/ovalstr.bak")) << "nothing was written";
   }
@@ -626,7 +626,7 @@ TEST(BrowserWrites, AMoveOverAnotherProgramsChangeWritesNothing) {
   b.script.before[0] = [&b] { b.Poke(b.RecordAt(3) + 22, '#'); };
   std::vector<uint8_t> want = b.dir.bytes();
   want[size_t(b.RecordAt(3) + 22)] = '#';
-  std::optional<DiskError> e = Raised([] { TeamStatistics(); });
+  std::optional<DiskError> e = Raised([] { ::TeamBrowser(); });
   ASSERT_TRUE(e.has_value());
   EXPECT_EQ(e->phase, DiskPhase::Write);
   EXPECT_EQ(e->reason, kChangedElsewhere);

@@ -7,10 +7,12 @@
 
 #include "gamedata/diskerror.h"
 #include "gamedata/records.h"
-#include "shell/random.h"
+#include "gamedata/random.h"
+#include "screens/screens.h"
 #include "shell/shell.h"
 #include "support/console_fixture.h"
 #include "support/gamedir.h"
+#include "support/seams.h"
 
 namespace {
 
@@ -50,7 +52,7 @@ TEST(Random, StateWrapsInThirtyTwoBits) {
   EXPECT_EQ(r, int((s >> 16) & 32767u));
 }
 
-TEST(InfoScreen, EndsWithTitlesInPlaceAndNothingStray) {
+TEST(TitleScreen, EndsWithTitlesInPlaceAndNothingStray) {
   ScriptConsole screen;
   CursorSpy spy;
   con::attach(&spy);
@@ -59,7 +61,7 @@ TEST(InfoScreen, EndsWithTitlesInPlaceAndNothingStray) {
   con::cprintf("leftover");
   SetRandomState(1);
   spy.key('x');
-  InfoScreen();
+  TitleScreen();
 
   EXPECT_EQ(spy.pending(), 0u) << "the key is read";
   EXPECT_EQ(spy.shape, 0) << "cursor hidden while waiting";
@@ -90,25 +92,25 @@ TEST(InfoScreen, EndsWithTitlesInPlaceAndNothingStray) {
 }
 
 // A click of any button is any key; a release or the wheel is not.
-TEST(InfoScreen, AClickIsAnyKey) {
+TEST(TitleScreen, AClickIsAnyKey) {
   ScriptConsole screen;
   con::ScriptBackend& s = screen.script();
   s.mouse({con::Mouse::Release, 40, 12, 1});
   s.wheel(true);
   s.click(40, 12, 3);
   s.key('x');
-  InfoScreen();
+  TitleScreen();
   EXPECT_EQ(s.pending(), 2u) << "the click ended it: its release and the key wait";
 }
 
 // 35 slide-in frames of 100 ms, four pauses of 500 ms, and 100 ms per typed
 // group: from state 1 the generator gives 15 groups for text 4 and 22 for
 // text 5.
-TEST(InfoScreen, TakesItsTimeFromTheDraws) {
+TEST(TitleScreen, TakesItsTimeFromTheDraws) {
   ScriptConsole screen;
   SetRandomState(1);
   screen.script().key(' ');
-  InfoScreen();
+  TitleScreen();
   EXPECT_EQ(screen.script().micros(), (3500 + 4 * 500 + (15 + 22) * 100) * 1000LL);
 }
 

@@ -22,6 +22,7 @@
 #include "support/disk_failure.h"
 #include "support/console_fixture.h"
 #include "support/gamedir.h"
+#include "screens/screens.h"
 #include "teamfile/teamfile.h"
 
 namespace fs = std::filesystem;
@@ -114,7 +115,7 @@ TEST(GameFileFaults, MadeReadOnlyWhileRunning) {
     auto block = GetTeam(1);
     GetPlayer(1);
     if (chmod(g.game().c_str(), 0444) != 0 && geteuid() != kNobody) return std::string("chmod\n");
-    Player.byte3 = 48;
+    Player.bat_skill = 48;
     fault += Expect("PutPlayer", Failure([] { PutPlayer(1); }), DiskPhase::Write);
     MemSwapPlayers(1, 2, *block);
     fault += Expect("PutTeam", Failure([&] { PutTeam(1, *block); }), DiskPhase::Read);
@@ -159,7 +160,7 @@ TEST(GameFileFaults, WritesRefusedByTheDisk) {
     signal(SIGXFSZ, SIG_IGN);
     rlimit lim{kTable - 406, kTable - 406};
     if (setrlimit(RLIMIT_FSIZE, &lim) != 0) return std::string("setrlimit\n");
-    Player.byte3 = 48;
+    Player.bat_skill = 48;
     std::string fault = Expect("PutPlayer", Failure([] { PutPlayer(1); }), DiskPhase::Write);
     MemSwapPlayers(1, 2, *block);
     fault += Expect("PutTeam", Failure([&] { PutTeam(1, *block); }), DiskPhase::Write);

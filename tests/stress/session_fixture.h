@@ -50,8 +50,8 @@ std::string ChangesOutsideOwned(const std::vector<uint8_t>& before,
 // 78 bytes and every abbreviation ends with its NUL.
 std::string CheckTitles(const std::vector<uint8_t>& game, int32_t base);
 // Empty when every team not in `loaded` holds the same players'
-// uninterpreted bytes as before (the nine game bytes, bits 2-7 of byte21 and
-// bits 4-7 of byte22), compared as a multiset since players move within
+// uninterpreted bytes as before (the nine game bytes, bits 2-7 of bowler_type and
+// bits 4-7 of flags), compared as a multiset since players move within
 // their team; a loaded team's players carry those of some earlier player.
 std::string CheckGameBytes(const std::vector<uint8_t>& before,
                            const std::vector<uint8_t>& after, int32_t base,

@@ -17,11 +17,12 @@
 #include "gamedata/storage.h"
 #include "platform/platform.h"
 #include "screens/screens.h"
-#include "shell/batch.h"
-#include "shell/random.h"
+#include "batch/batch.h"
+#include "gamedata/random.h"
 #include "support/console_fixture.h"
 #include "support/gamedir.h"
 #include "teamfile/teamfile.h"
+#include "support/seams.h"
 
 namespace fs = std::filesystem;
 
@@ -83,7 +84,7 @@ const Scenario kScenarios[] = {
     {"a player edited",
      [] {
        GetPlayer(40);
-       Player.byte3 = 77;
+       Player.bat_skill = 77;
        std::strcpy(Team[3].name, "Renamed");
        return std::function<void()>([] { PutPlayer(40); });
      }},

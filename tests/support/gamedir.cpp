@@ -10,6 +10,7 @@
 
 #include "gamedata/locator.h"
 #include "platform/platform.h"
+#include "support/seams.h"
 
 namespace fs = std::filesystem;
 

@@ -11,21 +11,21 @@ namespace {
 p_type Make(const char* name) {
   p_type p{};
   std::strncpy(p.name, name, sizeof p.name - 1);
-  p.byte3 = 48;    // batting 14.9
-  p.byte7 = 31;    // bowling 1.0
-  p.byte11 = 100;  // fielding 14.5
-  p.byte15 = 195;  // running 14.8
+  p.bat_skill = 48;    // batting 14.9
+  p.bowl_skill = 31;    // bowling 1.0
+  p.field_skill = 100;  // fielding 14.5
+  p.run_skill = 195;  // running 14.8
   return p;
 }
 
 TEST(SummaryLine, FieldsInTheirColumns) {
   p_type p = Make("Abcdefghijklmnopqrst");  // 20 characters
-  p.byte22 = 8 | 2 | 4 | 1;
-  p.byte21 = 2;
-  p.byte5 = 196;  // 45.2
-  p.byte6 = 1;
-  p.byte13 = 12;
-  p.byte17 = 4;
+  p.flags = 8 | 2 | 4 | 1;
+  p.bowler_type = 2;
+  p.bat_average_low = 196;  // 45.2
+  p.bat_average_high = 1;
+  p.field_position = 12;
+  p.run_speed = 4;
   EXPECT_EQ(SummaryLine(p),
             "Abcdefghijklmnopqrst      L A/R  Bat  K Fast 14.9  1.0 14.5 14.8 45.2 0.0 "
             "Third man Very Fast");
@@ -33,14 +33,14 @@ TEST(SummaryLine, FieldsInTheirColumns) {
 
 TEST(SummaryLine, OtherFlagsAndExtremeAverages) {
   p_type p = Make("Smith");
-  p.byte3 = 242;   // 1.0
-  p.byte7 = 189;   // 14.9
-  p.byte11 = 70;   // 1.0
-  p.byte15 = 70;   // 1.0
-  p.byte21 = 1 | 252;
-  p.byte5 = p.byte6 = 255;  // 6553.5
-  p.byte10 = 1;             // 25.6
-  p.byte17 = 0;
+  p.bat_skill = 242;   // 1.0
+  p.bowl_skill = 189;   // 14.9
+  p.field_skill = 70;   // 1.0
+  p.run_skill = 70;   // 1.0
+  p.bowler_type = 1 | 252;
+  p.bat_average_low = p.bat_average_high = 255;  // 6553.5
+  p.bowl_average_high = 1;             // 25.6
+  p.run_speed = 0;
   EXPECT_EQ(SummaryLine(p),
             "Smith                     R Spec Bowl   Med   1.0 14.9  1.0  1.0 6553.5 25.6 "
             "Keeper    Very Slow");
@@ -48,23 +48,23 @@ TEST(SummaryLine, OtherFlagsAndExtremeAverages) {
 
 TEST(SummaryLine, BowlerTypesByTheirBits) {
   struct Case {
-    int byte21;
+    int bowler_type;
     const char* text;
   } cases[] = {{0, "Spin "}, {1, "Med  "}, {2, "Fast "}, {3, "Fast "}, {4, "Spin "}};
   for (const Case& c : cases) {
     p_type p = Make("X");
-    p.byte21 = static_cast<int16_t>(c.byte21);
-    EXPECT_EQ(SummaryLine(p).substr(40, 5), c.text) << c.byte21;
+    p.bowler_type = static_cast<int16_t>(c.bowler_type);
+    EXPECT_EQ(SummaryLine(p).substr(40, 5), c.text) << c.bowler_type;
   }
 }
 
 // Values without a text leave only the separating blanks.
 TEST(SummaryLine, UnnamedPositionAndSpeed) {
   p_type p = Make("X");
-  p.byte13 = 13;
-  p.byte17 = 5;
+  p.field_position = 13;
+  p.run_speed = 5;
   EXPECT_EQ(SummaryLine(p).substr(45), "14.9  1.0 14.5 14.8 0.0 0.0  ");
-  p.byte17 = 2;
+  p.run_speed = 2;
   EXPECT_EQ(SummaryLine(p).substr(45), "14.9  1.0 14.5 14.8 0.0 0.0  Medium");
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "gamedata/storage.h"
+#include "screens/screens.h"
 #include "teamfile/teamfile.h"
 #include "support/fs_probes.h"
 #include "support/write_watch.h"

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "gamedata/storage.h"
+#include "screens/screens.h"
 #include "teamfile/teamfile.h"
 #include "teamfile_fixture.h"
 

@@ -16,12 +16,12 @@ p_type WithAllBytes(int v) {
 TEST(SixBit, CodeIsItsOwnInverseOverItsCharacters) {
   const std::string code = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789{}";
   for (int v = 0; v < 64; ++v) {
-    EXPECT_EQ(dc(v), code[v]) << v;
-    EXPECT_EQ(ec(code[v]), v) << code[v];
+    EXPECT_EQ(SixBitChar(v), code[v]) << v;
+    EXPECT_EQ(SixBitValue(code[v]), v) << code[v];
   }
   for (int c = 0; c < 256; ++c) {
     if (code.find(static_cast<char>(c)) != std::string::npos) continue;
-    EXPECT_EQ(ec(static_cast<char>(c)), -1) << c;
+    EXPECT_EQ(SixBitValue(static_cast<char>(c)), -1) << c;
   }
 }
 
@@ -79,8 +79,8 @@ TEST(SixBit, DecodeRefusesWordsThatAreNotThirtyCodeCharacters) {
 // Bits 4 and 5 of the last carriers carry nothing.
 TEST(SixBit, DecodeIgnoresUnusedCarrierBits) {
   std::string word = std::string(30, 'A');
-  word[3] = dc(48);
-  word[7] = dc(48);
+  word[3] = SixBitChar(48);
+  word[7] = SixBitChar(48);
   p_type p = WithAllBytes(9);
   ASSERT_TRUE(DecodeWord(word, p));
   for (int n = 1; n <= 22; ++n) EXPECT_EQ(Attr(p, n), 0);

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "gamedata/storage.h"
+#include "screens/screens.h"
 #include "teamfile/teamfile.h"
 
 GameSpec TeamFileTest::SmallGame() {

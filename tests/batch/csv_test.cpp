@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "shell/batch.h"
-#include "shell/fields.h"
+#include "batch/batch.h"
+#include "batch/fields.h"
 #include "gamedata/locator.h"
 #include "support/gamedir.h"
 #include "tables_fixture.h"
+#include "support/seams.h"
 
 namespace {
 
@@ -155,27 +156,27 @@ TEST(RoundTrip, OneChangedCellChangesExactlyThatField) {
 TEST(Import, EqualCellLeavesBytesThatShowAlikeAlone) {
   GameTables g = Generated();
   p_type p = PlayerIn(g, 5);
-  p.byte3 = 19;  // shows 14.1, as 47 does; entering 14.1 would store 59
+  p.bat_skill = 19;  // shows 14.1, as 47 does; entering 14.1 would store 59
   SetPlayerIn(g, 5, p);
   ImportResult r = Apply("player,batting_skill\n5,14.1\n", g);
   ASSERT_TRUE(r.problems.empty());
-  EXPECT_EQ(PlayerIn(r.after, 5).byte3, 19);
+  EXPECT_EQ(PlayerIn(r.after, 5).bat_skill, 19);
   r = Apply("player,batting_skill\n5,14.2\n", g);
-  EXPECT_EQ(PlayerIn(r.after, 5).byte3, 57);  // 14.2: 60 less (13 * 2 + 5) / 10
+  EXPECT_EQ(PlayerIn(r.after, 5).bat_skill, 57);  // 14.2: 60 less (13 * 2 + 5) / 10
 }
 
 TEST(Import, RunningSpeedChangedInTheRowComesAfterTheSkill) {
   GameTables g = Generated();
   p_type p = PlayerIn(g, 9);
-  p.byte15 = int16_t(RunStored(2, 0));
-  p.byte17 = 0;
+  p.run_skill = int16_t(RunStored(2, 0));
+  p.run_speed = 0;
   SetPlayerIn(g, 9, p);
   // The speed's cell is the old one: the skill's speed stands.
   ImportResult r = Apply("running_speed,running_skill,player\nVery Slow,13.0,9\n", g);
   ASSERT_TRUE(r.problems.empty());
-  EXPECT_EQ(PlayerIn(r.after, 9).byte17, 4);
+  EXPECT_EQ(PlayerIn(r.after, 9).run_speed, 4);
   r = Apply("running_speed,running_skill,player\nSlow,13.0,9\n", g);
-  EXPECT_EQ(PlayerIn(r.after, 9).byte17, 1);
+  EXPECT_EQ(PlayerIn(r.after, 9).run_speed, 1);
 }
 
 TEST(Import, ByTeamAndSlotWithAByteOrderMarkAndLfLineEnds) {
@@ -200,7 +201,7 @@ TEST(Import, TeamTitlesFromAnyRowOfTheTeam) {
 TEST(Import, DescriptionIsReadOnlyButMayLagAChangedPhoto) {
   GameTables g = Generated();
   p_type p = PlayerIn(g, 1);
-  p.byte19 = 5;  // "Long brown hair"
+  p.photo_number = 5;  // "Long brown hair"
   SetPlayerIn(g, 1, p);
   EXPECT_TRUE(Apply("player,photo,description\n1,6,Long brown hair\n", g).problems.empty());
   EXPECT_TRUE(Apply("player,photo,description\n1,6,Unshaven\n", g).problems.empty());
@@ -315,7 +316,7 @@ TEST(WriteGameTables, WritesOnlyTheTeamsThatChanged) {
 
   GameTables after = before;
   p_type p = PlayerIn(after, 40);
-  p.byte3 = 48;
+  p.bat_skill = 48;
   SetPlayerIn(after, 40, p);
   std::strcpy(after.teams[6].name, "Kew");
   EXPECT_EQ(WriteGameTables(before, after), 1);

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "shell/fields.h"
+#include "batch/fields.h"
 
 namespace {
 
@@ -14,17 +14,17 @@ namespace {
 p_type Base() {
   p_type p{};
   std::strcpy(p.name, "N. Upcott");
-  p.byte3 = 151;  // batting 7.5
-  p.byte5 = 163;  // batting average 41.9
-  p.byte6 = 1;
-  p.byte7 = 20;  // bowling 1.9
-  p.byte11 = 98;  // fielding 13.5
-  p.byte13 = 8;   // Point
-  p.byte15 = 84;  // running 2.5
-  p.byte17 = 0;
-  p.byte19 = 46;
-  p.byte21 = 0xFC | 1;  // Medium
-  p.byte22 = 0xF0;      // Right, specialist, bowler, no keeper
+  p.bat_skill = 151;  // batting 7.5
+  p.bat_average_low = 163;  // batting average 41.9
+  p.bat_average_high = 1;
+  p.bowl_skill = 20;  // bowling 1.9
+  p.field_skill = 98;  // fielding 13.5
+  p.field_position = 8;   // Point
+  p.run_skill = 84;  // running 2.5
+  p.run_speed = 0;
+  p.photo_number = 46;
+  p.bowler_type = 0xFC | 1;  // Medium
+  p.flags = 0xF0;      // Right, specialist, bowler, no keeper
   return p;
 }
 
@@ -147,11 +147,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Fields, TextForValuesWithoutANameIsTheirNumber) {
   p_type p = Base();
-  p.byte21 = 0xFF;  // bowler type 3
-  p.byte13 = 13;
-  p.byte17 = 5;
-  p.byte19 = 200;
-  p.byte3 = 47;  // the batting rule's remainder 0
+  p.bowler_type = 0xFF;  // bowler type 3
+  p.field_position = 13;
+  p.run_speed = 5;
+  p.photo_number = 200;
+  p.bat_skill = 47;  // the batting rule's remainder 0
   EXPECT_EQ(FieldText(Column::BowlerType, p), "3");
   EXPECT_EQ(FieldText(Column::FieldingPosition, p), "13");
   EXPECT_EQ(FieldText(Column::RunningSpeed, p), "5");

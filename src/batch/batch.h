@@ -16,7 +16,7 @@ struct GameTables {
   t_type teams[9]{};
 };
 
-// Read from the game file with GetTeam (DiskError on failure).
+// Read from the game file (DiskError on failure).
 GameTables ReadGameTables();
 p_type PlayerIn(const GameTables& g, int n);  // player number 1..128
 void SetPlayerIn(GameTables& g, int n, const p_type& p);

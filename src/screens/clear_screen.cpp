@@ -1,5 +1,5 @@
 #include "console/console.h"
-#include "shell/shell.h"
+#include "screens/screens.h"
 
 // The text colour is left alone: callers set their own before drawing.
 void ClearScreen() {

@@ -2,8 +2,8 @@
 // changed field, in the words of the CSV's columns.
 #include <cstring>
 
-#include "shell/batch.h"
-#include "shell/fields.h"
+#include "batch/batch.h"
+#include "batch/fields.h"
 
 namespace {
 
@@ -11,10 +11,10 @@ namespace {
 // alike; -1 for the other fields, whose text tells every value apart.
 int SkillByte(Column c) {
   switch (c) {
-    case Column::BattingSkill: return 3;
-    case Column::BowlingSkill: return 7;
-    case Column::FieldingSkill: return 11;
-    case Column::RunningSkill: return 15;
+    case Column::BattingSkill: return attr::BatSkill;
+    case Column::BowlingSkill: return attr::BowlSkill;
+    case Column::FieldingSkill: return attr::FieldSkill;
+    case Column::RunningSkill: return attr::RunSkill;
     default: return -1;
   }
 }
@@ -23,10 +23,12 @@ int SkillByte(Column c) {
 // editor carries along, reported by number when they differ.
 int HiddenBits(int n) {
   switch (n) {
-    case 3: case 5: case 6: case 7: case 9: case 10: case 11: case 13:
-    case 15: case 17: case 19: return 0;
-    case 21: return 0xFF & ~kBowlerType;
-    case 22: return 0xFF & ~(kKeeper | kAllRounder | kBatsman | kLeftHanded);
+    case attr::BatSkill: case attr::BatAverageLow: case attr::BatAverageHigh:
+    case attr::BowlSkill: case attr::BowlAverageLow: case attr::BowlAverageHigh:
+    case attr::FieldSkill: case attr::FieldPosition: case attr::RunSkill:
+    case attr::RunSpeed: case attr::PhotoNumber: return 0;
+    case attr::BowlerType: return 0xFF & ~kBowlerType;
+    case attr::Flags: return 0xFF & ~(kKeeper | kAllRounder | kBatsman | kLeftHanded);
     default: return 0xFF;
   }
 }
@@ -49,7 +51,7 @@ void DiffPlayer(int n, const p_type& a, const p_type& b, std::vector<std::string
               std::to_string(Attr(b, k) & 0xFF) + ")";
     out.push_back(line);
   }
-  for (int k = 1; k <= 22; ++k) {
+  for (int k = 1; k <= attr::kCount; ++k) {
     int x = Attr(a, k) & 0xFF, y = Attr(b, k) & 0xFF;
     if (((x ^ y) & HiddenBits(k)) == 0) continue;
     out.push_back(label + "byte" + std::to_string(k) + " " + std::to_string(x) + " -> " +

@@ -6,7 +6,6 @@
 #include "gamedata/records.h"
 #include "gamedata/storage.h"
 #include "screens/screens.h"
-#include "shell/shell.h"
 
 namespace {
 
@@ -32,10 +31,10 @@ void GatherMeans(Means bat, Means bwl, Means fld, Means run) {
     bat[tm] = bwl[tm] = fld[tm] = run[tm] = 0;
     for (int p = 1; p <= 16; ++p) {
       GetPlayer((tm - 1) * 16 + p);
-      bat[tm] += Rating(BatShown(Player.byte3));
-      bwl[tm] += Rating(BowlShown(Player.byte7));
-      fld[tm] += Rating(FieldShown(Player.byte11));
-      run[tm] += Rating(RunShown(Player.byte15));
+      bat[tm] += Rating(BatShown(Player.bat_skill));
+      bwl[tm] += Rating(BowlShown(Player.bowl_skill));
+      fld[tm] += Rating(FieldShown(Player.field_skill));
+      run[tm] += Rating(RunShown(Player.run_skill));
     }
     bat[tm] /= 16;
     bwl[tm] /= 16;
@@ -69,7 +68,7 @@ void ShowRanking(const SkillList& list) {
 
 }  // namespace
 
-void FileStatistics() {
+void TeamComparison() {
   Means bat, bwl, fld, run;
   GatherMeans(bat, bwl, fld, run);
   ClearScreen();

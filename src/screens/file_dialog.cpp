@@ -1,4 +1,4 @@
-#include "teamfile/dialog.h"
+#include "screens/file_dialog.h"
 
 #include "console/console.h"
 #include "screens/dialog_parts.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/batch.h"
-#include "shell/fields.h"
+#include "batch/batch.h"
+#include "batch/fields.h"
 #include "tables_fixture.h"
 
 namespace {
@@ -66,7 +66,7 @@ TEST(SheetValues, EveryStoredSkillByteInEveryFormOfItsValueChangesNothing) {
     for (int half = 0; half < 2; ++half) {
       GameTables before = EveryPlayer(g, [&](int n, p_type& p) {
         Attr(p, s.attr) = int16_t(half * 128 + n - 1);
-        p.byte17 = int16_t((RunShown(p.byte15).whole / 3 + 2) % 5);
+        p.run_speed = int16_t((RunShown(p.run_skill).whole / 3 + 2) % 5);
       });
       for (int form = 0; form < 4; ++form) {
         ImportResult r = ImportForms(before, {s.column}, form);
@@ -84,8 +84,8 @@ TEST(SheetValues, EveryStoredAverageInEveryFormOfItsValueChangesNothing) {
   for (unsigned first = 0; first < 65536; first += 128) {
     GameTables before = EveryPlayer(g, [&](int n, p_type& p) {
       unsigned tenths = first + unsigned(n) - 1;
-      AverageStore(tenths, p.byte5, p.byte6);
-      AverageStore(65535 - tenths, p.byte9, p.byte10);
+      AverageStore(tenths, p.bat_average_low, p.bat_average_high);
+      AverageStore(65535 - tenths, p.bowl_average_low, p.bowl_average_high);
     });
     for (int form = 0; form < 4; ++form) {
       ImportResult r = ImportForms(before, {Column::BattingAverage, Column::BowlingAverage}, form);
@@ -126,22 +126,22 @@ TEST(SheetValues, WordsInAnyCaseAndTruthValuesChangeNothing) {
 TEST(SheetValues, ADifferentValueInASpreadsheetsFormIsApplied) {
   GameTables g = Generated();
   p_type p = PlayerIn(g, 1);
-  p.byte15 = int16_t(RunStored(7, 1));
-  p.byte17 = 0;
-  p.byte3 = 19;  // shows 14.1
-  p.byte22 = int16_t(p.byte22 & ~(kKeeper | kAllRounder));
+  p.run_skill = int16_t(RunStored(7, 1));
+  p.run_speed = 0;
+  p.bat_skill = 19;  // shows 14.1
+  p.flags = int16_t(p.flags & ~(kKeeper | kAllRounder));
   SetPlayerIn(g, 1, p);
   ImportResult r =
       Apply("player,running_skill,batting_skill,keeper,all_rounder\n1,7,14.00,TRUE,true\n", g);
   ASSERT_EQ(r.problems, std::vector<std::string>{});
   p_type q = PlayerIn(r.after, 1);
-  EXPECT_EQ(q.byte15, 124);  // 7.0: 9 * 7 + 61
-  EXPECT_EQ(q.byte17, 2);
-  EXPECT_EQ(q.byte3, 60);    // 14.0
-  EXPECT_EQ(q.byte22 & (kKeeper | kAllRounder), kKeeper | kAllRounder);
+  EXPECT_EQ(q.run_skill, 124);  // 7.0: 9 * 7 + 61
+  EXPECT_EQ(q.run_speed, 2);
+  EXPECT_EQ(q.bat_skill, 60);    // 14.0
+  EXPECT_EQ(q.flags & (kKeeper | kAllRounder), kKeeper | kAllRounder);
   r = Apply("player,keeper,batting_average\n1,False,8.80\n", g);
   ASSERT_EQ(r.problems, std::vector<std::string>{});
-  EXPECT_EQ(PlayerIn(r.after, 1).byte22 & kKeeper, 0);
+  EXPECT_EQ(PlayerIn(r.after, 1).flags & kKeeper, 0);
   EXPECT_EQ(FieldText(Column::BattingAverage, PlayerIn(r.after, 1)), "8.8");
 }
 
@@ -161,7 +161,7 @@ TEST_P(SheetNames, AreQuotedAndGuardedAndComeBackAsThemselves) {
   p_type p = PlayerIn(g, 1);
   std::memset(p.name, 0, sizeof p.name);
   std::strcpy(p.name, GetParam().text);
-  p.byte19 = 46;  // "Big head;Long brown hair"
+  p.photo_number = 46;  // "Big head;Long brown hair"
   SetPlayerIn(g, 1, p);
   std::memset(g.teams[1].name, 0, sizeof g.teams[1].name);
   std::strcpy(g.teams[1].name, GetParam().text);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gamedata/locator.h"
-#include "shell/batch.h"
+#include "batch/batch.h"
 #include "support/gamedir.h"
 
 inline std::vector<std::string> Lines(const std::string& text, const std::string& end = "\r\n") {

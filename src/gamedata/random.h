@@ -5,6 +5,4 @@
 
 #include <cstdint>
 
-int Random();                     // 0..32767
-uint32_t RandomState();
-void SetRandomState(uint32_t s);  // for tests
+int Random();  // 0..32767

@@ -2,13 +2,13 @@
 // commands that work on all of them at once.
 #include <cstring>
 
-#include "shell/batch.h"
+#include "batch/batch.h"
 
 GameTables ReadGameTables() {
   GameTables g;
-  for (int t = 1; t <= 8; ++t) g.blocks[t] = *GetTeam(t);
-  // Every GetTeam refreshes all eight titles; the last read is the newest.
-  for (int t = 1; t <= 8; ++t) g.teams[t] = Team[t];
+  for (int t = 1; t <= 8; ++t) g.blocks[t] = ReadTeam(t);
+  const TeamTitles titles = ReadTitles();
+  for (int t = 1; t <= 8; ++t) g.teams[t] = titles[t];
   return g;
 }
 
@@ -28,8 +28,7 @@ int WriteGameTables(const GameTables& before, const GameTables& after) {
   int teams = 0;
   for (int t = 1; t <= 8; ++t) teams += changed[t] = before.blocks[t] != after.blocks[t];
   if (teams == 0 && !titles) return 0;
-  for (int t = 1; t <= 8; ++t) Team[t] = after.teams[t];
   // All teams and titles in one change: an import is whole or absent.
-  PutAllTeams(after.blocks, changed);
+  PutAllTeams(after.blocks, changed, after.teams);
   return teams == 0 ? 1 : teams;
 }

@@ -8,11 +8,13 @@
 #include <string>
 
 #include "console/console.h"
+#include "gamedata/edits.h"
 #include "gamedata/locator.h"
+#include "gamedata/photos.h"
 #include "gamedata/records.h"
 #include "gamedata/storage.h"
+#include "screens/idle_wait.h"
 #include "screens/screens.h"
-#include "shell/shell.h"
 
 namespace {
 
@@ -56,14 +58,7 @@ void Centred(int y, const std::string& text) {
 
 int TeamOf(int n) { return (n - 1) / 16 + 1; }
 
-// The characters the other seven names leave in the 78-byte name block.
-// A block that is already overfull leaves none.
-int Room() {
-  int used = 0;
-  for (int t = 1; t <= 8; ++t)
-    if (t != team) used += int(strnlen(Team[t].name, sizeof Team[t].name));
-  return used < kMaxTeamNames ? kMaxTeamNames - used : 0;
-}
+int Room() { return TeamNameRoom(Team, team); }
 
 // ---- the screen ----------------------------------------------------------
 
@@ -98,20 +93,14 @@ void Field(int x, int y, int fg, const char* label, const char* sel) {
   Put(24, y, kWhite, sel);
 }
 
-const char* BowlerType(int bits) {
-  static const char* const names[3] = {"Spin bowler", "Medium bowler",
-                                       "Fast bowler"};
-  return names[bits];
-}
-
 void DrawRoles() {
-  int flags = Player.byte22;
+  int flags = Player.flags;
   Field(16, 5, kYellow, "General", "[A] ");
   Say(kYellow, flags & kLeftHanded ? "Left" : "Right");
   con::cputs(" handed");
   Field(12, 6, kYellow, "Description", "[B] ");
   // A photo number without a row shows no description.
-  int row = Player.byte19;
+  int row = Player.photo_number;
   Say(kYellow, row >= 0 && row < 72 ? photo[row] : "");
   Field(1, 8, kYellow, "All rounder/Specialist", "[C] ");
   Say(kYellow, flags & kAllRounder ? "All rounder" : "Specialist");
@@ -120,11 +109,8 @@ void DrawRoles() {
   Field(6, 10, kYellow, "Keeper/Non-Keeper", "[E] ");
   Say(kYellow, flags & kKeeper ? "Keeper" : "Non-Keeper");
   Field(9, 12, kBrown, "Type of bowler", "[F] ");
-  int type = Player.byte21 & kBowlerType;
-  if (type == 3)
-    Say(kRed, "?Unknown type of bowler");
-  else
-    Say(kBrown, BowlerType(type));
+  int type = Player.bowler_type & kBowlerType;
+  Say(type == 3 ? kRed : kBrown, BowlerTypeName(type, BowlerTypeText::Editor));
 }
 
 void ShowSkill(Skill s, const char* top) {
@@ -135,7 +121,7 @@ void ShowSkill(Skill s, const char* top) {
 
 // The average is formed in double and held in single precision; so are
 // the skills it suggests.
-float Average(int low, int high) { return float(high * 25.6 + low / 10.0); }
+float Average(int low, int high) { return float(ShownAverage(low, high)); }
 
 // The skill an average suggests, when it differs from the shown one.
 void ShowHint(float s, Skill shown) {
@@ -158,23 +144,23 @@ void ShowAverage(float a) {
 }
 
 void DrawBatBowl() {
-  Skill bat = BatShown(Player.byte3);
+  Skill bat = BatShown(Player.bat_skill);
   Field(16, 14, kLightRed, "Batting", "[G] ");
   Say(kLightRed, "Batting skill   : ");
   ShowSkill(bat, "/ 14.9");
   Put(24, 15, kWhite, "[H] ");
   Say(kLightRed, "Batting average : ");
-  float a = Average(Player.byte5, Player.byte6);
+  float a = Average(Player.bat_average_low, Player.bat_average_high);
   ShowAverage(a);
   ShowHint(float(a / 3.5), bat);
 
-  Skill bowl = BowlShown(Player.byte7);
+  Skill bowl = BowlShown(Player.bowl_skill);
   Field(16, 17, kLightBlue, "Bowling", "[I] ");
   Say(kLightBlue, "Bowling skill   : ");
   ShowSkill(bowl, "/ 14.9");
   Put(24, 18, kWhite, "[J] ");
   Say(kLightBlue, "Bowling average : ");
-  a = Average(Player.byte9, Player.byte10);
+  a = Average(Player.bowl_average_low, Player.bowl_average_high);
   ShowAverage(a);
   ShowHint(float((100 - a) / 7.0), bowl);
 }
@@ -182,26 +168,26 @@ void DrawBatBowl() {
 void DrawFieldRun() {
   Field(15, 20, kLightGreen, "Fielding", "[K] ");
   Say(kLightGreen, "Fielding position : ");
-  if (const char* pos = FieldPositionName(Player.byte13)) {
+  if (const char* pos = FieldPositionName(Player.field_position)) {
     Say(kLightGrey, pos);
   } else {
     con::textcolor(kRed);
-    con::cprintf("?Unknown position - %d", Player.byte13);
+    con::cprintf("?Unknown position - %d", Player.field_position);
   }
   Put(24, 21, kWhite, "[L] ");
   Say(kLightGreen, "Fielding skill    : ");
-  ShowSkill(FieldShown(Player.byte11), "/ 14.5");
+  ShowSkill(FieldShown(Player.field_skill), "/ 14.5");
 
   Field(16, 23, kLightCyan, "Running", "[M] ");
   Say(kLightCyan, "Running speed : ");
-  ShowSkill(RunShown(Player.byte15), "/ 14.8");
+  ShowSkill(RunShown(Player.run_skill), "/ 14.8");
   Put(24, 24, kWhite, "[N] ");
   Say(kLightCyan, "Running speed : ");
-  if (const char* speed = SpeedName(Player.byte17)) {
+  if (const char* speed = SpeedName(Player.run_speed)) {
     Say(kLightGrey, speed);
   } else {
     con::textcolor(kRed);
-    con::cprintf("?Unknown speed: %d", Player.byte17);
+    con::cprintf("?Unknown speed: %d", Player.run_speed);
   }
 }
 
@@ -242,10 +228,10 @@ void DrawAbout() {
   con::cprintf("    %02d/%02d/%04d    ", d.day, d.month, d.year);
   DrawClock();
   con::textbackground(kLightCyan);
-  Centred(17, FindEXE() == kEditionOffset ? "Ovalstar" : "Hallorin's Cricket");
+  Centred(17, PlayerTableOffset() == kEditionOffset ? "Ovalstar" : "Hallorin's Cricket");
   Centred(18, "EDITOR");
   Centred(20, "08/04/96");
-  Centred(21, "Version 4.20");
+  Centred(21, "Version " OVS_VERSION);
   std::string mail = kAuthorMail;
   size_t at = mail.find('@');
   Centred(22, mail.substr(0, at));
@@ -277,40 +263,30 @@ void DrawPrompt() {
 
 // ---- the key wait ----------------------------------------------------------
 
-long NextMultiple(long n, long step) { return (n / step + 1) * step; }
-
-// The poll count of the next idle effect after `select`.
-long NextEffect(long select) {
-  long next = kPollWrap;
-  for (long step : {kAuthorStep, kSpinStep, kClockStep})
-    if (long m = NextMultiple(select, step); m < next) next = m;
-  return next;
-}
-
-// Runs the effects due at poll count `select`, in their fixed order.
-void IdleEffects(long& select, int& num, int& d) {
-  if (select % kAuthorStep == 0) {
-    num = num >= 15 ? 0 : num + 1;
-    DrawAuthorLine(num);
+// The effects due at poll count `polls`, in their fixed order: the next
+// line of the author's text, the spinner's next frame, the clock.
+void IdleEffects(long polls, int& author_line, int& spin_frame) {
+  if (polls % kAuthorStep == 0) {
+    author_line = author_line >= 15 ? 0 : author_line + 1;
+    DrawAuthorLine(author_line);
     con::textcolor(kBlack);
     con::textbackground(kBlack);
     Park();
   }
-  if (select % kSpinStep == 0) {
+  if (polls % kSpinStep == 0) {
     con::gotoxy(42, 25);
     con::textcolor(kYellow);
     con::textbackground(kBlack);
-    con::putch(cursor[d]);
-    d = d >= 3 ? 0 : d + 1;
+    con::putch(cursor[spin_frame]);
+    spin_frame = spin_frame >= 3 ? 0 : spin_frame + 1;
     con::textcolor(kBlack);
     Park();
   }
-  if (select % kClockStep == 0) {
+  if (polls % kClockStep == 0) {
     DrawClock();
     con::textcolor(kBlack);
     con::textbackground(kBlack);
   }
-  if (select == kPollWrap) select = 0;
 }
 
 // --- the mouse ---------------------------------------------------------------
@@ -344,15 +320,11 @@ int ClickKey(const con::Mouse& m, con::Mouse::Kind kind) {
 // returns its code. The console sleeps through the polls between two
 // effects instead of spinning.
 int WaitKey(con::Clicks& clicks) {
-  long select = 0;
-  int num = 15, d = 0;
+  long polls = 0;
+  int author_line = 15, spin_frame = 0;
   for (;;) {
-    while (!con::eventwaiting()) {
-      long next = NextEffect(select);
-      long passed = con::idle(next - select);
-      select += passed;
-      if (select == next) IdleEffects(select, num, d);
-    }
+    IdleUntil(polls, {kAuthorStep, kSpinStep, kClockStep}, kPollWrap, con::eventwaiting,
+              [&](long at) { IdleEffects(at, author_line, spin_frame); });
     const con::Event e = con::getevent();
     if (!e.is_mouse) return e.key;
     if (int key = ClickKey(e.mouse, clicks.Kind(e.mouse)); key >= 0) return key;
@@ -404,7 +376,7 @@ bool StepKey(char ch, int& flag) {
 }
 
 void Toggle(int bit) {
-  Player.byte22 = int16_t(Player.byte22 ^ bit);
+  Player.flags = int16_t(Player.flags ^ bit);
   PutPlayer(player);
 }
 
@@ -415,9 +387,9 @@ void Cycle(int16_t& v, int last) {
 }
 
 void CycleBowler() {
-  int k = (Player.byte21 & kBowlerType) + 1;
+  int k = (Player.bowler_type & kBowlerType) + 1;
   if (k > kFast) k = kSpin;
-  Player.byte21 = int16_t((Player.byte21 & ~kBowlerType) | k);
+  Player.bowler_type = int16_t((Player.bowler_type & ~kBowlerType) | k);
   PutPlayer(player);
 }
 
@@ -431,13 +403,10 @@ std::string EntryAt(int x, int y, int max) {
   return s;
 }
 
-// Bytes after the name's NUL are zeroed, so a shorter name leaves no
-// trace of the longer one in the game file.
 void EnterName() {
-  std::string s = EntryAt(28, 3, 20);
+  std::string s = EntryAt(28, 3, kMaxName);
   if (s.empty()) return;
-  std::memset(Player.name, 0, sizeof Player.name);
-  s.copy(Player.name, 20);
+  SetPlayerName(Player, s);
   PutPlayer(player);
 }
 
@@ -457,19 +426,15 @@ void EnterTeamName() {
   std::string s = EntryAt(1, 2, Room());
   if (s.empty()) return;
   t_type entry = Team[team];
-  std::memset(entry.name, 0, sizeof entry.name);
-  s.copy(entry.name, kMaxTeamNames);
+  SetTeamNameBytes(entry, s);
   PutTitles(entry);
 }
 
-// The game keeps exactly three characters; a shorter one is filled out.
 void EnterAbbr() {
-  std::string s = EntryAt(76, 2, 3);
+  std::string s = EntryAt(76, 2, kAbbrSize);
   if (s.empty()) return;
-  s.resize(3, ' ');
   t_type entry = Team[team];
-  std::memset(entry.abbr, 0, sizeof entry.abbr);
-  s.copy(entry.abbr, 3);
+  SetAbbrBytes(entry, s);
   PutTitles(entry);
 }
 
@@ -486,10 +451,10 @@ bool FieldKey(char ch) {
     case 'H': EnterAverage(AverageKind::Bat); break;
     case 'I': EnterSkill(SkillKind::Bowl); break;
     case 'J': EnterAverage(AverageKind::Bowl); break;
-    case 'K': Cycle(Player.byte13, 12); break;
+    case 'K': Cycle(Player.field_position, 12); break;
     case 'L': EnterSkill(SkillKind::Field); break;
     case 'M': EnterSkill(SkillKind::Run); break;
-    case 'N': Cycle(Player.byte17, 4); break;
+    case 'N': Cycle(Player.run_speed, 4); break;
     case 'P': EnterName(); break;
     case 'R': EnterAbbr(); break;
     case 'T': EnterTeamName(); break;
@@ -502,7 +467,7 @@ bool FieldKey(char ch) {
 
 }  // namespace
 
-void EditPlayer() {
+void PlayerEditor() {
   int flag = 0;
   char ch = 0;
   con::Clicks clicks;

@@ -9,11 +9,11 @@
 #include <utility>
 
 #include "console/console.h"
+#include "gamedata/edits.h"
 #include "gamedata/records.h"
 #include "gamedata/storage.h"
 #include "screens/dialog_parts.h"
 #include "screens/screens.h"
-#include "shell/shell.h"
 #include "teamfile/teamfile.h"
 
 namespace {
@@ -47,10 +47,13 @@ const char* const kBrowseHint[2] = {
 struct Browser {
   std::unique_ptr<TeamBlock> data;
   TeamBlock read{};  // the block as read: only moves make it worth writing
-  int cbar = 1, win1 = 1, p1 = 1, p2 = 16;
-  int Move = 0, Menu = 0, SMenu = 1;
-  int Help = 0;
-  uint16_t z = 0;  // idle polls, wrapping
+  int highlighted = 1;                  // the highlighted slot, 1..16
+  int first_shown = 1;                  // the slot on the window's first row
+  int range_first = 1, range_last = 16;  // the range the panel sums up
+  int moving = 0;                       // the highlighted player is being moved
+  int open_menu = 0, menu_item = 1;     // kFileMenu or kHelpMenu, 0 for none
+  int hint = 0;                         // which browse hint the status line shows
+  uint16_t idle_polls = 0;              // wrapping
   bool full = true;
   std::deque<int> clicked;  // keys a click stands for, not yet handled
   con::Clicks clicks;
@@ -81,10 +84,10 @@ void DrawMenuBar(const Browser& b) {
   con::gotoxy(1, 1);
   Colours(0, 7);
   con::cprintf(" ");
-  MenuTitle(" F", "ile ", b.Menu == kFileMenu);
+  MenuTitle(" F", "ile ", b.open_menu == kFileMenu);
   con::textbackground(7);
   con::cprintf(" ");
-  MenuTitle(" H", "elp ", b.Menu == kHelpMenu);
+  MenuTitle(" H", "elp ", b.open_menu == kHelpMenu);
   con::textbackground(7);
   con::cprintf("%66s", "");
 }
@@ -99,7 +102,7 @@ void DrawTitles(const Browser& b) {
   }
   con::cputs("\r\n");
   con::textcolor(14);
-  con::cprintf("Players Selected: %d     \r\n", b.p2 - b.p1 + 1);
+  con::cprintf("Players Selected: %d     \r\n", b.range_last - b.range_first + 1);
   con::gotoxy(1, 16);
   Colours(14, 1);
   con::cprintf("%s", kHeader);
@@ -108,50 +111,45 @@ void DrawTitles(const Browser& b) {
 void DrawStatus(const Browser& b) {
   con::gotoxy(1, 24);
   Colours(14, 1);
-  con::cprintf("%s", b.Move ? kMovingHint : kBrowseHint[b.Help]);
+  con::cprintf("%s", b.moving ? kMovingHint : kBrowseHint[b.hint]);
 }
 
 // --- player rows and statistics panel ------------------------------------
 
-const char* TypeName(int byte21) {
-  static const char* const names[4] = {"Spin ", "Med  ", "Fast ", "Slow "};
-  return names[byte21 & kBowlerType];
-}
-
-// The averages are formed as the game's own screens form them, in double.
 void DrawRow(const p_type& p, int row) {
   con::gotoxy(1, row);
   {
     con::Glyphs names;
     con::cprintf(" %-20s ", p.name);
   }
-  con::cprintf("%2d  %2d  %2d  %2d  ", BatShown(p.byte3).whole, BowlShown(p.byte7).whole,
-               FieldShown(p.byte11).whole, RunShown(p.byte15).whole);
-  con::cprintf("%3.1f      ", p.byte6 * 25.6 + p.byte5 / 10.0);
+  con::cprintf("%2d  %2d  %2d  %2d  ", BatShown(p.bat_skill).whole, BowlShown(p.bowl_skill).whole,
+               FieldShown(p.field_skill).whole, RunShown(p.run_skill).whole);
+  con::cprintf("%3.1f      ", ShownAverage(p.bat_average_low, p.bat_average_high));
   con::gotoxy(44, row);
-  con::cprintf("%3.1f     ", p.byte10 * 25.6 + p.byte9 / 10.0);
+  con::cprintf("%3.1f     ", ShownAverage(p.bowl_average_low, p.bowl_average_high));
   con::gotoxy(50, row);
-  con::cprintf("%s%s%s%s%s      ", (p.byte22 & kLeftHanded) ? "L " : "R ",
-               (p.byte22 & kAllRounder) ? "AR   " : "Spec ", (p.byte22 & kBatsman) ? "Batsman " : "Bowler  ",
-               (p.byte22 & kKeeper) ? "(K) " : "    ", TypeName(p.byte21));
+  con::cprintf("%s%s%s%s%s      ", (p.flags & kLeftHanded) ? "L " : "R ",
+               (p.flags & kAllRounder) ? "AR   " : "Spec ", (p.flags & kBatsman) ? "Batsman " : "Bowler  ",
+               (p.flags & kKeeper) ? "(K) " : "    ",
+               BowlerTypeName(p.bowler_type, BowlerTypeText::Browser));
 }
 
 // The last rule that applies wins; backgrounds 15 and 14 show as light grey
 // and brown.
 int RowColour(const Browser& b, int p) {
   int bg = 15;
-  if (p >= b.p1 && p <= b.p2) bg = 14;
-  if (p == b.cbar) bg = b.Move ? 3 : 2;
+  if (p >= b.range_first && p <= b.range_last) bg = 14;
+  if (p == b.highlighted) bg = b.moving ? 3 : 2;
   return bg;
 }
 
 void Add(Sums& s, const p_type& p) {
-  s.bat_rating = uint16_t(s.bat_rating + Rating(BatShown(p.byte3)));
-  s.bowl_rating = uint16_t(s.bowl_rating + Rating(BowlShown(p.byte7)));
-  s.field_rating = uint16_t(s.field_rating + Rating(FieldShown(p.byte11)));
-  s.run_rating = uint16_t(s.run_rating + Rating(RunShown(p.byte15)));
-  s.bat_average = uint16_t(s.bat_average + AverageTenths(p.byte5, p.byte6));
-  s.bowl_average = uint16_t(s.bowl_average + AverageTenths(p.byte9, p.byte10));
+  s.bat_rating = uint16_t(s.bat_rating + Rating(BatShown(p.bat_skill)));
+  s.bowl_rating = uint16_t(s.bowl_rating + Rating(BowlShown(p.bowl_skill)));
+  s.field_rating = uint16_t(s.field_rating + Rating(FieldShown(p.field_skill)));
+  s.run_rating = uint16_t(s.run_rating + Rating(RunShown(p.run_skill)));
+  s.bat_average = uint16_t(s.bat_average + AverageTenths(p.bat_average_low, p.bat_average_high));
+  s.bowl_average = uint16_t(s.bowl_average + AverageTenths(p.bowl_average_low, p.bowl_average_high));
 }
 
 // Every player is unpacked and counted; only those in the window are drawn.
@@ -161,11 +159,11 @@ Sums DrawPlayers(const Browser& b) {
   for (int p = 1; p <= 16; ++p) {
     MemGetPlayer((team - 1) * 16 + p, *b.data);
     Player.name[20] = 0;
-    if (p >= b.win1 && p < b.win1 + kWindowRows) {
+    if (p >= b.first_shown && p < b.first_shown + kWindowRows) {
       Colours(0, RowColour(b, p));
-      DrawRow(Player, p - b.win1 + kFirstRow);
+      DrawRow(Player, p - b.first_shown + kFirstRow);
     }
-    if (p >= b.p1 && p <= b.p2) Add(s, Player);
+    if (p >= b.range_first && p <= b.range_last) Add(s, Player);
   }
   return s;
 }
@@ -202,7 +200,7 @@ void SkillOnly(int x, int colour, const char* title, uint16_t rating, unsigned n
 }
 
 void DrawPanel(const Browser& b, const Sums& s) {
-  const unsigned n = unsigned(b.p2 - b.p1 + 1);
+  const unsigned n = unsigned(b.range_last - b.range_first + 1);
   SkillAndAverage(1, 12, "Batting", s.bat_rating, s.bat_average, n);
   SkillAndAverage(40, 9, "Bowling", s.bowl_rating, s.bowl_average, n);
   SkillOnly(1, 10, "Fielding", s.field_rating, n);
@@ -270,9 +268,9 @@ bool Accepted(const Browser& b, int ch) {
     case ' ': case '1': case '2': case kReturn: case kEscape: case 'Q': case 'q':
       return true;
     case 'O': case 'o': case 'S': case 's': case 'T': case 't':
-      return b.Menu == kFileMenu;
+      return b.open_menu == kFileMenu;
     case 'A': case 'a':
-      return b.Menu == kHelpMenu;
+      return b.open_menu == kHelpMenu;
     default:
       return false;
   }
@@ -300,18 +298,18 @@ bool Within(const con::Mouse& m, int x1, int x2, int y1, int y2) {
 
 // The hot letter of the open menu's item at the click, 0 for none.
 int ItemAt(const Browser& b, const con::Mouse& m) {
-  if (b.Menu == kFileMenu) {
+  if (b.open_menu == kFileMenu) {
     for (int i = 0; i < 4; ++i)
       if (Within(m, kFileMenuX, kFileMenuX + kMenuWidth - 1, kFileItemRows[i], kFileItemRows[i]))
         return kHotLetters[kFileMenu][i];
-  } else if (b.Menu == kHelpMenu && Within(m, kHelpMenuX, kHelpMenuX + kMenuWidth - 1, kHelpItemRow, kHelpItemRow)) {
+  } else if (b.open_menu == kHelpMenu && Within(m, kHelpMenuX, kHelpMenuX + kMenuWidth - 1, kHelpItemRow, kHelpItemRow)) {
     return kHotLetters[kHelpMenu][0];
   }
   return 0;
 }
 
 bool InOpenMenu(const Browser& b, const con::Mouse& m) {
-  if (b.Menu == kFileMenu) return Within(m, kFileMenuX, kFileMenuX + kMenuWidth - 1, 2, kFileMenuBottom);
+  if (b.open_menu == kFileMenu) return Within(m, kFileMenuX, kFileMenuX + kMenuWidth - 1, 2, kFileMenuBottom);
   return Within(m, kHelpMenuX, kHelpMenuX + kMenuWidth - 1, 2, kHelpMenuBottom);
 }
 
@@ -320,9 +318,9 @@ bool InOpenMenu(const Browser& b, const con::Mouse& m) {
 // the bar's row is Return.
 std::deque<int> RowClick(const Browser& b, const con::Mouse& m, con::Mouse::Kind kind) {
   if (!Within(m, 1, 79, kFirstRow, kFirstRow + kWindowRows - 1)) return {};
-  const int target = b.win1 + m.y - kFirstRow;
-  if (kind == con::Mouse::DoubleClick && target == b.cbar) return {kReturn};
-  return std::deque<int>(size_t(std::abs(target - b.cbar)), target < b.cbar ? con::key::Up : con::key::Down);
+  const int target = b.first_shown + m.y - kFirstRow;
+  if (kind == con::Mouse::DoubleClick && target == b.highlighted) return {kReturn};
+  return std::deque<int>(size_t(std::abs(target - b.highlighted)), target < b.highlighted ? con::key::Up : con::key::Down);
 }
 
 std::deque<int> ClickKeys(Browser& b, const con::Mouse& m) {
@@ -332,7 +330,7 @@ std::deque<int> ClickKeys(Browser& b, const con::Mouse& m) {
   if ((kind != con::Mouse::Press && kind != con::Mouse::DoubleClick) || m.button != 1) return {};
   if (Within(m, kFileTitle[0], kFileTitle[1], 1, 1)) return {con::key::AltF};
   if (Within(m, kHelpTitle[0], kHelpTitle[1], 1, 1)) return {con::key::AltH};
-  if (b.Menu == 0) return RowClick(b, m, kind);
+  if (b.open_menu == 0) return RowClick(b, m, kind);
   if (int hot = ItemAt(b, m)) return {hot};
   if (InOpenMenu(b, m)) return {};
   return {kEscape};
@@ -348,11 +346,11 @@ int WaitKey(Browser& b) {
       return ch;
     }
     while (!con::eventwaiting()) {
-      const long to_wrap = 65536L - b.z;
+      const long to_wrap = 65536L - b.idle_polls;
       const long passed = con::idle(to_wrap);
-      b.z = uint16_t(b.z + passed);
+      b.idle_polls = uint16_t(b.idle_polls + passed);
       if (passed == to_wrap) {
-        b.Help ^= 1;
+        b.hint ^= 1;
         DrawStatus(b);
       }
     }
@@ -367,22 +365,22 @@ int WaitKey(Browser& b) {
 }
 
 void Swap(Browser& b, int other) {
-  if (b.Move) MemSwapPlayers(b.cbar, other, *b.data);
+  if (b.moving) MemSwapPlayers(b.highlighted, other, *b.data);
 }
 
 void BarArrow(Browser& b, int ch) {
   if (ch == con::key::Up) {
-    if (b.cbar > 1) {
-      --b.cbar;
-      Swap(b, b.cbar + 1);
+    if (b.highlighted > 1) {
+      --b.highlighted;
+      Swap(b, b.highlighted + 1);
     }
-    if (b.cbar < b.win1) --b.win1;
+    if (b.highlighted < b.first_shown) --b.first_shown;
   } else if (ch == con::key::Down) {
-    if (b.cbar < 16) {
-      ++b.cbar;
-      Swap(b, b.cbar - 1);
+    if (b.highlighted < 16) {
+      ++b.highlighted;
+      Swap(b, b.highlighted - 1);
     }
-    if (b.cbar > b.win1 + kWindowRows - 1) ++b.win1;
+    if (b.highlighted > b.first_shown + kWindowRows - 1) ++b.first_shown;
   } else if (ch == con::key::Left) {
     team = team == 1 ? 8 : team - 1;
     b.full = true;
@@ -393,26 +391,26 @@ void BarArrow(Browser& b, int ch) {
 }
 
 void MenuArrow(Browser& b, int ch) {
-  const int count = kMOptions[b.Menu];
+  const int count = kMOptions[b.open_menu];
   if (ch == con::key::Up) {
-    b.SMenu = b.SMenu <= 1 ? count : b.SMenu - 1;
+    b.menu_item = b.menu_item <= 1 ? count : b.menu_item - 1;
   } else if (ch == con::key::Down) {
-    b.SMenu = b.SMenu >= count ? 1 : b.SMenu + 1;
+    b.menu_item = b.menu_item >= count ? 1 : b.menu_item + 1;
   } else if (ch == con::key::Left) {
-    b.Menu = b.Menu == 1 ? kMaxMenu : b.Menu - 1;
+    b.open_menu = b.open_menu == 1 ? kMaxMenu : b.open_menu - 1;
     b.full = true;
   } else if (ch == con::key::Right) {
-    b.Menu = b.Menu == kMaxMenu ? 1 : b.Menu + 1;
+    b.open_menu = b.open_menu == kMaxMenu ? 1 : b.open_menu + 1;
     b.full = true;
   }
 }
 
 // A hot letter of the open menu highlights its item and counts as Return.
 int HotKey(Browser& b, int ch) {
-  const char* hot = b.Menu == kFileMenu ? "OSTQ" : b.Menu == kHelpMenu ? "A" : "";
+  const char* hot = b.open_menu == kFileMenu ? "OSTQ" : b.open_menu == kHelpMenu ? "A" : "";
   for (int i = 0; hot[i]; ++i) {
     if (ch == hot[i]) {
-      b.SMenu = i + 1;
+      b.menu_item = i + 1;
       return kReturn;
     }
   }
@@ -421,14 +419,14 @@ int HotKey(Browser& b, int ch) {
 
 // Runs the highlighted item and closes the menus; Quit becomes Escape.
 int RunItem(Browser& b) {
-  const int menu = b.Menu, item = b.SMenu;
-  b.Menu = 0;
-  b.SMenu = 0;
+  const int menu = b.open_menu, item = b.menu_item;
+  b.open_menu = 0;
+  b.menu_item = 0;
   if (menu == kFileMenu && item == kQuitItem) return kEscape;
-  if (menu == kHelpMenu) InfoScreen();
+  if (menu == kHelpMenu) TitleScreen();
   else if (item == 1) LoadTeam();
   else if (item == 2) SaveTeam();
-  else FileStatistics();
+  else TeamComparison();
   b.full = true;
   return 0;
 }
@@ -437,23 +435,23 @@ int RunItem(Browser& b) {
 // code at the end: Return or Escape ends the run.
 int HandleKey(Browser& b, int ch) {
   b.full = false;
-  if (b.Menu == 0 && ch == ' ') b.Move ^= 1;
-  if (b.Menu == 0 && ch == '1') b.p1 = b.cbar;
-  if (b.Menu == 0 && ch == '2') b.p2 = b.cbar;
-  if (b.Menu == 0) BarArrow(b, ch);
+  if (b.open_menu == 0 && ch == ' ') b.moving ^= 1;
+  if (b.open_menu == 0 && ch == '1') b.range_first = b.highlighted;
+  if (b.open_menu == 0 && ch == '2') b.range_last = b.highlighted;
+  if (b.open_menu == 0) BarArrow(b, ch);
   else MenuArrow(b, ch);
   if (ch == con::key::AltF || ch == con::key::AltH) {
-    b.Menu = ch == con::key::AltF ? kFileMenu : kHelpMenu;
+    b.open_menu = ch == con::key::AltF ? kFileMenu : kHelpMenu;
     b.full = true;
   }
   if (ch >= 'a' && ch <= 'z') ch -= 'a' - 'A';
-  if (ch == kEscape && b.Menu != 0) {
-    b.Menu = 0;
+  if (ch == kEscape && b.open_menu != 0) {
+    b.open_menu = 0;
     b.full = true;
     return 0;
   }
   ch = HotKey(b, ch);
-  if (ch == kReturn && b.Menu != 0) ch = RunItem(b);
+  if (ch == kReturn && b.open_menu != 0) ch = RunItem(b);
   if (ch == 'Q') ch = kEscape;
   return ch;
 }
@@ -461,9 +459,9 @@ int HandleKey(Browser& b, int ch) {
 // --- the pass loop ----------------------------------------------------------
 
 void ClampItem(Browser& b) {
-  const int count = kMOptions[b.Menu];
-  if (b.SMenu > count) b.SMenu = count;
-  if (b.SMenu < 1) b.SMenu = 1;
+  const int count = kMOptions[b.open_menu];
+  if (b.menu_item > count) b.menu_item = count;
+  if (b.menu_item < 1) b.menu_item = 1;
 }
 
 // One pass: draw what the last key changed, then wait for and handle a key.
@@ -472,23 +470,24 @@ int Pass(Browser& b) {
   ClampItem(b);
   if (b.full) {
     ClearScreen();
-    b.data = GetTeam(team);  // drops moves not yet written
+    FindTableShowingBanner();  // the run's first read is this one
+    b.data = GetTeam(team);    // drops moves not yet written
     b.read = *b.data;
   }
-  if (b.p1 > b.p2) std::swap(b.p1, b.p2);
-  const bool whole = b.Menu == 0 || b.full;
+  if (b.range_first > b.range_last) std::swap(b.range_first, b.range_last);
+  const bool whole = b.open_menu == 0 || b.full;
   DrawMenuBar(b);
   if (whole) DrawTitles(b);
   DrawStatus(b);
   if (whole) DrawPanel(b, DrawPlayers(b));
-  if (b.Menu == kFileMenu) DrawFileMenu(b.SMenu);
-  if (b.Menu == kHelpMenu) DrawHelpMenu(b.SMenu);
+  if (b.open_menu == kFileMenu) DrawFileMenu(b.menu_item);
+  if (b.open_menu == kHelpMenu) DrawHelpMenu(b.menu_item);
   return HandleKey(b, WaitKey(b));
 }
 
 }  // namespace
 
-int TeamStatistics() {
+BrowserExit TeamBrowser() {
   Browser b;
   for (;;) {
     const int ch = Pass(b);
@@ -496,8 +495,8 @@ int TeamStatistics() {
       // Writing back an unmoved team would undo what another program
       // changed in it meanwhile.
       if (*b.data != b.read) PutTeam(team, *b.data);
-      player = (team - 1) * 16 + b.cbar;
-      return ch;
+      player = (team - 1) * 16 + b.highlighted;
+      return ch == kReturn ? kEditPlayer : kQuit;
     }
   }
 }

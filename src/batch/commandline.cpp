@@ -18,8 +18,8 @@
 #include "gamedata/gamefile.h"
 #include "gamedata/locator.h"
 #include "platform/platform.h"
-#include "shell/batch.h"
-#include "shell/fields.h"
+#include "batch/batch.h"
+#include "batch/fields.h"
 #include "teamfile/teamfile.h"
 
 namespace fs = std::filesystem;
@@ -194,9 +194,9 @@ bool Lock() {
 // it is neither. Reads the titles for the abbreviations.
 int TeamNamed(const std::string& text) {
   if (std::optional<int> t = WholeNumber(text, 1, 8)) return *t;
-  GetTeam(1);
+  const TeamTitles titles = ReadTitles();
   for (int t = 1; t <= 8; ++t)
-    if (SameNameIgnoringCase(AbbrText(Team[t]), text)) return t;
+    if (plat::SameNameIgnoringCase(AbbrText(titles[t]), text)) return t;
   return 0;
 }
 
@@ -231,7 +231,7 @@ bool IsGameData(const std::string& file) {
   for (const std::string& data : GameDataPaths()) {
     std::optional<plat::FileId> data_id = plat::IdOfPath(data);
     if (id && data_id && id->SameFile(*data_id)) return true;
-    if (!SameNameIgnoringCase(name, fs::path(data).filename().string())) continue;
+    if (!plat::SameNameIgnoringCase(name, fs::path(data).filename().string())) continue;
     std::optional<plat::FileId> data_dir = IdOfDir(data);
     if (dir && data_dir && dir->SameFile(*data_dir)) return true;
   }
@@ -336,7 +336,7 @@ int RunCommand(int argc, char** argv, int& trouble) {
   // subcommands take this from the app when they are made.
   app.allow_windows_style_options(false);
   app.set_help_flag("-h,--help");
-  app.set_version_flag("--version", "ovsedit 4.20");
+  app.set_version_flag("--version", "ovsedit " OVS_VERSION);
   app.add_option("--game", game);
   app.add_flag("--no-mouse", no_mouse);
   app.require_subcommand(0, 1);
@@ -371,7 +371,7 @@ int RunCommand(int argc, char** argv, int& trouble) {
     return 0;
   } catch (const CLI::CallForVersion&) {
     if (streams_are_game_data()) return kFailed;
-    Print(stdout, "ovsedit 4.20\n");
+    Print(stdout, "ovsedit " OVS_VERSION "\n");
     return 0;
   } catch (const CLI::ParseError& e) {
     return Usage(e.what());

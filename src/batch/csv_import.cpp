@@ -8,8 +8,9 @@
 #include <map>
 #include <optional>
 
-#include "shell/batch.h"
-#include "shell/fields.h"
+#include "batch/batch.h"
+#include "batch/fields.h"
+#include "gamedata/edits.h"
 #include "gamedata/locator.h"
 #include "gamedata/storage.h"
 
@@ -334,9 +335,7 @@ void Import::ApplyTitles() {
             "the team names and abbreviations together would hold \"" + std::string(kAnchorText) +
                 "\" ahead of the player table");
   }
-  size_t total = 0;
-  for (int t = 1; t <= 8; ++t)
-    total += strnlen(result_.after.teams[t].name, sizeof result_.after.teams[t].name);
+  const size_t total = TeamNamesLength(result_.after.teams);
   if (last_name_line && total > size_t(kMaxTeamNames))
     Problem(last_name_line, "team_name",
             "the eight team names would have " + std::to_string(total) +

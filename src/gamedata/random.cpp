@@ -1,6 +1,6 @@
 // The program's one pseudo-random generator. It is never seeded, so the
 // title screen's pace and the randomiser's draws repeat from run to run.
-#include "shell/random.h"
+#include "gamedata/random.h"
 
 namespace {
 uint32_t state = 1;

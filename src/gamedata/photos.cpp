@@ -1,8 +1,8 @@
-// The photo table: the descriptions the photo number (byte19) selects.
+// The photo table: the descriptions the photo number (photo_number) selects.
 // Rows 1 to 63 describe faces, 64 to 71 are the national symbols; row 0
 // stands for no description. Some texts repeat on purpose: each row is a
 // distinct picture in the game.
-#include "screens/screens.h"
+#include "gamedata/photos.h"
 
 const char* const photo[72] = {
     "",  // 0

@@ -2,8 +2,8 @@
 // editor shows them.
 #include <csv.h>
 
-#include "shell/batch.h"
-#include "shell/fields.h"
+#include "batch/batch.h"
+#include "batch/fields.h"
 
 namespace {
 

@@ -1,0 +1,15 @@
+// Where the tests reach into the program's state: forgetting what a run has
+// found and set up, and the random generator's state. Each is defined beside
+// the state it touches and declared only here, so the program's own headers
+// carry nothing for tests.
+#pragma once
+
+#include <cstdint>
+
+// Forgets the found table, the game file found and locked (the lock itself
+// stays with the process), the safety copies seen and the owned bytes last
+// read: as a new run would start on new game files.
+void ResetLocator();
+// The generator's 32-bit state, and a state to go on from.
+uint32_t RandomState();
+void SetRandomState(uint32_t s);
