@@ -17,16 +17,8 @@
 
 namespace {
 
-GameSpec SmallGame() {
-  GameSpec spec;
-  spec.table = 1000;
-  spec.size = 7000;
-  spec.seed = 7;
-  return spec;
-}
-
 const GameDir& Fixture() {
-  static GameDir game(SmallGame());
+  static GameDir game(SmallSpec(7));
   return game;
 }
 

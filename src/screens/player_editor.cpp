@@ -469,6 +469,7 @@ void PlayerEditor() {
   do {
     con::setcursor(0);
     if (flag == 0) {
+      FindTableShowingBanner();  // where the run's first read is this one
       GetPlayer(player);
       team = TeamOf(player);
       DrawScreen();

@@ -133,6 +133,7 @@ void RandomiseTeam() {
   con::setcursor(0);
   // The whole team is drawn in memory and written at once, so a run cut
   // short leaves the old team or the new one, never a mixture.
+  FindTableShowingBanner();
   std::unique_ptr<TeamBlock> data = GetTeam(team);
   for (int p = 1; p <= 16; ++p) {
     MemGetPlayer(p, *data);

@@ -30,6 +30,7 @@ void GatherMeans(Means bat, Means bwl, Means fld, Means run) {
     con::putch(0xB2);
     bat[tm] = bwl[tm] = fld[tm] = run[tm] = 0;
     for (int p = 1; p <= 16; ++p) {
+      FindTableShowingBanner();
       GetPlayer((tm - 1) * 16 + p);
       bat[tm] += Rating(BatShown(Player.bat_skill));
       bwl[tm] += Rating(BowlShown(Player.bowl_skill));

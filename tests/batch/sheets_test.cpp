@@ -135,9 +135,9 @@ TEST(SheetValues, ADifferentValueInASpreadsheetsFormIsApplied) {
       Apply("player,running_skill,batting_skill,keeper,all_rounder\n1,7,14.00,TRUE,true\n", g);
   ASSERT_EQ(r.problems, std::vector<std::string>{});
   p_type q = PlayerIn(r.after, 1);
-  EXPECT_EQ(q.run_skill, RunStored(7, 0));
+  EXPECT_EQ(q.run_skill, 124);  // 7.0: 9 * 7 + 61
   EXPECT_EQ(q.run_speed, 2);
-  EXPECT_EQ(q.bat_skill, BatStored(14, 0));
+  EXPECT_EQ(q.bat_skill, 60);    // 14.0
   EXPECT_EQ(q.flags & (kKeeper | kAllRounder), kKeeper | kAllRounder);
   r = Apply("player,keeper,batting_average\n1,False,8.80\n", g);
   ASSERT_EQ(r.problems, std::vector<std::string>{});

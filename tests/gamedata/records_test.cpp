@@ -54,18 +54,21 @@ TEST(SkillDisplay, TenthsWithinOneStep) {
 }
 
 TEST(SkillEntry, TypedValuesStoreByTheRules) {
-  EXPECT_EQ(BatStored(14, 9), 48);
-  EXPECT_EQ(BatStored(1, 0), 242);
-  EXPECT_EQ(BatStored(7, 5), 151);
-  EXPECT_EQ(BowlStored(1, 9), 20);
-  EXPECT_EQ(BowlStored(1, 0), 31);
-  EXPECT_EQ(BowlStored(14, 9), 189);
-  EXPECT_EQ(BowlStored(14, 0), 200);
-  EXPECT_EQ(FieldStored(13, 6), 98);
-  EXPECT_EQ(FieldStored(13, 4), 97);
-  EXPECT_EQ(FieldStored(1, 0), 73);
-  EXPECT_EQ(RunStored(1, 0), 70);
-  EXPECT_EQ(RunStored(14, 8), 195);
+  struct Case {
+    const char* rule;
+    int (*stored)(int, int);
+    int whole, tenth, byte;
+  };
+  const Case cases[] = {
+      {"bat", BatStored, 14, 9, 48},    {"bat", BatStored, 1, 0, 242},
+      {"bat", BatStored, 7, 5, 151},    {"bowl", BowlStored, 1, 9, 20},
+      {"bowl", BowlStored, 1, 0, 31},   {"bowl", BowlStored, 14, 9, 189},
+      {"bowl", BowlStored, 14, 0, 200}, {"field", FieldStored, 13, 6, 98},
+      {"field", FieldStored, 13, 4, 97}, {"field", FieldStored, 1, 0, 73},
+      {"run", RunStored, 1, 0, 70},     {"run", RunStored, 14, 8, 195},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.stored(c.whole, c.tenth), c.byte) << c.rule << " " << c.whole << "." << c.tenth;
 }
 
 // Every value the dialogs accept shows again exactly as typed (fielding:

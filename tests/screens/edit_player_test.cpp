@@ -10,6 +10,7 @@
 #include "editor_fixture.h"
 #include "gamedata/records.h"
 #include "screens/screens.h"
+#include "support/golden_screen.h"
 
 namespace {
 
@@ -45,110 +46,40 @@ void ExpectText(const ScriptConsole& s, int x, int y, const std::string& text, i
   }
 }
 
+// Every field in its colours: labels, the [letter] keys in white, the
+// values, the "/ 14.9" ceilings in dark grey, the batting hint white on red
+// (none for bowling), light blue in front and blue behind; the team name's
+// field as wide as the other seven names leave room for (15); the badge and
+// the about box; the prompt line.
 TEST(EditorScreen, ShowsEveryFieldInItsColours) {
   EditorBench b;
   b.SetRecord(1, KnownPlayer());
   b.Run(1, "q");
-  const ScriptConsole& s = b.screen;
-
-  ExpectText(s, 1, 1, "Team name", 5);
-  ExpectText(s, 11, 1, "[T] ", 15);
-  // The other seven names use 55 characters, so the field is 15 wide.
-  ExpectText(s, 1, 2, "Wombat Downs   ", 15, 1);
-  EXPECT_EQ(s.bg(16, 2), 0);
-  ExpectText(s, 58, 1, "Team abbreviation", 5);
-  ExpectText(s, 76, 1, "[R]", 15);
-  ExpectText(s, 76, 2, "WDN", 15, 1);
-  ExpectText(s, 12, 3, "Player name ", 3);
-  ExpectText(s, 24, 3, "[P] ", 15);
-  ExpectText(s, 28, 3, "Test Player         ", 15, 1);
-  EXPECT_EQ(s.bg(48, 3), 0);
-  ExpectText(s, 53, 4, "Team ", 4);
-  ExpectText(s, 58, 4, "[ ]", 15);
-  ExpectText(s, 61, 4, " Randomiser", 4);
-
-  ExpectText(s, 16, 5, "General", 14);
-  ExpectText(s, 24, 5, "[A] ", 15);
-  ExpectText(s, 28, 5, "Left handed", 14);
-  ExpectText(s, 12, 6, "Description", 14);
-  ExpectText(s, 28, 6, "Big fat grinning pog", 14);
-  ExpectText(s, 1, 8, "All rounder/Specialist", 14);
-  ExpectText(s, 24, 8, "[C] ", 15);
-  ExpectText(s, 28, 8, "Specialist", 14);
-  ExpectText(s, 9, 9, "Batsman/Bowler", 14);
-  ExpectText(s, 28, 9, "Batsman", 14);
-  ExpectText(s, 6, 10, "Keeper/Non-Keeper", 14);
-  ExpectText(s, 28, 10, "Non-Keeper", 14);
-  ExpectText(s, 9, 12, "Type of bowler", 6);
-  ExpectText(s, 24, 12, "[F] ", 15);
-  ExpectText(s, 28, 12, "Medium bowler", 6);
-
-  ExpectText(s, 16, 14, "Batting", 12);
-  ExpectText(s, 24, 14, "[G] ", 15);
-  ExpectText(s, 28, 14, "Batting skill   : ", 12);
-  ExpectText(s, 46, 14, "10.0 ", 7);
-  ExpectText(s, 51, 14, "/ 14.9", 8);
-  ExpectText(s, 28, 15, "Batting average : ", 12);
-  ExpectText(s, 46, 15, "49.0  ", 7);
-  ExpectText(s, 52, 15, "14.0", 15, 4);  // the hint
-  EXPECT_EQ(s.bg(56, 15), 0);
-  // Bowling: light blue shows as itself in front, as blue behind.
-  ExpectText(s, 16, 17, "Bowling", 9);
-  ExpectText(s, 28, 17, "Bowling skill   : ", 9);
-  ExpectText(s, 46, 17, "10.0 ", 7);
-  ExpectText(s, 28, 18, "Bowling average : ", 9);
-  ExpectText(s, 46, 18, "30.0", 7);
-  EXPECT_EQ(s.text(18, 50, 55), "      ");  // no hint
-  EXPECT_EQ(s.bg(52, 18), 0);
-
-  ExpectText(s, 15, 20, "Fielding", 10);
-  ExpectText(s, 24, 20, "[K] ", 15);
-  ExpectText(s, 28, 20, "Fielding position : ", 10);
-  ExpectText(s, 48, 20, "Mid wicket", 7);
-  ExpectText(s, 28, 21, "Fielding skill    : ", 10);
-  ExpectText(s, 48, 21, "12.5 ", 7);
-  ExpectText(s, 53, 21, "/ 14.5", 8);
-  ExpectText(s, 16, 23, "Running", 11);
-  ExpectText(s, 24, 23, "[M] ", 15);
-  ExpectText(s, 28, 23, "Running speed : ", 11);
-  ExpectText(s, 44, 23, " 7.3 ", 7);
-  ExpectText(s, 49, 23, "/ 14.8", 8);
-  ExpectText(s, 24, 24, "[N] ", 15);
-  ExpectText(s, 28, 24, "Running speed : ", 11);
-  ExpectText(s, 44, 24, "Medium", 7);
-
-  ExpectText(s, 1, 25, "  Enter selection  (F1 - Help Screen)  : ", 0, 7);
-  ExpectText(s, 42, 25, "|", 14);
+  EXPECT_TRUE(ScreenIs("player_editor"));
 }
 
+// The badge of team 3's fifth player, two digits each; the about box's
+// lines 18 wide with their text centred (9 and 11 behind show as 1 and 3).
 TEST(EditorScreen, BadgeAndAboutBox) {
   EditorBench b;
-  b.Run(37, "q");  // team 3, position 5
-  const ScriptConsole& s = b.screen;
-  ExpectText(s, 54, 8, " \xC9" + std::string(22, '\xCD') + "\xBB ", 2, 7);
-  ExpectText(s, 54, 9, " \xBA ", 2, 7);
-  ExpectText(s, 57, 9, "Team #03, Player #05", 14, 7);
-  ExpectText(s, 77, 9, " \xBA ", 2, 7);
-  ExpectText(s, 54, 10, " \xC8" + std::string(22, '\xCD') + "\xBC ", 2, 7);
-
-  // Each line 18 wide with its text centred; 9 and 11 behind show as 1, 3.
-  ExpectText(s, 63, 14, "    22/12/2026    ", 15, 1);
-  ExpectText(s, 63, 15, "     12:00:00     ", 15, 1);
-  ExpectText(s, 63, 17, "     Ovalstar     ", 15, 3);
-  ExpectText(s, 63, 18, "      EDITOR      ", 15, 3);
-  ExpectText(s, 63, 20, "     08/04/96     ", 15, 3);
-  ExpectText(s, 63, 21, "   Version 4.20   ", 15, 3);
-  ExpectText(s, 63, 22, "     rashdown     ", 15, 3);
-  ExpectText(s, 63, 23, "   @example.org   ", 15, 3);
+  b.Run(37, "q");
+  EXPECT_TRUE(ScreenIs("player_editor_team3_player5"));
 }
 
+// The about box names the game by where the player table lies: the game's
+// own edition has it at 441237, any other place is the other edition.
 TEST(EditorScreen, TitleLineTellsTheEditionByTableOffset) {
-  GameSpec spec;
-  spec.table = 300000;
-  spec.size = 310000;
-  EditorBench b(spec);
-  b.Run(1, "q");
-  EXPECT_EQ(b.screen.text(17, 63, 80), "Hallorin's Cricket");
+  GameSpec own;  // the generator's default: the table at 441237
+  GameSpec other = own;
+  other.table = 300000;
+  other.size = 310000;
+  const std::pair<GameSpec, const char*> cases[] = {
+      {own, "     Ovalstar     "}, {other, "Hallorin's Cricket"}, {SmallSpec(), "Hallorin's Cricket"}};
+  for (const auto& [spec, title] : cases) {
+    EditorBench b(spec);
+    b.Run(1, "q");
+    EXPECT_EQ(b.screen.text(17, 63, 80), title) << spec.table;
+  }
 }
 
 TEST(EditorScreen, ValuesWithoutTextShowInRed) {
@@ -508,27 +439,40 @@ std::string NameBlock(const EditorBench& b) {
   return std::string(got.begin() + b.NamesAt(), got.begin() + b.NamesAt() + kNameBlockSize);
 }
 
+// Team 1's name may take what the block's 70 characters leave after the
+// other seven: the field is that wide and the entry is cut to it.
 TEST(EditorEntries, TeamNameGetsTheRoomTheOtherNamesLeave) {
-  GameSpec spec;
-  spec.names = {"Abc", "Bbbbbbbbbb", "Cccccccccc", "Dddddddddd", "Eeeeeeeeee",
-                "Ffffffffff", "Gggggggggg", "Hhhhhhh"};  // 67 characters
-  EditorBench b(spec);
-  b.Run(1, "q");
-  ExpectText(b.screen, 1, 2, "Abc", 15, 1);  // room 3
-  EXPECT_EQ(b.screen.bg(4, 2), 0);
-  b.Run(1, "tWXYZ\rq");
-  EXPECT_EQ(NameBlock(b).substr(0, 15), std::string("WXY\0Bbbbbbbbbb\0", 15));
-}
-
-TEST(EditorEntries, TeamNameRoomZeroTakesNothing) {
-  GameSpec spec;
-  spec.names = {"",           "Bbbbbbbbbb", "Cccccccccc", "Dddddddddd",
-                "Eeeeeeeeee", "Ffffffffff", "Gggggggggg", "Hhhhhhhhhh"};  // 70
-  EditorBench b(spec);
-  std::string before = NameBlock(b);
-  b.Run(1, "tXYZ\rq");
-  EXPECT_EQ(NameBlock(b), before);
-  EXPECT_EQ(b.screen.bg(1, 2), 0);
+  struct Case {
+    const char* what;
+    std::string first, last;  // teams 1 and 8; the six between have 10 characters
+    std::string typed;
+    int room;
+    std::string block;        // the block's first 15 bytes afterwards
+  };
+  const Case cases[] = {
+      // The other seven use 6 * 10 + 7 = 67 of the 70: room 3.
+      {"room 3", "Abc", "Hhhhhhh", "WXYZ", 3, std::string("WXY\0Bbbbbbbbbb\0", 15)},
+      // They use all 70: room 0, nothing taken, nothing written.
+      {"room 0", "", "Hhhhhhhhhh", "XYZ", 0, std::string("\0Bbbbbbbbbb\0Ccc", 15)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameSpec spec = SmallSpec();
+    spec.names = {c.first,      "Bbbbbbbbbb", "Cccccccccc", "Dddddddddd",
+                  "Eeeeeeeeee", "Ffffffffff", "Gggggggggg", c.last};
+    EditorBench b(spec);
+    b.Run(1, "q");
+    if (c.room > 0) {
+      ExpectText(b.screen, 1, 2, c.first.substr(0, size_t(c.room)), 15, 1);
+    }
+    EXPECT_EQ(b.screen.bg(c.room + 1, 2), 0);
+    const std::string before = NameBlock(b);
+    b.Run(1, "t" + c.typed + "\rq");
+    EXPECT_EQ(NameBlock(b).substr(0, 15), c.block);
+    if (c.room == 0) {
+      EXPECT_EQ(NameBlock(b), before);
+    }
+  }
 }
 
 TEST(EditorEntries, LongerTeamNameMovesTheLaterNames) {
@@ -556,7 +500,7 @@ TEST(EditorEntries, TitlesThatWouldHideThePlayerTableAreNotTaken) {
     EXPECT_EQ(NameBlock(b).substr(23, 10), std::string("Very Fast\0", 10));
   }
   {
-    GameSpec spec;
+    GameSpec spec = SmallSpec();
     spec.names = {"A", "B", "C", "D", "E", "F", "G", "H"};
     EditorBench b(spec);
     // The block's unused last bytes and the first abbreviation would meet.

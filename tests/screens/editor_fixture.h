@@ -1,6 +1,6 @@
-// A game directory and a scripted console for the player editor's tests,
-// with a way to change the game file behind the editor's back while it
-// waits for a key.
+// A game directory (the small game file unless a test needs another) and a
+// scripted console for the player editor's tests, with a way to change the
+// game file behind the editor's back while it waits for a key.
 #pragma once
 
 #include <cctype>
@@ -48,7 +48,7 @@ inline std::string TestName(const std::string& what) {
 
 class EditorBench {
  public:
-  explicit EditorBench(const GameSpec& spec = {}) : dir(spec) { con::attach(&script); }
+  explicit EditorBench(const GameSpec& spec = SmallSpec()) : dir(spec) { con::attach(&script); }
   ~EditorBench() { con::attach(nullptr); }
 
   long RecordAt(int n) const { return dir.table() + long(n - 1) * kRecordSize; }

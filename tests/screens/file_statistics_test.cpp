@@ -11,19 +11,13 @@
 #include "screens/screens.h"
 #include "support/console_fixture.h"
 #include "support/gamedir.h"
+#include "support/golden_screen.h"
 
 namespace {
 
-GameSpec SmallGame() {
-  GameSpec spec;
-  spec.table = 2000;
-  spec.size = 8000;
-  return spec;
-}
-
 class FileStatisticsTest : public ::testing::Test {
  protected:
-  FileStatisticsTest() : gd_(SmallGame()) {}
+  FileStatisticsTest() : gd_(SmallSpec()) {}
 
   // Sets one stored skill byte (offset 2, 6, 10 or 14 of the record) of
   // player n in the game file.
@@ -36,12 +30,6 @@ class FileStatisticsTest : public ::testing::Test {
   }
   void SetTeam(int t, int offset, int value) {
     for (int p = 1; p <= 16; ++p) SetByte((t - 1) * 16 + p, offset, value);
-  }
-
-  std::string Line(int t, int mean) {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, "%-30s %2.1f", Team[t].name, mean / 10.0);
-    return buf;
   }
 
   GameDir gd_;
@@ -62,34 +50,10 @@ TEST_F(FileStatisticsTest, TeamsRankedWithTiesInTeamOrder) {
   sc_.script().key('x');
   TeamComparison();
 
-  EXPECT_EQ(sc_.text(1, 1, 16), "Team comparisons");
-  EXPECT_EQ(sc_.fg(1, 1), 15);
-  struct List {
-    int x, y, colour;
-    const char* title;
-    std::vector<std::pair<int, int>> ranks;  // team, mean
-  } lists[] = {
-      {1, 3, 12, "Batting:", {{1, 94}, {2, 94}, {3, 94}, {4, 94}, {5, 94}, {6, 94}, {7, 94}, {8, 94}}},
-      {41, 3, 9, "Bowling:", {{2, 80}, {4, 80}, {6, 70}, {3, 60}, {8, 60}, {1, 50}, {5, 30}, {7, 20}}},
-      {1, 13, 10, "Fielding:", {{8, 100}, {7, 95}, {6, 80}, {5, 75}, {4, 60}, {3, 55}, {2, 40}, {1, 35}}},
-      {41, 13, 11, "Running:", {{8, 108}, {7, 107}, {6, 106}, {5, 105}, {4, 104}, {3, 103}, {2, 102}, {1, 94}}},
-  };
-  for (const List& l : lists) {
-    std::string title = l.title;
-    EXPECT_EQ(sc_.text(l.y, l.x, l.x + int(title.size()) - 1), title);
-    EXPECT_EQ(sc_.fg(l.x, l.y), 15) << title;
-    for (int r = 1; r <= 8; ++r) {
-      auto [t, mean] = l.ranks[r - 1];
-      std::string expect = Line(t, mean);
-      EXPECT_EQ(sc_.text(l.y + r, l.x, l.x + int(expect.size()) - 1), expect) << title << r;
-      EXPECT_EQ(sc_.fg(l.x, l.y + r), l.colour) << title << r;
-      EXPECT_EQ(sc_.fg(l.x + 31, l.y + r), l.colour) << title << r;
-    }
-  }
-  EXPECT_EQ(sc_.text(24, 1, 39), " Press any key to return to main menu: ");
-  EXPECT_EQ(sc_.fg(2, 24), 0);
-  EXPECT_EQ(sc_.bg(2, 24), 7);
-  EXPECT_EQ(sc_.bg(1, 23), 0);
+  // Means as whole and tenth, cut (not rounded); ties keep team order:
+  // batting all 9.4; bowling 8.0 (teams 2, 4), 7.0, 6.0 (3, 8), 5.0, 3.0,
+  // 2.0; fielding 10.0 down to 3.5; running 10.8 down to 10.2, team 1 9.4.
+  EXPECT_TRUE(ScreenIs("team_comparison"));
   EXPECT_EQ(con::screen().fg, 15);
   EXPECT_EQ(con::screen().bg, 0);
   EXPECT_EQ(sc_.script().pending(), 0u);

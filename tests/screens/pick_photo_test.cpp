@@ -6,6 +6,7 @@
 #include "editor_fixture.h"
 #include "gamedata/storage.h"
 #include "screens/screens.h"
+#include "support/golden_screen.h"
 
 namespace {
 
@@ -37,24 +38,9 @@ std::string Padded(const char* s) {
 TEST(PhotoPicker, StartsAtRowOneWhateverThePhoto) {
   EditorBench b;
   EXPECT_EQ(Pick(b, "\r"), 1);
-  const ScriptConsole& s = b.screen;
-  for (int y : {1, 22}) {
-    EXPECT_EQ(s.text(y), std::string(80, ' '));
-    EXPECT_EQ(s.bg(1, y), 7);
-    EXPECT_EQ(s.bg(80, y), 7);
-  }
-  EXPECT_EQ(s.text(2), Padded("Tanned;Skin head"));
-  EXPECT_EQ(s.fg(1, 2), 15);
-  EXPECT_EQ(s.bg(1, 2), 1);
-  EXPECT_EQ(s.bg(80, 2), 1);
-  EXPECT_EQ(s.text(3), Padded("Beard;Moustache;Brunet"));
-  EXPECT_EQ(s.fg(1, 3), 15);
-  EXPECT_EQ(s.bg(80, 3), 7);
-  EXPECT_EQ(s.text(21), Padded("Clean-shaven;neat hair"));
-  EXPECT_EQ(s.text(23),
-            Padded(" Arrow keys select photo for player, RETURN selects, Esc quits "));
-  EXPECT_EQ(s.fg(1, 23), 15);
-  EXPECT_EQ(s.bg(80, 23), 4);
+  // Grey rows above and below the list, the first row white on blue,
+  // the others on grey, the hint white on red.
+  EXPECT_TRUE(ScreenIs("photo_picker"));
 }
 
 TEST(PhotoPicker, StopsAtBothEndsWithoutWrapping) {

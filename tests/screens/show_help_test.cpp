@@ -5,6 +5,7 @@
 
 #include "editor_fixture.h"
 #include "screens/screens.h"
+#include "support/golden_screen.h"
 
 namespace {
 
@@ -15,39 +16,13 @@ void Show(EditorBench& b, long polls) {
   EXPECT_EQ(b.script.pending(), 0u);
 }
 
+// Each entry's key in its group's colour, the dash white, the text in the
+// group's second colour; the prompt black on grey; the title not shown
+// before its first step.
 TEST(HelpScreen, EntriesAndPrompt) {
   EditorBench b;
   Show(b, 0);
-  const ScriptConsole& s = b.screen;
-  struct Row {
-    int y;
-    const char* line;
-    int key_fg, what_fg;
-  };
-  const Row rows[] = {
-      {4, "Left Arrow     -     Go back one player in current team", 14, 9},
-      {9, "Shift + >      -     Advance one player", 14, 9},
-      {14, "shift + ]      -     Advance one team, cycling back to team 1", 14, 9},
-      {16, "SPACE          -     Team Randomiser", 6, 5},
-      {18, "Esc            -     Back to Main Menu", 10, 12},
-      {19, "F1             -     This help screen", 6, 5},
-  };
-  for (const Row& r : rows) {
-    std::string line = r.line;
-    EXPECT_EQ(s.text(r.y, 1, int(line.size())), line);
-    EXPECT_EQ(s.fg(1, r.y), r.key_fg);
-    EXPECT_EQ(s.fg(15, r.y), r.key_fg);
-    EXPECT_EQ(s.fg(16, r.y), 15);
-    EXPECT_EQ(s.fg(int(line.size()), r.y), r.what_fg);
-    EXPECT_EQ(s.text(r.y, int(line.size()) + 1), std::string(80 - line.size(), ' '));
-  }
-  EXPECT_EQ(s.text(3), std::string(80, ' '));
-  EXPECT_EQ(s.text(20), std::string(80, ' '));
-  EXPECT_EQ(s.text(24, 1, 42), "  Press any key to return to the editor : ");
-  EXPECT_EQ(s.fg(1, 24), 0);
-  EXPECT_EQ(s.bg(42, 24), 7);
-  EXPECT_EQ(s.bg(43, 24), 0);
-  EXPECT_EQ(s.text(2, 20, 30), std::string(11, ' '));  // title not yet shown
+  EXPECT_TRUE(ScreenIs("help_screen"));
 }
 
 TEST(HelpScreen, TitleFadesInAndOutEveryThousandPolls) {

@@ -15,6 +15,7 @@
 #include "support/console_fixture.h"
 #include "support/disk_failure.h"
 #include "support/gamedir.h"
+#include "support/golden_screen.h"
 
 namespace {
 
@@ -118,56 +119,19 @@ class TeamBrowser : public ::testing::Test {
   int Fg(int x, int y) const { return screen_.fg(x, y); }
   std::string Name(int y) const { return Rtrim(Text(y, 2, 21)); }
 
-  GameDir dir_;
+  GameDir dir_{SmallSpec()};
   ScriptConsole screen_;
   std::vector<uint8_t> before_;
 };
 
+// The first screen whole: menu bar, title, panel, column heads, the rows
+// of the window (position 5's 20-character name leaves column 22 blank,
+// position 3's bowler type 3 shows "Slow ", the bar green on row 17, the
+// rest brown, the window ending at row 23) and the hint line.
 TEST_F(TeamBrowser, FirstScreen) {
   ASSERT_EQ(Run(), -1);
-  EXPECT_EQ(Text(1), "  File   Help " + std::string(66, ' '));
-  for (int x = 1; x <= 80; ++x) ASSERT_EQ(Bg(x, 1), 7) << x;
-  EXPECT_EQ(Fg(3, 1), 4);
-  EXPECT_EQ(Fg(4, 1), 0);
-  EXPECT_EQ(Fg(10, 1), 4);
-  EXPECT_EQ(Fg(11, 1), 0);
-
-  EXPECT_EQ(Rtrim(Text(2)), "Statistics for Wombat Downs");
-  EXPECT_EQ(Fg(1, 2), 15);
-  EXPECT_EQ(Rtrim(Text(3)), "Players Selected: 16");
-  EXPECT_EQ(Fg(1, 3), 14);
-  EXPECT_EQ(Text(16, 1, 79),
-            " Name                Bat Bwl Fld Run BatAv BwlAv H AR/S Bat/Bwl WK? Type       ");
-  EXPECT_EQ(Fg(1, 16), 14);
-  EXPECT_EQ(Bg(79, 16), 1);
-  EXPECT_EQ(Text(24, 1, 79), kBrowseHint0);
-  EXPECT_EQ(Fg(2, 24), 14);
-  EXPECT_EQ(Bg(79, 24), 1);
-  EXPECT_EQ(Text(25), std::string(80, ' '));
+  EXPECT_TRUE(ScreenIs("team_browser"));
   EXPECT_EQ(con::screen().cursor_shape, 0);
-}
-
-// Whole player rows; position 5's 20-character name leaves column 22 blank,
-// position 3's bowler type 3 shows "Slow ".
-TEST_F(TeamBrowser, PlayerRows) {
-  ASSERT_EQ(Run(), -1);
-  struct Case { int row; const char* text; int bg; };
-  const Case cases[] = {
-      {17, " Adam Ash             12   3  10   7  45.2 30.5  R Spec Batsman     Med        ", 2},
-      {18, " Ben Birch            11   2   9   8  38.0 42.0  L Spec Batsman     Fast       ", 6},
-      {19, " Carl Cole             9   4  12   3  29.9 50.1  R AR   Batsman     Slow       ", 6},
-      {20, " Dan Dale             14   1  14  14  65.5 0.0   R Spec Batsman     Spin       ", 6},
-      {21, " Bartholomew Quintrel  8   6   7   5  28.0 33.0  R AR   Bowler      Med        ", 6},
-      {23, " Fred Fox             10   1  13   9  36.0 80.0  R Spec Batsman (K) Spin       ", 6},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Text(c.row, 1, 79), c.text) << "row " << c.row;
-    for (int x = 1; x <= 79; ++x) {
-      ASSERT_EQ(Bg(x, c.row), c.bg) << x << "," << c.row;
-      ASSERT_EQ(Fg(x, c.row), 0) << x << "," << c.row;
-    }
-  }
-  EXPECT_EQ(Text(22, 2, 9), "Eli East") << "the window ends at row 23";
 }
 
 struct PanelCase {
@@ -432,48 +396,19 @@ TEST_F(TeamBrowser, HotLettersOfOtherMenusAreIgnored) {
   }
 }
 
+// The File menu over the browser: the green title and highlighted first
+// item, the red hot letters (the t of Statistics), the screen below as it
+// was drawn.
 TEST_F(TeamBrowser, FileMenuCells) {
   Keys({'!'});
   ASSERT_EQ(Run(), -1);
-  const char* rows[] = {
-      " \xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF ",
-      " \xB3 Open...        \xB3 ",
-      " \xB3 Save...        \xB3 ",
-      " \xB3 Statistics     \xB3 ",
-      " \xC3\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xB4 ",
-      " \xB3 Quit           \xB3 ",
-      " \xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9 ",
-  };
-  for (int i = 0; i < 7; ++i) EXPECT_EQ(Text(2 + i, 2, 21), rows[i]) << "row " << 2 + i;
-  for (int x = 2; x <= 7; ++x) EXPECT_EQ(Bg(x, 1), 2) << "File title";
-  EXPECT_EQ(Bg(9, 1), 7);
-  for (int x = 4; x <= 19; ++x) {
-    EXPECT_EQ(Bg(x, 3), 2) << "highlighted item";
-    EXPECT_EQ(Bg(x, 4), 7);
-  }
-  EXPECT_EQ(Bg(3, 3), 7);
-  EXPECT_EQ(Bg(20, 3), 7);
-  EXPECT_EQ(Fg(5, 3), 4);  // O
-  EXPECT_EQ(Fg(6, 3), 0);
-  EXPECT_EQ(Fg(5, 5), 0);  // the S of Statistics
-  EXPECT_EQ(Fg(6, 5), 4);  // its t
-  EXPECT_EQ(Fg(5, 7), 4);  // Q
-  EXPECT_EQ(Fg(3, 2), 0);
-  // The screen below stays as it was drawn.
-  EXPECT_EQ(Name(17), "Adam Ash");
+  EXPECT_TRUE(ScreenIs("team_browser_file_menu"));
 }
 
 TEST_F(TeamBrowser, HelpMenuCells) {
   Keys({'#'});
   ASSERT_EQ(Run(), -1);
-  EXPECT_EQ(Text(2, 8, 27), " \xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF ");
-  EXPECT_EQ(Text(3, 8, 27), " \xB3 About          \xB3 ");
-  EXPECT_EQ(Text(4, 8, 27), " \xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9 ");
-  for (int x = 9; x <= 14; ++x) EXPECT_EQ(Bg(x, 1), 2) << "Help title";
-  EXPECT_EQ(Bg(2, 1), 7);
-  EXPECT_EQ(Bg(10, 3), 2);
-  EXPECT_EQ(Fg(11, 3), 4);  // A
-  EXPECT_EQ(Fg(12, 3), 0);
+  EXPECT_TRUE(ScreenIs("team_browser_help_menu"));
 }
 
 // Default xterm sets the eighth bit for Alt: Alt+F, Alt+Shift+F and Alt+H

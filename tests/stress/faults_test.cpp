@@ -30,14 +30,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr uid_t kNobody = 65534;
-constexpr int32_t kTable = 1000;
-
-GameSpec SmallGame() {
-  GameSpec spec;
-  spec.table = kTable;
-  spec.size = 7000;
-  return spec;
-}
+constexpr int32_t kTable = 1000;  // SmallSpec()'s
 
 std::string Phase(std::optional<DiskPhase> p) {
   if (!p) return "no disk error";
@@ -114,7 +107,7 @@ void Browse(int t) {
 // a player's write ends with the write-phase report and a team block's with
 // the read-phase report, as designed, and the file keeps every byte.
 TEST(GameFileFaults, MadeReadOnlyWhileRunning) {
-  GameDir g(SmallGame());
+  GameDir g(SmallSpec());
   ASSERT_EQ(chmod(g.dir().c_str(), 0777), 0);
   AsUser(g.dir(), [&] {
     ScriptConsole console;
@@ -136,7 +129,7 @@ TEST(GameFileFaults, MadeReadOnlyWhileRunning) {
 // read-only): the first write is refused as a write failure before any
 // byte of the game changes.
 TEST(GameFileFaults, NoRoomForTheSafetyCopy) {
-  GameDir g(SmallGame());
+  GameDir g(SmallSpec());
   ASSERT_EQ(chmod(g.dir().c_str(), 0777), 0);
   ASSERT_EQ(chown(g.game().c_str(), geteuid() == 0 ? kNobody : geteuid(), gid_t(-1)), 0);
   AsUser(g.dir(), [&] {
@@ -158,7 +151,7 @@ TEST(GameFileFaults, NoRoomForTheSafetyCopy) {
 // names and the table, the safety copy already made): the failure is
 // reported as a write failure, not passed over.
 TEST(GameFileFaults, WritesRefusedByTheDisk) {
-  GameDir g(SmallGame());
+  GameDir g(SmallSpec());
   fs::copy_file(g.game(), g.dir() + "/ovalstr.bak");
   InChild([&] {
     ScriptConsole console;
@@ -179,7 +172,7 @@ TEST(GameFileFaults, WritesRefusedByTheDisk) {
 // Through the program: Return on a player writes the moved team block back
 // first, which fails with the read-phase report; nothing is written.
 TEST(GameFileFaults, ReadOnlyGameStopsTheProgramAtItsFirstWrite) {
-  GameDir g(SmallGame());
+  GameDir g(SmallSpec());
   ASSERT_EQ(chmod(g.dir().c_str(), 0777), 0);
   ASSERT_EQ(chmod(g.game().c_str(), 0444), 0);
   AsUser(g.dir(), [&] {
@@ -198,7 +191,7 @@ TEST(GameFileFaults, ReadOnlyGameStopsTheProgramAtItsFirstWrite) {
 // Removed while the editor runs: reads give the read-phase report, the
 // player write its write-phase report, and no new game file appears.
 TEST(GameFileFaults, RemovedWhileRunning) {
-  GameDir g(SmallGame());
+  GameDir g(SmallSpec());
   ScriptConsole console;
   auto block = GetTeam(1);
   GetPlayer(1);
@@ -214,7 +207,7 @@ TEST(GameFileFaults, RemovedWhileRunning) {
 // the lost players is a read failure, and writing them must not grow the
 // file again with a hole where the game's data was.
 TEST(GameFileFaults, TruncatedBelowThePlayerTable) {
-  GameDir g(SmallGame());
+  GameDir g(SmallSpec());
   ScriptConsole console;
   auto block = GetTeam(8);
   GetPlayer(128);
@@ -232,7 +225,7 @@ TEST(GameFileFaults, TruncatedBelowThePlayerTable) {
 // The directory turns read-only: a new team file cannot be made, and an
 // old one of the same name stays as it was.
 TEST(TeamFileFaults, SaveIntoAReadOnlyDirectory) {
-  GameDir g(SmallGame());
+  GameDir g(SmallSpec());
   ASSERT_EQ(chmod(g.dir().c_str(), 0777), 0);
   AsUser(g.dir(), [&] {
     std::string fault;
@@ -256,7 +249,7 @@ TEST(TeamFileFaults, SaveIntoAReadOnlyDirectory) {
 
 // A team file the user made read-only is not replaced behind its back.
 TEST(TeamFileFaults, SaveOverAReadOnlyTeamFile) {
-  GameDir g(SmallGame());
+  GameDir g(SmallSpec());
   ASSERT_EQ(chmod(g.dir().c_str(), 0777), 0);
   AsUser(g.dir(), [&] {
     Browse(2);
@@ -278,7 +271,7 @@ TEST(TeamFileFaults, SaveOverAReadOnlyTeamFile) {
 // read-phase report ends the program, and the old team file of that name
 // is still whole, with no part-written file beside it.
 TEST(TeamFileFaults, SaveBrokenOffByTheGameFile) {
-  GameDir g(SmallGame());
+  GameDir g(SmallSpec());
   Browse(8);
   ASSERT_EQ(Dialog(SaveTeam, "OLD", 17).result, 0);
   std::vector<uint8_t> old = ReadFileBytes("OLD.OVS");
@@ -291,7 +284,7 @@ TEST(TeamFileFaults, SaveBrokenOffByTheGameFile) {
 // A directory stands where the team file would go: the save fails and
 // leaves it, and no part-written file, behind.
 TEST(TeamFileFaults, SaveOntoADirectory) {
-  GameDir g(SmallGame());
+  GameDir g(SmallSpec());
   fs::create_directory("DIR.OVS");
   Browse(2);
   DialogRun r = Dialog(SaveTeam, "DIR", 17);
@@ -304,7 +297,7 @@ TEST(TeamFileFaults, SaveOntoADirectory) {
 // A file size limit cuts the save short: the error is reported and the old
 // team file of that name survives whole; no part-written file remains.
 TEST(TeamFileFaults, SaveCutShortByAFileSizeLimit) {
-  GameDir g(SmallGame());
+  GameDir g(SmallSpec());
   InChild([&] {
     std::string fault;
     Browse(2);
@@ -329,7 +322,7 @@ TEST(TeamFileFaults, SaveCutShortByAFileSizeLimit) {
 // directory, a file without read permission. Each gives the load error
 // and leaves the game file as it was.
 TEST(TeamFileFaults, LoadOfAFileThatIsNotThere) {
-  GameDir g(SmallGame());
+  GameDir g(SmallSpec());
   ASSERT_EQ(chmod(g.dir().c_str(), 0777), 0);
   Browse(2);
   ASSERT_EQ(Dialog(SaveTeam, "SAVED", 17).result, 0);

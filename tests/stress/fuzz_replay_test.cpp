@@ -45,7 +45,10 @@ class FuzzReplay : public testing::TestWithParam<Target> {};
 
 TEST_P(FuzzReplay, SavedInputsHold) {
   const Target& t = GetParam();
-  for (const fs::path& file : Inputs(t.name)) {
+  const std::vector<fs::path> inputs = Inputs(t.name);
+  // Every target has seeds: none found means the directories were missed.
+  ASSERT_FALSE(inputs.empty()) << "no saved inputs under " << kRoot;
+  for (const fs::path& file : inputs) {
     std::vector<uint8_t> bytes = ReadFileBytes(file.string());
     EXPECT_EQ(t.check(bytes.data(), bytes.size()), "") << file;
   }

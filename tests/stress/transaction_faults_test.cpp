@@ -28,14 +28,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-GameSpec Small(uint32_t seed) {
-  GameSpec spec;
-  spec.table = 1000;
-  spec.size = 7000;
-  spec.seed = seed;
-  return spec;
-}
-
 // What another game holds, to be brought into this one: its whole CSV and
 // its team 3 as a team file.
 struct Other {
@@ -44,7 +36,7 @@ struct Other {
 };
 const Other& OtherGame() {
   static const Other other = [] {
-    GameDir g(Small(2));
+    GameDir g(SmallSpec(2));
     Other o;
     o.csv = ExportCsv(ReadGameTables());
     EXPECT_TRUE(SaveTeamFile(3, "T3.OVS"));
@@ -148,7 +140,7 @@ TEST(TransactionFaults, EveryChangeIsWholeOrAbsentWhereverItStops) {
     std::vector<uint8_t> old_bytes, new_bytes;
     int steps = 0;
     {
-      GameDir g(Small(1));
+      GameDir g(SmallSpec(1));
       old_bytes = g.original();
       Outcome clean = Try(s.prepare(), 0, plat::StepFault::None);
       ASSERT_FALSE(clean.error) << clean.error->reason;
@@ -161,7 +153,7 @@ TEST(TransactionFaults, EveryChangeIsWholeOrAbsentWhereverItStops) {
       for (int n = 1; n <= steps; ++n) {
         SCOPED_TRACE((fault == plat::StepFault::Kill ? "killed at step " : "failed at step ") +
                      std::to_string(n) + " of " + std::to_string(steps));
-        GameDir g(Small(1));
+        GameDir g(SmallSpec(1));
         Outcome r = Try(s.prepare(), n, fault);
         const std::vector<uint8_t> at_end = g.bytes();
         std::vector<std::string> notices;
@@ -200,7 +192,7 @@ TEST(TransactionFaults, EveryChangeIsWholeOrAbsentWhereverItStops) {
 // program's change stays.
 TEST(TransactionFaults, AChangeBeforeTheWriteStopsAllTeams) {
   OtherGame();
-  GameDir g(Small(1));
+  GameDir g(SmallSpec(1));
   GameTables before = ReadGameTables();
   ImportResult r = ImportCsv(OtherGame().csv, "all.csv", before);
   {

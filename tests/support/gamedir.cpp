@@ -62,10 +62,11 @@ GameDir::~GameDir() {
   ResetLocator();
 }
 
-GameSpec SmallSpec() {
+GameSpec SmallSpec(uint32_t seed) {
   GameSpec s;
   s.table = 1000;
   s.size = 7000;
+  s.seed = seed;
   return s;
 }
 

@@ -29,7 +29,7 @@ class GameDir {
 };
 
 // A small game file for quick tests: the table at 1000, 7000 bytes in all.
-GameSpec SmallSpec();
+GameSpec SmallSpec(uint32_t seed = 1);
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 // The names in a directory, sorted.
