@@ -1,18 +1,21 @@
 # Thin wrapper around CMake: `make` builds, `make run` starts the editor,
 # `make test` builds with sanitizers and runs every test; `make windows` and
-# `make test-windows` do the same for the Windows build (wine runs its tests).
+# `make test-windows` do the same for the Windows build (wine runs its tests);
+# `make web` builds the page, `make run-web` serves it, `make test-web` tests
+# it in headless Chromium, `make bench-web` gives its figures.
 # make runs in the project's root (also under `make -C`), so the game
 # directory of `make run` is named by GAMEDIR, the project root by default;
 # without a game file there it runs on the demo game in $(BUILD)/demo.
 BUILD      ?= build
 TESTBUILD  ?= build-test
 WINBUILD   ?= build-win
+WEBBUILD   ?= build-web
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 GAMEDIR    ?= $(CURDIR)
 PREFIX     ?=
 MAKEFLAGS  += --no-print-directory
 
-.PHONY: all deps run test install clean fuzz bench windows test-windows
+.PHONY: all deps run test install clean fuzz bench windows test-windows web run-web test-web bench-web
 
 all: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -40,6 +43,24 @@ test-windows:
 	@tools/deps.sh windows
 	@tools/windows.sh test $(WINBUILD) $(JOBS)
 
+# The page: $(WEBBUILD)/index.html and what it loads, built with emscripten.
+# It runs from any static host; run-web serves it on 127.0.0.1.
+web:
+	@tools/deps.sh web
+	@tools/web.sh build $(WEBBUILD) $(JOBS)
+
+run-web:
+	@tools/deps.sh web
+	@tools/web.sh serve $(WEBBUILD) $(JOBS)
+
+test-web: deps
+	@tools/deps.sh web
+	@tools/web.sh test $(WEBBUILD) $(JOBS)
+
+bench-web: deps
+	@tools/deps.sh web
+	@tools/web.sh bench $(WEBBUILD) $(JOBS)
+
 install: all
 	@cmake --install $(BUILD) $(if $(PREFIX),--prefix "$(PREFIX)")
 
@@ -51,4 +72,4 @@ bench: deps
 	@tools/bench.sh
 
 clean:
-	@rm -rf $(BUILD) $(TESTBUILD) $(WINBUILD) build-fuzz build-bench
+	@rm -rf $(BUILD) $(TESTBUILD) $(WINBUILD) $(WEBBUILD) build-fuzz build-bench

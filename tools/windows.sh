@@ -24,28 +24,14 @@ check_imports() {
 # just a link to Debian's copy of them; Debian has no Windows build of
 # libcsv, so its source package, fetched and checked by apt against Debian's
 # signed index, is compiled here with mingw.
+. tools/libcsv-source.sh
 cross_deps() {
-  local deps="$dir/deps" csv_version=libcsv_3.0.3+dfsg-6
+  local deps="$dir/deps"
   mkdir -p "$deps/include" "$deps/lib"
   ln -sfn /usr/include/CLI "$deps/include/CLI"
   [ -f "$deps/lib/libcsv.a" ] && [ -f "$deps/include/csv.h" ] && return 0
   local apt="$(pwd)/$dir/apt"
-  rm -rf "$apt/src"
-  mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/src"
-  echo 'deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main' \
-    >"$apt/sources.list"
-  local opts=(-o "Dir::Etc::SourceList=$apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
-              -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache")
-  echo "Fetching the libcsv source package for the Windows build" >&2
-  if ! { apt-get -q "${opts[@]}" update &&
-         (cd "$apt/src" && apt-get -q "${opts[@]}" source --download-only libcsv) &&
-         (cd "$apt/src" && dpkg-source -x ./libcsv_*.dsc libcsv); } >"$apt/log" 2>&1; then
-    cat "$apt/log" >&2
-    echo "Could not get the libcsv source package (see above)" >&2
-    exit 1
-  fi
-  [ -f "$apt/src/$csv_version.dsc" ] ||
-    echo "Note: built $(cd "$apt/src" && ls libcsv_*.dsc), not $csv_version.dsc" >&2
+  fetch_libcsv_source "$apt"
   # Debian's source as it is, so its warnings are not this project's.
   x86_64-w64-mingw32-gcc-posix -O2 -c "$apt/src/libcsv/libcsv.c" -o "$apt/src/libcsv.o"
   rm -f "$deps/lib/libcsv.a"

@@ -1,0 +1,449 @@
+#!/usr/bin/python3
+"""The page in headless Chromium against the Linux build (make test-web).
+
+  tools/test-web.py WEBDIR NATIVEBUILD          the tests
+  tools/test-web.py --bench WEBDIR NATIVEBUILD  the page's figures
+
+The same key script goes to the page and to the Linux build in tmux: the
+screens must agree row for row, and the game file and the team file byte for
+byte. Then a CSV round trip through the page's buttons against the command
+line, the mouse on #screen, and no request outside the page's own origin.
+Ends with "N passed, N failed"; non-zero on failure.
+"""
+import functools
+import gzip
+import http.server
+import json
+import os
+import shutil
+import socketserver
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+from selenium import webdriver
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+TITLE_S = 30  # the title's animation alone takes about 10 s
+STEP_S = 10
+passed, failed = 0, 0
+
+
+def check(ok, what, detail=""):
+    global passed, failed
+    if ok:
+        passed += 1
+        print("ok      " + what)
+    else:
+        failed += 1
+        print("FAILED  " + what + ("\n" + detail if detail else ""))
+    return ok
+
+
+def wait_for(pred, timeout=STEP_S):
+    end = time.monotonic() + timeout
+    while True:
+        v = pred()
+        if v or time.monotonic() > end:
+            return v
+        time.sleep(0.02)
+
+
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *a):
+        pass
+
+
+def serve(root):
+    handler = functools.partial(Quiet, directory=root)
+    httpd = socketserver.ThreadingTCPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=httpd.serve_forever, daemon=True).start()
+    return httpd, "http://127.0.0.1:%d/" % httpd.server_address[1]
+
+
+def chromium(profile, downloads):
+    o = webdriver.ChromeOptions()
+    o.binary_location = "/usr/bin/chromium"
+    for a in ["--headless=new", "--disable-gpu", "--disable-dev-shm-usage",
+              "--disable-background-networking", "--disable-component-update",
+              "--disable-sync", "--no-first-run", "--user-data-dir=" + profile,
+              "--window-size=1280,900"]:
+        o.add_argument(a)
+    if os.geteuid() == 0:
+        o.add_argument("--no-sandbox")
+    o.set_capability("goog:loggingPrefs", {"performance": "ALL"})
+    d = webdriver.Chrome(service=Service(executable_path="/usr/bin/chromedriver"), options=o)
+    d.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
+    return d
+
+
+class Page:
+    """The editor in the page: keys through the browser, #screen's text."""
+
+    KEYS = {"Down": Keys.ARROW_DOWN, "Up": Keys.ARROW_UP, "Right": Keys.ARROW_RIGHT,
+            "Left": Keys.ARROW_LEFT, "Enter": Keys.ENTER, "Escape": Keys.ESCAPE}
+
+    def __init__(self, driver):
+        self.d = driver
+
+    def key(self, k):
+        a = ActionChains(self.d)
+        if k.startswith("M-"):
+            a.key_down(Keys.ALT).send_keys(k[2:]).key_up(Keys.ALT)
+        else:
+            a.send_keys(self.KEYS.get(k, k))
+        a.perform()
+
+    def rows(self):
+        t = self.d.execute_script("return document.getElementById('screen').innerText")
+        return [r.rstrip().replace("\xa0", " ") for r in t.split("\n")][:25]
+
+    def bg(self, x, y):
+        return self.d.execute_script(
+            "return document.querySelectorAll('#screen > div')[%d].children[%d].className" % (y - 1, x - 1)).split()[-1]
+
+
+class Native:
+    """The Linux build in an 80 x 25 tmux window."""
+
+    KEYS = {"Down": "Down", "Up": "Up", "Right": "Right", "Left": "Left", "Enter": "Enter", "Escape": "Escape"}
+
+    def __init__(self, program, cwd, name):
+        self.name = name
+        subprocess.run(["tmux", "-L", name, "-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25",
+                        "-c", cwd, "env TERM=xterm-256color LC_ALL=C.UTF-8 ESCDELAY=25 %s; sleep 60" % program],
+                       check=True)
+        subprocess.run(["tmux", "-L", name, "set", "-g", "escape-time", "0"], check=True)
+
+    def key(self, k):
+        if k in self.KEYS or k.startswith("M-"):
+            subprocess.run(["tmux", "-L", self.name, "send-keys", self.KEYS.get(k, k)], check=True)
+        else:
+            subprocess.run(["tmux", "-L", self.name, "send-keys", "-l", k], check=True)
+
+    def rows(self):
+        out = subprocess.run(["tmux", "-L", self.name, "capture-pane", "-p"], capture_output=True, text=True).stdout
+        rows = [r.rstrip().replace("\xa0", " ") for r in out.split("\n")][:25]
+        return rows + [""] * (25 - len(rows))
+
+    def close(self):
+        subprocess.run(["tmux", "-L", self.name, "kill-server"], capture_output=True)
+
+
+def has(t, y, s):
+    return s in t.rows()[y - 1]
+
+
+# The script: (keys, the row and text that shows they were taken, whether
+# the whole screen is compared). The rows that change while the program
+# waits (the browser's hint line, the editor's clock) are left out.
+SCRIPT = [
+    ("space", (2, "Statistics for Wombat Downs"), True),
+    ("Down Down", None, True),
+    ("Enter", (9, "Team #01, Player #03"), True),
+    ("g", (15, "New batting skill : "), True),
+    ("7 .5 Enter", (14, "Batting skill   :  7.5 / 14.9"), True),
+    ("Escape", (2, "Statistics for Wombat Downs"), True),
+    ("!", (7, "Quit"), True),
+    ("s", (13, "Old filename: Wombat D"), True),
+    ("agree Enter", (17, "Success. Press a key"), True),
+    ("x", (2, "Statistics for Wombat Downs"), True),
+    ("Right", (2, "Statistics for Amberland"), True),
+    ("M-f", (7, "Quit"), True),
+    ("o", (15, "Filename:"), True),
+    ("AGREE Enter", (20, "Success. Press a key"), True),
+    ("x", (2, "Statistics for Wombat Downs"), True),
+    ("!", (7, "Quit"), True),
+    ("t", (24, "Press any key to return to main menu:"), True),
+    ("x", (2, "Statistics for Wombat Downs"), True),
+]
+CLOCK_ROWS = {24, 25, 15}
+
+
+def compared(rows):
+    # The player editor's author line cycles its colours while it waits,
+    # drawn first at the first step.
+    editor = "Team #" in rows[8]
+    return [r[:62].rstrip() if editor and i == 19 else r for i, r in enumerate(rows, 1) if i not in CLOCK_ROWS]
+
+
+def play(t, label):
+    """Plays the script on one side; the screens at each step."""
+    screens = []
+    if not check(wait_for(lambda: has(t, 4, "EDITOR"), TITLE_S), label + ": title"):
+        return screens
+    last = t.rows()
+    for keys, (mark) in [(s[0], s[1]) for s in SCRIPT]:
+        for k in keys.split(" "):
+            t.key(" " if k == "space" else k)
+        if mark:
+            ok = wait_for(lambda: has(t, *mark))
+        else:
+            ok = True  # only colours change; the next step's mark shows it was taken
+        if not check(ok, "%s: %s" % (label, keys), "\n".join(t.rows())):
+            return screens
+        # Settled: the same rows twice in a row.
+        wait_for(lambda: compared(t.rows()) == compared(t.rows()) and time.sleep(0.05) is None
+                 and compared(t.rows()) == compared(last := t.rows()), 2)
+        last = t.rows()
+        screens.append((keys, compared(last)))
+    return screens
+
+
+def main():
+    bench = sys.argv[1] == "--bench"
+    args = sys.argv[2:] if bench else sys.argv[1:]
+    webdir, native = os.path.abspath(args[0]), os.path.abspath(args[1])
+    tmp = tempfile.mkdtemp(prefix="ovs-web-")
+    ndir, wdir, dl = (os.path.join(tmp, n) for n in ("native", "web", "downloads"))
+    for p in (ndir, wdir, dl):
+        os.makedirs(p)
+    subprocess.run([native + "/mkgame", ndir + "/ovalstr.exe"], check=True)
+    shutil.copy(ndir + "/ovalstr.exe", wdir + "/ovalstr.exe")
+    httpd, origin = serve(webdir)
+    d = chromium(os.path.join(tmp, "profile"), dl)
+    try:
+        if bench:
+            return figures(d, origin, webdir, wdir)
+        return tests(d, origin, native, ndir, wdir, dl)
+    finally:
+        d.quit()
+        httpd.shutdown()
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+def open_game(d, origin, path):
+    d.get(origin)
+    d.find_element(By.ID, "open-game").send_keys(path)
+    # The page starts again on the new game.
+    return wait_for(lambda: d.execute_script("return document.readyState") == "complete"
+                    and has(Page(d), 4, "EDITOR"), TITLE_S)
+
+
+def downloaded(dl, name):
+    p = os.path.join(dl, name)
+    if not wait_for(lambda: os.path.exists(p) and not os.path.exists(p + ".crdownload")):
+        return None
+    with open(p, "rb") as f:
+        data = f.read()
+    os.remove(p)
+    return data
+
+
+def tests(d, origin, native, ndir, wdir, dl):
+    page = Page(d)
+    check(open_game(d, origin, wdir + "/ovalstr.exe"), "the page opens a game from #open-game")
+    n = Native(native + "/ovsedit", ndir, "ovs-web-%d" % os.getpid())
+    try:
+        web_screens = play(page, "page")
+        native_screens = play(n, "linux")
+        for (k, a), (_, b) in zip(web_screens, native_screens):
+            diff = "\n".join("row %d: page %r\n     linux %r" % (i, x, y) for i, (x, y) in enumerate(zip(a, b)) if x != y)
+            check(a == b, "screens agree after " + k, diff)
+        check(len(web_screens) == len(SCRIPT) == len(native_screens), "both played the whole script")
+        page.key("Escape")
+        n.key("Escape")
+        check(wait_for(lambda: any("Thank you for using ovsedit." in r for r in page.rows())),
+              "the page shows the farewell", "\n".join(page.rows()))
+        wait_for(lambda: any("Thank you for using ovsedit." in r for r in n.rows()))
+    finally:
+        n.close()
+    check(leaving(d) is True, "leaving with changes not downloaded asks first")
+    d.find_element(By.ID, "download-game").click()
+    game = downloaded(dl, "ovalstr.exe")
+    with open(ndir + "/ovalstr.exe", "rb") as f:
+        check(game is not None and game == f.read(), "the game downloaded is byte for byte the Linux build's")
+    team = d.execute_script("return !!document.querySelector('#files a[data-file=\"agree.OVS\"]')")
+    check(team, "the team file saved is offered as a download")
+    d.find_element(By.CSS_SELECTOR, '#files a[data-file="agree.OVS"]').click()
+    data = downloaded(dl, "agree.OVS")
+    with open(ndir + "/agree.OVS", "rb") as f:
+        check(data is not None and data == f.read(), "the team file is byte for byte the Linux build's")
+    check(d.execute_script("return !!document.querySelector('#files a[data-file=\"ovalstr.bak\"]')"),
+          "the safety copy is offered as a download")
+
+    # CSV: export, change a player, dry run, apply; against the command line.
+    d.find_element(By.ID, "export-csv").click()
+    csv = downloaded(dl, "ovsedit.csv")
+    subprocess.run([native + "/ovsedit", "export", "n.csv"], cwd=ndir, check=True)
+    with open(ndir + "/n.csv", "rb") as f:
+        native_csv = f.read()
+    check(csv == native_csv, "the CSV exported is the command line's")
+    changed = (csv or b"").replace(b'"N. Upcott"', b'"N. Upcroft"', 1).replace(b",13.0,41.9,", b",12.5,41.9,", 1)
+    with open(wdir + "/changed.csv", "wb") as f:
+        f.write(changed)
+    with open(ndir + "/changed.csv", "wb") as f:
+        f.write(changed)
+    reports = d.execute_script("return window.ovsReports || 0")
+    d.find_element(By.ID, "import-csv").send_keys(wdir + "/changed.csv")
+    wait_for(lambda: d.execute_script("return window.ovsReports || 0") > reports)
+    dry = d.find_element(By.ID, "csv-report").text.strip()
+    want = subprocess.run([native + "/ovsedit", "import", "changed.csv", "--dry-run"], cwd=ndir,
+                          capture_output=True, text=True)
+    check(dry == (want.stdout + want.stderr).strip() and "Upcroft" in dry, "the dry run lists what the command line lists",
+          "page:\n%s\nlinux:\n%s" % (dry, want.stdout + want.stderr))
+    check(d.find_element(By.ID, "apply-import").is_displayed(), "a button applies the import")
+    d.find_element(By.ID, "apply-import").click()
+    wait_for(lambda: d.execute_script("return window.ovsReports || 0") > reports + 1)
+    subprocess.run([native + "/ovsedit", "import", "changed.csv"], cwd=ndir, capture_output=True, check=True)
+    d.find_element(By.ID, "download-game").click()
+    game = downloaded(dl, "ovalstr.exe")
+    with open(ndir + "/ovalstr.exe", "rb") as f:
+        check(game is not None and game == f.read(), "the game after the import is byte for byte the Linux build's")
+
+    # The work survives a reload, and the editor starts again on it.
+    d.refresh()
+    check(wait_for(lambda: has(page, 4, "EDITOR"), TITLE_S), "after a reload the editor starts on the kept game")
+    mouse(d, page)
+    # A team file from the user's disk, for File/Open.
+    shutil.copy(ndir + "/agree.OVS", wdir + "/UP.OVS")
+    d.find_element(By.ID, "open-team").send_keys(wdir + "/UP.OVS")
+    wait_for(lambda: d.execute_script("return !!document.querySelector('#files a[data-file=\"UP.OVS\"]')"))
+    # And one dropped on the page.
+    d.execute_script("""
+        const dt = new DataTransfer();
+        dt.items.add(new File([new Uint8Array([1, 2, 3])], 'DROP.OVS'));
+        document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: dt, bubbles: true, cancelable: true}));""")
+    check(wait_for(lambda: d.execute_script("return !!document.querySelector('#files a[data-file=\"DROP.OVS\"]')")),
+          "a team file dropped on the page is kept beside the game")
+    for k in ["!", "o"]:
+        page.key(k)
+    wait_for(lambda: has(page, 15, "Filename:"))
+    page.key("UP")
+    page.key("Enter")
+    check(wait_for(lambda: has(page, 20, "Success. Press a key")), "a team file uploaded loads with File/Open",
+          "\n".join(page.rows()))
+    page.key("x")
+    wait_for(lambda: has(page, 2, "Statistics for"))
+    page.key("Escape")
+    wait_for(lambda: any("Thank you for using ovsedit." in r for r in page.rows()))
+    d.find_element(By.ID, "download-game").click()
+    downloaded(dl, "ovalstr.exe")
+    check(leaving(d) is False, "leaving with everything downloaded asks nothing")
+
+    disk_error(d, page)
+
+    outside = []
+    for entry in d.get_log("performance"):
+        m = json.loads(entry["message"])["message"]
+        if m["method"] == "Network.requestWillBeSent":
+            url = m["params"]["request"]["url"]
+            # The browser's own pages (chrome://) are not the page's.
+            if url.split(":")[0] in ("http", "https", "ws", "wss", "ftp") and not url.startswith(origin):
+                outside.append(url)
+    check(not outside, "no request outside the page's own origin", "\n".join(outside))
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed or not passed else 0
+
+
+def disk_error(d, page):
+    """A change the disk refuses: the write-phase report, then Start again."""
+    d.find_element(By.ID, "start-again").click()
+    wait_for(lambda: has(page, 4, "EDITOR"), TITLE_S)
+    # Where the journal goes a directory stands: no change can be written.
+    d.execute_script("window.ovsModule().FS.mkdir('/game/ovalstr.jnl')")
+    for k in [" ", "Enter"]:
+        page.key(k)
+    wait_for(lambda: has(page, 9, "Team #01, Player #01"))
+    for k in ["g", "7", "Enter"]:
+        page.key(k)
+    check(wait_for(lambda: any("An error has occured during disk access" in r for r in page.rows())),
+          "a change the disk refuses gives the disk error report",
+          "\n".join(page.rows()))
+    check(d.find_element(By.ID, "start-again").is_displayed(), "and a way to start again")
+    d.find_element(By.ID, "start-again").click()
+    check(wait_for(lambda: has(page, 4, "EDITOR"), TITLE_S), "the editor starts again")
+
+
+def leaving(d):
+    """Whether leaving the page now would ask first."""
+    return d.execute_script("""
+        const e = new Event('beforeunload', {cancelable: true});
+        window.dispatchEvent(e); return e.defaultPrevented;""")
+
+
+def click(d, x, y, double=False):
+    """A click on cell (x, y) of #screen, from 1."""
+    el = d.find_element(By.ID, "screen")
+    r = d.execute_script("const r = arguments[0].getBoundingClientRect(); return [r.width, r.height];", el)
+    cw, ch = r[0] / 80, r[1] / 25
+    a = ActionChains(d).move_to_element_with_offset(el, int((x - 0.5) * cw - r[0] / 2), int((y - 0.5) * ch - r[1] / 2))
+    (a.double_click() if double else a.click()).perform()
+
+
+def mouse(d, page):
+    click(d, 40, 12)
+    check(wait_for(lambda: has(page, 2, "Statistics for")), "a click on the title is any key")
+    top = page.bg(2, 17)
+    click(d, 10, 20)
+    check(wait_for(lambda: page.bg(2, 20) == top and page.bg(2, 17) != top),
+          "a click on a player's row moves the bar there")
+    el = d.find_element(By.ID, "screen")
+    d.execute_script("""arguments[0].dispatchEvent(new WheelEvent('wheel',
+        {deltaY: 100, bubbles: true, cancelable: true, clientX: 10, clientY: 10}));""", el)
+    check(wait_for(lambda: page.bg(2, 21) == top and page.bg(2, 20) != top), "the wheel moves the bar")
+    click(d, 10, 21, double=True)
+    check(wait_for(lambda: has(page, 9, "Team #01, Player #05")), "a double click edits that player", "\n".join(page.rows()))
+    page.key("Escape")
+    wait_for(lambda: has(page, 2, "Statistics for"))
+    click(d, 3, 1)
+    check(wait_for(lambda: has(page, 7, "Quit")), "a click on File opens its menu", "\n".join(page.rows()))
+    click(d, 60, 22)
+    check(wait_for(lambda: not has(page, 7, "Quit")), "a click outside the menu closes it")
+
+
+def figures(d, origin, webdir, wdir):
+    size = 0
+    for name in ("ovsedit.wasm", "ovsedit.js"):
+        with open(os.path.join(webdir, name), "rb") as f:
+            size += len(gzip.compress(f.read(), 9))
+    print("ovsedit.wasm + ovsedit.js gzipped: %d KB (at most 400)" % (size // 1024))
+    open_game(d, origin, wdir + "/ovalstr.exe")
+    loads = []
+    for _ in range(5):
+        d.refresh()
+        wait_for(lambda: d.execute_script("return window.ovsFrames || 0") > 0, TITLE_S)
+        loads.append(d.execute_script("""
+            const n = performance.getEntriesByType('navigation')[0];
+            return window.ovsFirstFrame - n.startTime;"""))
+    print("load to the title's first frame: %.0f ms median (under 1000)" % statistics.median(loads))
+    page = Page(d)
+    wait_for(lambda: has(page, 4, "EDITOR"), TITLE_S)
+    page.key(" ")
+    wait_for(lambda: has(page, 2, "Statistics for"))
+    times = d.execute_async_script("""
+        const done = arguments[0], out = [];
+        const keyOf = (i) => new KeyboardEvent('keydown', {key: i % 2 ? 'ArrowUp' : 'ArrowDown',
+            keyCode: i % 2 ? 38 : 40, bubbles: true, cancelable: true});
+        let i = 0;
+        function one() {
+          if (i === 200) return done(out);
+          const before = window.ovsFrames, t0 = performance.now();
+          document.body.dispatchEvent(keyOf(i++));
+          (function seen() {
+            if (window.ovsFrames !== before) { out.push(performance.now() - t0); setTimeout(one, 0); }
+            else setTimeout(seen, 0);
+          })();
+        }
+        one();""")
+    print("navigation key to the changed screen: %.2f ms median, %.2f ms worst (within 16)"
+          % (statistics.median(times), max(times)))
+    cpu = d.execute_cdp_cmd("Performance.enable", {}) or None
+    def task():
+        m = d.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
+        return {x["name"]: x["value"] for x in m}["TaskDuration"]
+    t0, w0 = task(), time.monotonic()
+    time.sleep(5)
+    t1, w1 = task(), time.monotonic()
+    print("idle on the browser screen: %.2f%% of one core" % (100 * (t1 - t0) / (w1 - w0)))
+    return 0 if size <= 400 * 1024 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

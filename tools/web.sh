@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The page's build, its server, tests and figures (make web, run-web,
+# test-web, bench-web).
+#   tools/web.sh build DIR JOBS   DIR/index.html with the program, its
+#                                 script, style and font
+#   tools/web.sh serve DIR        serves DIR on 127.0.0.1 and says where
+#   tools/web.sh test DIR JOBS    the page in headless Chromium against the
+#                                 Linux build given the same keys
+#   tools/web.sh bench DIR JOBS   sizes, load time, key latency, idle CPU
+set -euo pipefail
+cd "$(dirname "$0")/.."
+what="$1" dir="$2" jobs="${3:-2}"
+# Debian's emcc runs on Debian's node modules; the machine's node may be
+# another one that lacks them.
+export NODE_PATH=/usr/share/nodejs
+
+# CLI11 is headers only: a directory holding just a link to Debian's copy.
+# libcsv: Debian's source package compiled with emcc.
+web_deps() {
+  local deps="$dir/deps"
+  mkdir -p "$deps/include" "$deps/lib"
+  ln -sfn /usr/include/CLI "$deps/include/CLI"
+  [ -f "$deps/lib/libcsv.a" ] && [ -f "$deps/include/csv.h" ] && return 0
+  . tools/libcsv-source.sh
+  local apt="$(pwd)/$dir/apt"
+  fetch_libcsv_source "$apt"
+  emcc -Os -c "$apt/src/libcsv/libcsv.c" -o "$apt/src/libcsv.o"
+  rm -f "$deps/lib/libcsv.a"
+  emar rcs "$deps/lib/libcsv.a" "$apt/src/libcsv.o"
+  cp "$apt/src/libcsv/csv.h" "$deps/include/csv.h"
+}
+
+build() {
+  web_deps
+  cmake -S . -B "$dir/cmake" --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten.cmake \
+    -DOVS_WEB_DEPS="$(pwd)/$dir/deps" -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
+  cmake --build "$dir/cmake" -j "$jobs" --target ovsedit
+  cp "$dir/cmake/ovsedit.js" "$dir/cmake/ovsedit.wasm" "$dir/"
+  cp web/index.html web/page.js web/page.css "$dir/"
+  cp /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf "$dir/"
+}
+
+case "$what" in
+  build) build ;;
+  serve)
+    build
+    port="${PORT:-8017}"
+    echo "ovsedit in the browser: http://127.0.0.1:$port/ (Ctrl+C stops)"
+    exec /usr/bin/python3 -m http.server --bind 127.0.0.1 --directory "$dir" "$port"
+    ;;
+  test)
+    build
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build -j "$jobs" --target ovsedit mkgame
+    /usr/bin/python3 tools/test-web.py "$dir" build
+    ;;
+  bench)
+    build
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build -j "$jobs" --target mkgame
+    /usr/bin/python3 tools/test-web.py --bench "$dir" build
+    ;;
+  *) echo "usage: $0 build|serve|test|bench DIR [JOBS]" >&2; exit 2 ;;
+esac
