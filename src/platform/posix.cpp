@@ -20,33 +20,14 @@
 #include <utility>
 
 #include "platform/platform.h"
+#include "platform/unix_files.h"
 
 namespace plat {
 
 namespace {
 
-FileId FromStat(const struct stat& st) {
-  FileId id;
-  id.device = uint64_t(st.st_dev);
-  id.inode = uint64_t(st.st_ino);
-  id.size = int64_t(st.st_size);
-  id.mtime_ns = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  return id;
-}
-
-// The fopen mode as open(2) flags.
-int OpenFlags(const char* mode) {
-  const bool plus = std::strchr(mode, '+') != nullptr;
-  int flags = 0;
-  switch (mode[0]) {
-    case 'r': flags = plus ? O_RDWR : O_RDONLY; break;
-    case 'w': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
-    case 'a': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
-    default: return -1;
-  }
-  if (std::strchr(mode, 'x')) flags |= O_EXCL;
-  return flags;
-}
+using unix_files::FromStat;
+using unix_files::OpenFlags;
 
 // Permission bits a new file would get.
 mode_t NewFileMode() {
