@@ -83,7 +83,7 @@ void PutTitles(std::vector<uint8_t>& file, const GameSpec& spec) {
   }
 }
 
-void Name(p_type& p, int n, Lcg& rng) {
+void Name(PlayerRecord& p, int n, Lcg& rng) {
   std::memset(p.name, 0, sizeof p.name);
   for (const FixedName& f : kFixedNames) {
     if (f.n == n) {
@@ -105,7 +105,7 @@ int Roles(int pos, Lcg& rng) {
   return flags;
 }
 
-void Skills(p_type& p, int flags, Lcg& rng) {
+void Skills(PlayerRecord& p, int flags, Lcg& rng) {
   bool batter = flags & 4, allround = flags & 2;
   int bat = batter ? rng.range(8, 14) : allround ? rng.range(5, 11) : rng.range(1, 6);
   int bowl = !batter || allround ? rng.range(7, 14) : rng.range(1, 5);
@@ -122,8 +122,8 @@ void Skills(p_type& p, int flags, Lcg& rng) {
   AverageStore(unsigned(bowl_avg < 120 ? 120 : bowl_avg), p.bowl_average_low, p.bowl_average_high);
 }
 
-p_type Invent(int n, Lcg& rng) {
-  p_type p{};
+PlayerRecord Invent(int n, Lcg& rng) {
+  PlayerRecord p{};
   int pos = (n - 1) % 16 + 1;
   Name(p, n, rng);
   for (int a : {1, 2, 4, 8, 12, 14, 16, 18, 20}) Attr(p, a) = int16_t(rng.range(0, 255));

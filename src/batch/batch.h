@@ -13,13 +13,13 @@
 // and the eight team names and abbreviations (index 1..8; 0 unused).
 struct GameTables {
   TeamBlock blocks[9]{};
-  t_type teams[9]{};
+  TeamTitle teams[9]{};
 };
 
 // Read from the game file (DiskError on failure).
 GameTables ReadGameTables();
-p_type PlayerIn(const GameTables& g, int n);  // player number 1..128
-void SetPlayerIn(GameTables& g, int n, const p_type& p);
+PlayerRecord PlayerIn(const GameTables& g, int n);  // player number 1..128
+void SetPlayerIn(GameTables& g, int n, const PlayerRecord& p);
 // Writes every team whose block differs from `before` and all eight
 // titles, as one change of the game file. Returns how many teams were
 // written (1 when only titles changed, 0 when nothing did).

@@ -50,7 +50,7 @@ std::string ExportCsv(const GameTables& g) {
   out += "\r\n";
   for (int n = 1; n <= 128; ++n) {
     int t = (n - 1) / 16 + 1;
-    p_type p = PlayerIn(g, n);
+    PlayerRecord p = PlayerIn(g, n);
     PutCell(out, std::to_string(n), true);
     PutCell(out, std::to_string(t), false);
     PutCell(out, std::to_string((n - 1) % 16 + 1), false);

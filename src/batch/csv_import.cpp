@@ -294,8 +294,8 @@ void Import::ApplyRow(const Row& row, int n) {
   int t = (n - 1) / 16 + 1;
   Titled(row, t, Column::TeamName, names_);
   Titled(row, t, Column::Abbreviation, abbrs_);
-  const p_type old = PlayerIn(before_, n);
-  p_type p = old;
+  const PlayerRecord old = PlayerIn(before_, n);
+  PlayerRecord p = old;
   for (int i = int(Column::Name); i < kColumnCount; ++i) {
     auto c = Column(i);
     const std::string& text = Cell(row, c);

@@ -33,7 +33,7 @@ int HiddenBits(int n) {
   }
 }
 
-void DiffPlayer(int n, const p_type& a, const p_type& b, std::vector<std::string>& out) {
+void DiffPlayer(int n, const PlayerRecord& a, const PlayerRecord& b, std::vector<std::string>& out) {
   std::string label = "team " + std::to_string((n - 1) / 16 + 1) + " slot " +
                       std::to_string((n - 1) % 16 + 1) + " " +
                       Quoted(FieldText(Column::Name, a)) + ": ";
@@ -64,7 +64,7 @@ void DiffPlayer(int n, const p_type& a, const p_type& b, std::vector<std::string
 std::vector<std::string> DiffTables(const GameTables& before, const GameTables& after) {
   std::vector<std::string> out;
   for (int t = 1; t <= 8; ++t) {
-    const t_type &a = before.teams[t], &b = after.teams[t];
+    const TeamTitle &a = before.teams[t], &b = after.teams[t];
     std::string head = "team " + std::to_string(t) + ": ";
     if (std::strncmp(a.name, b.name, sizeof a.name) != 0)
       out.push_back(head + "team_name " + Quoted(TeamNameText(a)) + " -> " +
@@ -73,7 +73,7 @@ std::vector<std::string> DiffTables(const GameTables& before, const GameTables& 
       out.push_back(head + "abbreviation " + Quoted(AbbrText(a)) + " -> " + Quoted(AbbrText(b)));
   }
   for (int n = 1; n <= 128; ++n) {
-    p_type a = PlayerIn(before, n), b = PlayerIn(after, n);
+    PlayerRecord a = PlayerIn(before, n), b = PlayerIn(after, n);
     DiffPlayer(n, a, b, out);
   }
   return out;

@@ -31,7 +31,7 @@ SkillKind KindOf(Column c) {
 }
 
 // A skill by its dialog's entry rule and range.
-std::string SetSkillCell(Column c, std::string_view text, p_type& p) {
+std::string SetSkillCell(Column c, std::string_view text, PlayerRecord& p) {
   const SkillKind kind = KindOf(c);
   std::optional<Typed> t = Decimal(text, 2);
   if (!t) return "not a skill: " + Quoted(text) + " (write it as 12.5)";
@@ -113,7 +113,7 @@ std::optional<bool> FlagSet(std::string_view text, const Flag& f) {
   return std::nullopt;
 }
 
-std::string SetFlag(std::string_view text, const Flag& f, p_type& p) {
+std::string SetFlag(std::string_view text, const Flag& f, PlayerRecord& p) {
   std::optional<bool> set = FlagSet(text, f);
   if (!set) return "expected " + std::string(f.on) + " or " + f.off + ", not " + Quoted(text);
   p.flags = int16_t(*set ? p.flags | f.bit : p.flags & ~f.bit);
@@ -137,7 +137,7 @@ std::string TextBytes(std::string_view text, size_t most, const std::string& lim
   return {};
 }
 
-std::string SetName(std::string_view text, p_type& p) {
+std::string SetName(std::string_view text, PlayerRecord& p) {
   std::string bytes;
   std::string error = TextBytes(text, kMaxName, "the game holds 20", bytes);
   if (error.empty()) SetPlayerName(p, bytes);
@@ -146,7 +146,7 @@ std::string SetName(std::string_view text, p_type& p) {
 
 }  // namespace
 
-std::string FieldText(Column c, const p_type& p) {
+std::string FieldText(Column c, const PlayerRecord& p) {
   switch (c) {
     case Column::Name: return NameText(std::string_view(p.name, strnlen(p.name, kMaxName)));
     case Column::Hand: return p.flags & kLeftHanded ? "Left" : "Right";
@@ -169,8 +169,8 @@ std::string FieldText(Column c, const p_type& p) {
   }
 }
 
-std::string SetField(Column c, std::string_view text, p_type& p) {
-  p_type q = p;
+std::string SetField(Column c, std::string_view text, PlayerRecord& p) {
+  PlayerRecord q = p;
   std::string error;
   switch (c) {
     case Column::Name: error = SetName(text, q); break;
@@ -201,7 +201,7 @@ std::string SetField(Column c, std::string_view text, p_type& p) {
   return error;
 }
 
-bool SameValue(Column c, std::string_view text, const p_type& p) {
+bool SameValue(Column c, std::string_view text, const PlayerRecord& p) {
   if (text == FieldText(c, p)) return true;
   auto same_skill = [&](Skill shown) {
     std::optional<Typed> t = Decimal(text, 2);
@@ -239,17 +239,17 @@ bool SameValue(Column c, std::string_view text, const p_type& p) {
   }
 }
 
-std::string TeamNameText(const t_type& t) {
+std::string TeamNameText(const TeamTitle& t) {
   return NameText(std::string_view(t.name, strnlen(t.name, sizeof t.name)));
 }
 
-std::string AbbrText(const t_type& t) {
+std::string AbbrText(const TeamTitle& t) {
   std::string_view a(t.abbr, strnlen(t.abbr, 4));
   while (!a.empty() && a.back() == ' ') a.remove_suffix(1);
   return NameText(a);
 }
 
-std::string SetTeamName(std::string_view text, t_type& t) {
+std::string SetTeamName(std::string_view text, TeamTitle& t) {
   std::string bytes;
   std::string error = TextBytes(text, kMaxTeamNames, "the eight team names together hold 70", bytes);
   if (!error.empty()) return error;
@@ -262,7 +262,7 @@ std::string SetTeamName(std::string_view text, t_type& t) {
   return {};
 }
 
-std::string SetAbbr(std::string_view text, t_type& t) {
+std::string SetAbbr(std::string_view text, TeamTitle& t) {
   std::string bytes;
   std::string error = TextBytes(text, kAbbrSize, "an abbreviation has 1 to 3", bytes);
   if (error.empty() && bytes.empty()) error = "0 characters; an abbreviation has 1 to 3";

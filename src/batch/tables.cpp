@@ -12,13 +12,13 @@ GameTables ReadGameTables() {
   return g;
 }
 
-p_type PlayerIn(const GameTables& g, int n) {
-  p_type p;
+PlayerRecord PlayerIn(const GameTables& g, int n) {
+  PlayerRecord p;
   UnpackRecord(g.blocks[(n - 1) / 16 + 1].data() + ((n - 1) % 16) * kRecordSize, p);
   return p;
 }
 
-void SetPlayerIn(GameTables& g, int n, const p_type& p) {
+void SetPlayerIn(GameTables& g, int n, const PlayerRecord& p) {
   PackRecord(p, g.blocks[(n - 1) / 16 + 1].data() + ((n - 1) % 16) * kRecordSize);
 }
 

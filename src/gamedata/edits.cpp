@@ -10,7 +10,7 @@ bool SkillAllowed(SkillKind kind, int whole, int tenth) {
   return whole >= 1 && whole <= 14 && tenth >= 0 && tenth <= TopTenth(kind);
 }
 
-int16_t& SkillByte(p_type& p, SkillKind kind) {
+int16_t& SkillByte(PlayerRecord& p, SkillKind kind) {
   switch (kind) {
     case SkillKind::Bat: return p.bat_skill;
     case SkillKind::Bowl: return p.bowl_skill;
@@ -44,7 +44,7 @@ int StoredFor(SkillKind kind, int whole, int tenth) {
 
 }  // namespace
 
-void SetSkill(p_type& p, SkillKind kind, int whole, int tenth) {
+void SetSkill(PlayerRecord& p, SkillKind kind, int whole, int tenth) {
   SkillByte(p, kind) = int16_t(StoredFor(kind, whole, tenth));
   if (kind == SkillKind::Run) p.run_speed = int16_t(whole / 3);
 }
@@ -61,23 +61,23 @@ void PutBytes(char (&field)[N], std::string_view bytes, size_t most) {
 
 }  // namespace
 
-void SetPlayerName(p_type& p, std::string_view bytes) { PutBytes(p.name, bytes, kMaxName); }
+void SetPlayerName(PlayerRecord& p, std::string_view bytes) { PutBytes(p.name, bytes, kMaxName); }
 
-void SetTeamNameBytes(t_type& t, std::string_view bytes) { PutBytes(t.name, bytes, kMaxTeamNames); }
+void SetTeamNameBytes(TeamTitle& t, std::string_view bytes) { PutBytes(t.name, bytes, kMaxTeamNames); }
 
-void SetAbbrBytes(t_type& t, std::string_view bytes) {
+void SetAbbrBytes(TeamTitle& t, std::string_view bytes) {
   std::string abbr(bytes.substr(0, kAbbrSize));
   abbr.resize(kAbbrSize, ' ');
   PutBytes(t.abbr, abbr, kAbbrSize);
 }
 
-size_t TeamNamesLength(const t_type (&teams)[9]) {
+size_t TeamNamesLength(const TeamTitle (&teams)[9]) {
   size_t total = 0;
   for (int t = 1; t <= 8; ++t) total += strnlen(teams[t].name, sizeof teams[t].name);
   return total;
 }
 
-int TeamNameRoom(const t_type (&teams)[9], int t) {
+int TeamNameRoom(const TeamTitle (&teams)[9], int t) {
   int used = 0;
   for (int o = 1; o <= 8; ++o)
     if (o != t) used += int(strnlen(teams[o].name, sizeof teams[o].name));

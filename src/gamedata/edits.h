@@ -18,11 +18,11 @@ enum class SkillKind { Bat, Bowl, Field, Run };
 int TopTenth(SkillKind kind);
 bool SkillAllowed(SkillKind kind, int whole, int tenth);
 // The byte that holds the skill, and the skill it shows.
-int16_t& SkillByte(p_type& p, SkillKind kind);
+int16_t& SkillByte(PlayerRecord& p, SkillKind kind);
 Skill ShownSkill(SkillKind kind, int byte);
 // A skill that SkillAllowed takes, stored by its kind's entry rule. The
 // running speed follows the running skill (a third of its whole part).
-void SetSkill(p_type& p, SkillKind kind, int whole, int tenth);
+void SetSkill(PlayerRecord& p, SkillKind kind, int whole, int tenth);
 
 // --- averages -----------------------------------------------------------------
 
@@ -42,17 +42,17 @@ constexpr int kAbbrSize = 3;
 // after the end zeroed, so a shorter text leaves no trace of a longer one
 // in the game file. An abbreviation always has three characters: a shorter
 // one is filled out with blanks.
-void SetPlayerName(p_type& p, std::string_view bytes);
-void SetTeamNameBytes(t_type& t, std::string_view bytes);
-void SetAbbrBytes(t_type& t, std::string_view bytes);
+void SetPlayerName(PlayerRecord& p, std::string_view bytes);
+void SetTeamNameBytes(TeamTitle& t, std::string_view bytes);
+void SetAbbrBytes(TeamTitle& t, std::string_view bytes);
 
 // --- team names ---------------------------------------------------------------
 
 // The characters the eight names have together (entries 1..8).
-size_t TeamNamesLength(const t_type (&teams)[9]);
+size_t TeamNamesLength(const TeamTitle (&teams)[9]);
 // The characters slot t's name may have: what the other seven leave of
 // kMaxTeamNames; none when they already fill it.
-int TeamNameRoom(const t_type (&teams)[9], int t);
+int TeamNameRoom(const TeamTitle (&teams)[9], int t);
 
 // --- bowler types -------------------------------------------------------------
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-p_type Player;
-t_type Team[9];
+PlayerRecord Player;
+TeamTitle Team[9];
 int team = 1;
 int player = 1;
 
@@ -17,13 +17,13 @@ namespace {
 // same way so that out-of-range bytes show as the game would show them.
 using i16 = int16_t;
 
-constexpr int16_t p_type::*kAttr[23] = {
-    nullptr,         &p_type::byte1,  &p_type::byte2,  &p_type::bat_skill,
-    &p_type::byte4,  &p_type::bat_average_low,  &p_type::bat_average_high,  &p_type::bowl_skill,
-    &p_type::byte8,  &p_type::bowl_average_low,  &p_type::bowl_average_high, &p_type::field_skill,
-    &p_type::byte12, &p_type::field_position, &p_type::byte14, &p_type::run_skill,
-    &p_type::byte16, &p_type::run_speed, &p_type::byte18, &p_type::photo_number,
-    &p_type::byte20, &p_type::bowler_type, &p_type::flags};
+constexpr int16_t PlayerRecord::*kAttr[23] = {
+    nullptr,         &PlayerRecord::byte1,  &PlayerRecord::byte2,  &PlayerRecord::bat_skill,
+    &PlayerRecord::byte4,  &PlayerRecord::bat_average_low,  &PlayerRecord::bat_average_high,  &PlayerRecord::bowl_skill,
+    &PlayerRecord::byte8,  &PlayerRecord::bowl_average_low,  &PlayerRecord::bowl_average_high, &PlayerRecord::field_skill,
+    &PlayerRecord::byte12, &PlayerRecord::field_position, &PlayerRecord::byte14, &PlayerRecord::run_skill,
+    &PlayerRecord::byte16, &PlayerRecord::run_speed, &PlayerRecord::byte18, &PlayerRecord::photo_number,
+    &PlayerRecord::byte20, &PlayerRecord::bowler_type, &PlayerRecord::flags};
 
 i16 Limit(i16 v) { return v < 1 ? i16(1) : v > 14 ? i16(14) : v; }
 
@@ -35,16 +35,16 @@ i16 Tenth(i16 span, i16 r) {
 
 }  // namespace
 
-int16_t& Attr(p_type& p, int n) { return p.*kAttr[n]; }
-int16_t Attr(const p_type& p, int n) { return p.*kAttr[n]; }
+int16_t& Attr(PlayerRecord& p, int n) { return p.*kAttr[n]; }
+int16_t Attr(const PlayerRecord& p, int n) { return p.*kAttr[n]; }
 
-void UnpackRecord(const uint8_t* rec, p_type& p) {
+void UnpackRecord(const uint8_t* rec, PlayerRecord& p) {
   for (int n = 1; n <= attr::kCount; ++n) Attr(p, n) = rec[n - 1];
   std::memset(p.name, 0, sizeof p.name);
   std::memcpy(p.name, rec + 22, 20);
 }
 
-void PackRecord(const p_type& p, uint8_t* rec) {
+void PackRecord(const PlayerRecord& p, uint8_t* rec) {
   for (int n = 1; n <= attr::kCount; ++n) rec[n - 1] = uint8_t(Attr(p, n) & 0xFF);
   std::memcpy(rec + 22, p.name, 20);
 }

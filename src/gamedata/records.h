@@ -7,7 +7,7 @@
 // One player in memory. Each attribute holds its stored byte 0..255 in a
 // whole integer so the screens can compute with it; only the low 8 bits are
 // ever stored.
-struct p_type {
+struct PlayerRecord {
   char name[24];
   // In their stored order, attributes 1..22. The numbered ones are the
   // game's own data: the editor never shows or changes them, but carries
@@ -45,13 +45,13 @@ constexpr int kCount = 22;
 }  // namespace attr
 
 // One team's titles: the name and the 3-character abbreviation (4 stored bytes).
-struct t_type {
+struct TeamTitle {
   char name[75];
   char abbr[6];
 };
 
-extern p_type Player;   // the one player record in memory
-extern t_type Team[9];  // entries 1..8; 0 unused
+extern PlayerRecord Player;   // the one player record in memory
+extern TeamTitle Team[9];  // entries 1..8; 0 unused
 extern int team;        // current team 1..8
 extern int player;      // current player number 1..128
 
@@ -67,14 +67,14 @@ constexpr int kAbbrBlockBack = kNameBlockBack - kNameBlockSize;  // 328
 constexpr int kTitlesEndBack = kAbbrBlockBack - 8 * 4;           // 296
 
 // Attribute n (1..22) of a player, by number.
-int16_t& Attr(p_type& p, int n);
-int16_t Attr(const p_type& p, int n);
+int16_t& Attr(PlayerRecord& p, int n);
+int16_t Attr(const PlayerRecord& p, int n);
 
 // Unpacks a 42-byte stored record into p (name gets a NUL at index 20).
-void UnpackRecord(const uint8_t* rec, p_type& p);
+void UnpackRecord(const uint8_t* rec, PlayerRecord& p);
 // Packs p into a 42-byte stored record (low 8 bits of each attribute, then
 // the first 20 name bytes).
-void PackRecord(const p_type& p, uint8_t* rec);
+void PackRecord(const PlayerRecord& p, uint8_t* rec);
 
 // A skill as shown: whole part 1..14 and tenth.
 struct Skill {

@@ -104,7 +104,7 @@ const Owned& Look(const plat::RawFile& f, int64_t base, size_t need) {
 
 // A name that runs to the end of the block ends there; one too long for
 // the name field is cut, and the next name still starts after its NUL.
-void UnpackTitles(const Owned& o, t_type* teams) {
+void UnpackTitles(const Owned& o, TeamTitle* teams) {
   const uint8_t* block = o.titles.data();
   size_t at = 0;
   for (int t = 1; t <= 8; ++t) {
@@ -126,7 +126,7 @@ void UnpackTitles(const Owned& o, t_type* teams) {
 // whose bytes after the last NUL stay as they were. Names that would not
 // fit are cut so that each still ends with a NUL inside the block; names
 // after a full block are left out. Then the abbreviations.
-void PackTitles(const t_type* teams, uint8_t* titles) {
+void PackTitles(const TeamTitle* teams, uint8_t* titles) {
   size_t o = 0;
   for (int t = 1; t <= 8 && o < size_t(kNameBlockSize); ++t) {
     size_t len = strnlen(teams[t].name, sizeof teams[t].name);
@@ -165,7 +165,7 @@ struct TablePart {
 // be overwritten at offsets that may no longer mean anything. Since writing
 // changes the only copy of the game's data, a copy of the file must stand
 // first; the check comes after it, and the write at once after the check.
-void Change(const t_type* teams, const std::vector<TablePart>& parts, DiskPhase open_fail) {
+void Change(const TeamTitle* teams, const std::vector<TablePart>& parts, DiskPhase open_fail) {
   OpenFile g = Open(true, open_fail);
   int64_t base = BaseFor(g, open_fail);
   RequireTable(g.file, base, open_fail);
@@ -212,13 +212,13 @@ int64_t TeamOffset(int t) { return int64_t(t - 1) * kTeamBlockSize; }
 
 }  // namespace
 
-bool TitlesHideTable(const t_type* teams, const TitlesWindow& now) {
+bool TitlesHideTable(const TeamTitle* teams, const TitlesWindow& now) {
   TitlesWindow w = now;
   PackTitles(teams, w.data() + kTitlesMargin);
   return std::search(w.begin(), w.end(), kAnchorText, kAnchorText + kAnchorSize) != w.end();
 }
 
-bool TitlesWouldHideTable(const t_type* teams) {
+bool TitlesWouldHideTable(const TeamTitle* teams) {
   return owned && TitlesHideTable(teams, WindowOf(*owned));
 }
 
@@ -231,8 +231,8 @@ const Owned& ReadOwnedFor(size_t need) {
   return Look(g.file, base, need);
 }
 
-p_type PlayerFrom(const Owned& o, int n) {
-  p_type p;
+PlayerRecord PlayerFrom(const Owned& o, int n) {
+  PlayerRecord p;
   UnpackRecord(o.table.data() + (n - 1) * kRecordSize, p);
   return p;
 }
@@ -246,7 +246,7 @@ TeamBlock TeamFrom(const Owned& o, int t) {
 
 }  // namespace
 
-p_type ReadPlayer(int n) { return PlayerFrom(ReadOwnedFor(size_t(n) * kRecordSize), n); }
+PlayerRecord ReadPlayer(int n) { return PlayerFrom(ReadOwnedFor(size_t(n) * kRecordSize), n); }
 
 TeamBlock ReadTeam(int t) { return TeamFrom(ReadOwnedFor(size_t(t) * kTeamBlockSize), t); }
 
@@ -282,7 +282,7 @@ void PutWholeTeam(int t, const TeamBlock& block) {
   Change(Team, {{TeamOffset(t), block.data(), block.size()}}, DiskPhase::Write);
 }
 
-void PutAllTeams(const TeamBlock* blocks, const bool* changed, const t_type* titles) {
+void PutAllTeams(const TeamBlock* blocks, const bool* changed, const TeamTitle* titles) {
   std::vector<TablePart> parts;
   for (int t = 1; t <= 8; ++t)
     if (changed[t]) parts.push_back({TeamOffset(t), blocks[t].data(), blocks[t].size()});

@@ -27,20 +27,20 @@ using TitlesWindow = std::array<uint8_t, kTitlesMargin + kTitlesSize + kTitlesMa
 // them, would hold the anchor text, inside one name or with the bytes
 // around: the titles lie ahead of the player table, so the next search
 // would take the wrong bytes for the table.
-bool TitlesHideTable(const t_type* teams, const TitlesWindow& now);
+bool TitlesHideTable(const TeamTitle* teams, const TitlesWindow& now);
 // The same, judged by the game file's bytes as last read; false before
 // anything is read.
-bool TitlesWouldHideTable(const t_type* teams);
+bool TitlesWouldHideTable(const TeamTitle* teams);
 // Why a write of such titles is refused.
 inline constexpr char kTitlesHideTable[] =
     "A team name with \"Very fast\" would hide the player table; nothing was written.";
 
 // The eight teams' titles, entries 1..8 (0 unused).
-using TeamTitles = std::array<t_type, 9>;
+using TeamTitles = std::array<TeamTitle, 9>;
 
 // What the game file holds, each from one read: player n (1..128), team
 // t's (1..8) sixteen stored records, the titles.
-p_type ReadPlayer(int n);
+PlayerRecord ReadPlayer(int n);
 TeamBlock ReadTeam(int t);
 TeamTitles ReadTitles();
 
@@ -62,7 +62,7 @@ void PutTeam(int t, const TeamBlock& block);
 void PutWholeTeam(int t, const TeamBlock& block);
 // Writes the blocks of every team t (1..8) with changed[t] and all eight
 // team names and abbreviations from titles[1..8], all as one change.
-void PutAllTeams(const TeamBlock* blocks, const bool* changed, const t_type* titles);
+void PutAllTeams(const TeamBlock* blocks, const bool* changed, const TeamTitle* titles);
 
 // Unpacks team position ((n - 1) mod 16) + 1 of the block into Player.
 void MemGetPlayer(int n, const TeamBlock& block);

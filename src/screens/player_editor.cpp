@@ -408,8 +408,8 @@ void EnterName() {
 // Titles that would put the player table's anchor text ahead of the table
 // are not taken: like an empty entry, the old text stays and nothing is
 // written, so the game file can still be used.
-void PutTitles(const t_type& entry) {
-  t_type titles[9];
+void PutTitles(const TeamTitle& entry) {
+  TeamTitle titles[9];
   std::copy(std::begin(Team), std::end(Team), titles);
   titles[team] = entry;
   if (TitlesWouldHideTable(titles)) return;
@@ -420,7 +420,7 @@ void PutTitles(const t_type& entry) {
 void EnterTeamName() {
   std::string s = EntryAt(1, 2, Room());
   if (s.empty()) return;
-  t_type entry = Team[team];
+  TeamTitle entry = Team[team];
   SetTeamNameBytes(entry, s);
   PutTitles(entry);
 }
@@ -428,7 +428,7 @@ void EnterTeamName() {
 void EnterAbbr() {
   std::string s = EntryAt(76, 2, kAbbrSize);
   if (s.empty()) return;
-  t_type entry = Team[team];
+  TeamTitle entry = Team[team];
   SetAbbrBytes(entry, s);
   PutTitles(entry);
 }

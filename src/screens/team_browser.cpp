@@ -116,7 +116,7 @@ void DrawStatus(const Browser& b) {
 
 // --- player rows and statistics panel ------------------------------------
 
-void DrawRow(const p_type& p, int row) {
+void DrawRow(const PlayerRecord& p, int row) {
   con::gotoxy(1, row);
   {
     con::Glyphs names;
@@ -143,7 +143,7 @@ int RowColour(const Browser& b, int p) {
   return bg;
 }
 
-void Add(Sums& s, const p_type& p) {
+void Add(Sums& s, const PlayerRecord& p) {
   s.bat_rating = uint16_t(s.bat_rating + Rating(BatShown(p.bat_skill)));
   s.bowl_rating = uint16_t(s.bowl_rating + Rating(BowlShown(p.bowl_skill)));
   s.field_rating = uint16_t(s.field_rating + Rating(FieldShown(p.field_skill)));

@@ -10,7 +10,7 @@
 namespace {
 
 // The player's name up to its NUL, never past the record's buffer.
-std::string NameOf(const p_type& p) {
+std::string NameOf(const PlayerRecord& p) {
   return std::string(p.name, strnlen(p.name, sizeof p.name));
 }
 
@@ -26,7 +26,7 @@ std::string AverageText(int low, int high) {
   return Format("%3.1f ", AverageTenths(low, high) / 10.0);
 }
 
-std::string FlagsText(const p_type& p) {
+std::string FlagsText(const PlayerRecord& p) {
   std::string s;
   s += (p.flags & kLeftHanded) ? "L " : "R ";
   s += (p.flags & kAllRounder) ? "A/R  " : "Spec ";
@@ -38,7 +38,7 @@ std::string FlagsText(const p_type& p) {
 
 }  // namespace
 
-std::string SummaryLine(const p_type& p) {
+std::string SummaryLine(const PlayerRecord& p) {
   std::string name = NameOf(p);
   if (name.size() < 25) name.resize(25, ' ');
   std::string s = name + " " + FlagsText(p);
@@ -54,7 +54,7 @@ std::string SummaryLine(const p_type& p) {
   return s;
 }
 
-std::string RawLine(const p_type& p) {
+std::string RawLine(const PlayerRecord& p) {
   std::string name = NameOf(p);
   if (name.size() < 40) name.resize(40, ' ');
   return name + " " + EncodeWord(p);

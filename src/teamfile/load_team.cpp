@@ -27,7 +27,7 @@ void SetTeamEntry(int t, const TeamFileData& tf) {
 bool TakeTeamTitles(int t, const TeamFileData& tf) {
   const TeamTitles now = ReadTitles();
   std::copy(now.begin(), now.end(), Team);
-  const t_type kept = Team[t];
+  const TeamTitle kept = Team[t];
   SetTeamEntry(t, tf);
   if (!TitlesWouldHideTable(Team)) return true;
   Team[t] = kept;

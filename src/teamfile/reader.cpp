@@ -162,7 +162,7 @@ bool RawLinesByWord(TextReader& in, std::vector<std::string>& raw) {
 
 // A raw line: the name is its first 25 characters less trailing blanks (the
 // first character always stays), the coded word the one word after them.
-bool ParseRawLine(std::string_view line, p_type& p) {
+bool ParseRawLine(std::string_view line, PlayerRecord& p) {
   if (line.size() < kNameColumns) return false;
   size_t end = line.find_last_not_of(' ', kNameColumns - 1);
   std::string_view name = line.substr(0, end == std::string_view::npos ? 1 : end + 1);
@@ -170,7 +170,7 @@ bool ParseRawLine(std::string_view line, p_type& p) {
   if (from == std::string_view::npos) return false;
   size_t to = line.find_first_of(" \t", from);
   if (to != std::string_view::npos && !IsBlank(line.substr(to))) return false;
-  p = p_type{};
+  p = PlayerRecord{};
   std::memcpy(p.name, name.data(), std::min(name.size(), kPlayerName));
   const size_t len = to == std::string_view::npos ? line.size() - from : to - from;
   return DecodeWord(std::string(line.substr(from, len)), p);

@@ -21,7 +21,7 @@ constexpr size_t kMaxTeamFileLine = 255;
 // the raw section, each name cut to the game's 20 characters.
 struct TeamFileData {
   std::string name, abbr;
-  p_type players[16];
+  PlayerRecord players[16];
 };
 
 // The text of a team file read by the loading rules; nothing when it is

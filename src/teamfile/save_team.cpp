@@ -18,7 +18,7 @@ std::string Bounded(const char* s, size_t size) { return std::string(s, strnlen(
 struct SavedTeam {
   std::string text;
   std::string name, abbr;
-  p_type players[16];
+  PlayerRecord players[16];
 };
 
 void Line(std::string& out, const std::string& s) {
@@ -71,7 +71,7 @@ bool ReadsBack(const SavedTeam& s) {
   std::optional<TeamFileData> tf = ParseTeamFile(s.text);
   if (!tf || tf->name != LeadingBlanksOff(s.name) || tf->abbr != LeadingBlanksOff(s.abbr)) return false;
   for (int p = 0; p < 16; ++p) {
-    const p_type &got = tf->players[p], &want = s.players[p];
+    const PlayerRecord &got = tf->players[p], &want = s.players[p];
     for (int a = 1; a <= attr::kCount; ++a)
       if (Attr(got, a) != Attr(want, a)) return false;
     if (TrailingBlanksOff(Bounded(got.name, sizeof got.name)) !=

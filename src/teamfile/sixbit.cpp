@@ -33,7 +33,7 @@ int SixBitValue(char c) {
   return -1;
 }
 
-std::string EncodeWord(const p_type& p) {
+std::string EncodeWord(const PlayerRecord& p) {
   int carrier[kCarriers] = {};
   for (int n = 1; n <= kAttrs; ++n) {
     int v = Attr(p, n) & 255;
@@ -46,7 +46,7 @@ std::string EncodeWord(const p_type& p) {
   return word;
 }
 
-bool DecodeWord(const std::string& word, p_type& p) {
+bool DecodeWord(const std::string& word, PlayerRecord& p) {
   if (word.size() != kWordSize) return false;
   int value[kWordSize];
   for (int i = 0; i < kWordSize; ++i) {

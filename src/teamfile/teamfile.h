@@ -13,14 +13,14 @@ char SixBitChar(int value);
 int SixBitValue(char c);  // -1 for a character outside the code
 
 // The 30-character coded word of a player's 22 attribute bytes.
-std::string EncodeWord(const p_type& p);
+std::string EncodeWord(const PlayerRecord& p);
 // Decodes a coded word into the 22 attributes of p; false (p unchanged) when the
 // word is not exactly 30 characters of the code.
-bool DecodeWord(const std::string& word, p_type& p);
+bool DecodeWord(const std::string& word, PlayerRecord& p);
 
 // One summary line and one raw line, without the line end.
-std::string SummaryLine(const p_type& p);
-std::string RawLine(const p_type& p);
+std::string SummaryLine(const PlayerRecord& p);
+std::string RawLine(const PlayerRecord& p);
 
 // Where a file written whole beside `path` is put in its place: over a
 // regular file (the one a link leads to, so the link stays) that may be

@@ -33,7 +33,7 @@ TEST(Export, HeaderThenOneRowPerPlayerWithCrLf) {
             "player,team,slot,team_name,abbreviation,name,hand,all_rounder,role,keeper,"
             "bowler_type,photo,description,batting_skill,batting_average,bowling_skill,"
             "bowling_average,fielding_position,fielding_skill,running_skill,running_speed");
-  p_type p = PlayerIn(g, 17);
+  PlayerRecord p = PlayerIn(g, 17);
   EXPECT_EQ(lines[17].substr(0, 7), "17,2,1,");
   EXPECT_NE(lines[17].find(",\"" + FieldText(Column::Name, p) + "\","), std::string::npos);
   EXPECT_EQ(csv.substr(csv.size() - 2), "\r\n");
@@ -41,7 +41,7 @@ TEST(Export, HeaderThenOneRowPerPlayerWithCrLf) {
 
 TEST(Export, QuotesWhatAReaderWouldSplitOrTrim) {
   GameTables g = Generated();
-  p_type p = PlayerIn(g, 1);
+  PlayerRecord p = PlayerIn(g, 1);
   std::memset(p.name, 0, sizeof p.name);
   std::strcpy(p.name, "O\"Neil, J ");
   SetPlayerIn(g, 1, p);
@@ -122,7 +122,7 @@ TEST(RoundTrip, OneChangedCellChangesExactlyThatField) {
     for (int i = int(Column::Name); i < kColumnCount; ++i)
       if (Column(i) != Column::Description) editable.push_back(Column(i));
     Column c = editable[rng() % editable.size()];
-    p_type old = PlayerIn(g, n);
+    PlayerRecord old = PlayerIn(g, n);
     std::string value = NewValue(c, rng);
     if (value == FieldText(c, old)) continue;
     std::string csv = std::string("player,") + ColumnName(c) + "\r\n" + std::to_string(n) +
@@ -155,7 +155,7 @@ TEST(RoundTrip, OneChangedCellChangesExactlyThatField) {
 
 TEST(Import, EqualCellLeavesBytesThatShowAlikeAlone) {
   GameTables g = Generated();
-  p_type p = PlayerIn(g, 5);
+  PlayerRecord p = PlayerIn(g, 5);
   p.bat_skill = 19;  // shows 14.1, as 47 does; entering 14.1 would store 59
   SetPlayerIn(g, 5, p);
   ImportResult r = Apply("player,batting_skill\n5,14.1\n", g);
@@ -167,7 +167,7 @@ TEST(Import, EqualCellLeavesBytesThatShowAlikeAlone) {
 
 TEST(Import, RunningSpeedChangedInTheRowComesAfterTheSkill) {
   GameTables g = Generated();
-  p_type p = PlayerIn(g, 9);
+  PlayerRecord p = PlayerIn(g, 9);
   p.run_skill = int16_t(RunStored(2, 0));
   p.run_speed = 0;
   SetPlayerIn(g, 9, p);
@@ -200,7 +200,7 @@ TEST(Import, TeamTitlesFromAnyRowOfTheTeam) {
 
 TEST(Import, DescriptionIsReadOnlyButMayLagAChangedPhoto) {
   GameTables g = Generated();
-  p_type p = PlayerIn(g, 1);
+  PlayerRecord p = PlayerIn(g, 1);
   p.photo_number = 5;  // "Long brown hair"
   SetPlayerIn(g, 1, p);
   EXPECT_TRUE(Apply("player,photo,description\n1,6,Long brown hair\n", g).problems.empty());
@@ -315,7 +315,7 @@ TEST(WriteGameTables, WritesOnlyTheTeamsThatChanged) {
   EXPECT_TRUE(ReadFileBytes(dir.dir() + "/ovalstr.bak").empty());
 
   GameTables after = before;
-  p_type p = PlayerIn(after, 40);
+  PlayerRecord p = PlayerIn(after, 40);
   p.bat_skill = 48;
   SetPlayerIn(after, 40, p);
   std::strcpy(after.teams[6].name, "Kew");

@@ -11,8 +11,8 @@ namespace {
 
 // A player whose game-data bits around the flags and the bowler type are
 // set, so that a field change shows if it touches them.
-p_type Base() {
-  p_type p{};
+PlayerRecord Base() {
+  PlayerRecord p{};
   std::strcpy(p.name, "N. Upcott");
   p.bat_skill = 151;  // batting 7.5
   p.bat_average_low = 163;  // batting average 41.9
@@ -44,14 +44,14 @@ class GoodCells : public testing::TestWithParam<Good> {};
 
 TEST_P(GoodCells, StoreByTheEditorsRules) {
   const Good& g = GetParam();
-  p_type p = Base();
+  PlayerRecord p = Base();
   ASSERT_EQ(SetField(g.column, g.text, p), "");
   EXPECT_EQ(Attr(p, g.attr), g.stored);
   if (g.attr2) {
     EXPECT_EQ(Attr(p, g.attr2), g.stored2);
   }
   // Only the field's own bytes change.
-  p_type base = Base();
+  PlayerRecord base = Base();
   for (int n = 1; n <= 22; ++n) {
     if (n != g.attr && n != g.attr2) {
       EXPECT_EQ(Attr(p, n), Attr(base, n)) << "byte" << n;
@@ -104,10 +104,10 @@ class BadCells : public testing::TestWithParam<Bad> {};
 
 TEST_P(BadCells, AreReportedAndChangeNothing) {
   const Bad& b = GetParam();
-  p_type p = Base();
+  PlayerRecord p = Base();
   std::string error = SetField(b.column, b.text, p);
   EXPECT_NE(error.find(b.message), std::string::npos) << error;
-  p_type base = Base();
+  PlayerRecord base = Base();
   EXPECT_EQ(std::memcmp(&p, &base, sizeof p), 0);
 }
 
@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{Column::Description, "x", "not a player field"}));
 
 TEST(Fields, TextForValuesWithoutANameIsTheirNumber) {
-  p_type p = Base();
+  PlayerRecord p = Base();
   p.bowler_type = 0xFF;  // bowler type 3
   p.field_position = 13;
   p.run_speed = 5;
@@ -161,7 +161,7 @@ TEST(Fields, TextForValuesWithoutANameIsTheirNumber) {
 }
 
 TEST(Fields, TextOfEveryColumnAsTheEditorShowsIt) {
-  p_type p = Base();
+  PlayerRecord p = Base();
   EXPECT_EQ(FieldText(Column::Name, p), "N. Upcott");
   EXPECT_EQ(FieldText(Column::Hand, p), "Right");
   EXPECT_EQ(FieldText(Column::AllRounder, p), "no");
@@ -192,7 +192,7 @@ TEST(Fields, NamesConvertBetweenCodePage437AndUtf8BothWays) {
 }
 
 TEST(Fields, NameIsStoredWithNothingOfTheOldOneAfterIt) {
-  p_type p = Base();
+  PlayerRecord p = Base();
   ASSERT_EQ(SetField(Column::Name, "Ab", p), "");
   EXPECT_EQ(std::string(p.name, 24), std::string("Ab") + std::string(22, '\0'));
   ASSERT_EQ(SetField(Column::Name, "Bartholomew Quintrel", p), "");  // exactly 20
@@ -200,7 +200,7 @@ TEST(Fields, NameIsStoredWithNothingOfTheOldOneAfterIt) {
 }
 
 TEST(Fields, TeamTitles) {
-  t_type t{};
+  TeamTitle t{};
   std::strcpy(t.name, "Wombat Downs");
   std::strcpy(t.abbr, "WD ");
   EXPECT_EQ(TeamNameText(t), "Wombat Downs");

@@ -31,7 +31,7 @@ template <typename F>
 GameTables EveryPlayer(const GameTables& g, F set) {
   GameTables out = g;
   for (int n = 1; n <= 128; ++n) {
-    p_type p = PlayerIn(out, n);
+    PlayerRecord p = PlayerIn(out, n);
     set(n, p);
     SetPlayerIn(out, n, p);
   }
@@ -64,7 +64,7 @@ TEST(SheetValues, EveryStoredSkillByteInEveryFormOfItsValueChangesNothing) {
                 {Column::FieldingSkill, 11}, {Column::RunningSkill, 15}};
   for (const auto& s : skills) {
     for (int half = 0; half < 2; ++half) {
-      GameTables before = EveryPlayer(g, [&](int n, p_type& p) {
+      GameTables before = EveryPlayer(g, [&](int n, PlayerRecord& p) {
         Attr(p, s.attr) = int16_t(half * 128 + n - 1);
         p.run_speed = int16_t((RunShown(p.run_skill).whole / 3 + 2) % 5);
       });
@@ -82,7 +82,7 @@ TEST(SheetValues, EveryStoredSkillByteInEveryFormOfItsValueChangesNothing) {
 TEST(SheetValues, EveryStoredAverageInEveryFormOfItsValueChangesNothing) {
   const GameTables g = Generated();
   for (unsigned first = 0; first < 65536; first += 128) {
-    GameTables before = EveryPlayer(g, [&](int n, p_type& p) {
+    GameTables before = EveryPlayer(g, [&](int n, PlayerRecord& p) {
       unsigned tenths = first + unsigned(n) - 1;
       AverageStore(tenths, p.bat_average_low, p.bat_average_high);
       AverageStore(65535 - tenths, p.bowl_average_low, p.bowl_average_high);
@@ -125,7 +125,7 @@ TEST(SheetValues, WordsInAnyCaseAndTruthValuesChangeNothing) {
 // form it comes in: the running skill sets the speed.
 TEST(SheetValues, ADifferentValueInASpreadsheetsFormIsApplied) {
   GameTables g = Generated();
-  p_type p = PlayerIn(g, 1);
+  PlayerRecord p = PlayerIn(g, 1);
   p.run_skill = int16_t(RunStored(7, 1));
   p.run_speed = 0;
   p.bat_skill = 19;  // shows 14.1
@@ -134,7 +134,7 @@ TEST(SheetValues, ADifferentValueInASpreadsheetsFormIsApplied) {
   ImportResult r =
       Apply("player,running_skill,batting_skill,keeper,all_rounder\n1,7,14.00,TRUE,true\n", g);
   ASSERT_EQ(r.problems, std::vector<std::string>{});
-  p_type q = PlayerIn(r.after, 1);
+  PlayerRecord q = PlayerIn(r.after, 1);
   EXPECT_EQ(q.run_skill, 124);  // 7.0: 9 * 7 + 61
   EXPECT_EQ(q.run_speed, 2);
   EXPECT_EQ(q.bat_skill, 60);    // 14.0
@@ -158,7 +158,7 @@ class SheetNames : public testing::TestWithParam<SheetName> {};
 // run them; an import takes the ' off again, and the round trip is exact.
 TEST_P(SheetNames, AreQuotedAndGuardedAndComeBackAsThemselves) {
   GameTables g = Generated();
-  p_type p = PlayerIn(g, 1);
+  PlayerRecord p = PlayerIn(g, 1);
   std::memset(p.name, 0, sizeof p.name);
   std::strcpy(p.name, GetParam().text);
   p.photo_number = 46;  // "Big head;Long brown hair"

@@ -37,7 +37,7 @@ std::string ExpectedTeamFile(const std::vector<uint8_t>& game) {
   std::string s = "File_Summary V4.20:\r\n===================\r\n\r\n"
                   "Team_number:       1\r\nTeam_name:         Wombat Downs\r\n"
                   "Team_abbreviation: WDN\r\n\r\n-=-=-=-=-=-=-=-=-=-=-=-=-=-\r\n\r\n\r\n";
-  p_type p;
+  PlayerRecord p;
   for (int n = 1; n <= 16; ++n) {
     UnpackRecord(&game[kTable + (n - 1) * 42], p);
     s += SummaryLine(p) + "\r\n";

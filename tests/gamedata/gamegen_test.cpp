@@ -10,8 +10,8 @@
 
 namespace {
 
-p_type At(const std::vector<uint8_t>& d, int32_t table, int n) {
-  p_type p{};
+PlayerRecord At(const std::vector<uint8_t>& d, int32_t table, int n) {
+  PlayerRecord p{};
   UnpackRecord(d.data() + table + (n - 1) * kRecordSize, p);
   return p;
 }
@@ -36,7 +36,7 @@ TEST(GameGen, PlayersAreVariedAndPlausible) {
   for (int t = 1; t <= 8; ++t) {
     int keepers = 0, batsmen = 0, bowlers = 0, allrounders = 0, lefties = 0;
     for (int pos = 1; pos <= 16; ++pos) {
-      p_type p = At(d, spec.table, (t - 1) * 16 + pos);
+      PlayerRecord p = At(d, spec.table, (t - 1) * 16 + pos);
       size_t len = std::strlen(p.name);
       EXPECT_GT(len, 2u);
       twenty |= len == 20;

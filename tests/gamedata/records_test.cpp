@@ -124,7 +124,7 @@ TEST(StoredRecord, UnpackTakesEveryByteAndTerminatesTheName) {
   uint8_t rec[kRecordSize];
   for (int i = 0; i < 22; ++i) rec[i] = uint8_t(200 + i);
   std::memcpy(rec + 22, "Bartholomew Quintrel", 20);  // 20 characters, no NUL
-  p_type p;
+  PlayerRecord p;
   std::memset(&p, 0x7F, sizeof p);
   p.bat_skill = -5;
   UnpackRecord(rec, p);
@@ -134,7 +134,7 @@ TEST(StoredRecord, UnpackTakesEveryByteAndTerminatesTheName) {
 }
 
 TEST(StoredRecord, PackKeepsLowBitsInFieldOrder) {
-  p_type p{};
+  PlayerRecord p{};
   for (int n = 1; n <= 22; ++n) Attr(p, n) = int16_t(n);
   p.bat_skill = 300;
   p.flags = -1;
@@ -147,7 +147,7 @@ TEST(StoredRecord, PackKeepsLowBitsInFieldOrder) {
   EXPECT_EQ(rec[20], 21);
   EXPECT_EQ(rec[21], 255);
   EXPECT_EQ(std::memcmp(rec + 22, "J. Ormsby\0", 10), 0);
-  p_type back{};
+  PlayerRecord back{};
   UnpackRecord(rec, back);
   EXPECT_EQ(back.bowler_type, 21);
   EXPECT_STREQ(back.name, "J. Ormsby");

@@ -54,13 +54,13 @@ void SetName(int t, const std::string& name) {
   std::memcpy(Team[t].name, name.data(), name.size());
 }
 
-p_type Stored(const std::vector<uint8_t>& file, int n) {
-  p_type p{};
+PlayerRecord Stored(const std::vector<uint8_t>& file, int n) {
+  PlayerRecord p{};
   UnpackRecord(file.data() + kTable + (n - 1) * 42, p);
   return p;
 }
 
-bool Same(const p_type& a, const p_type& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool Same(const PlayerRecord& a, const PlayerRecord& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 TEST(Storage, GetTeamReadsAllTitlesAndItsBlock) {
   GameDir g(kSmall);
@@ -187,7 +187,7 @@ TEST(Storage, PutTeamWritesOnlyItsBlock) {
   EXPECT_EQ(Range(now, kTable + 672, 42), Range(g.original(), kTable + 672 + 15 * 42, 42));
 }
 
-void Put(t_type& t, const std::string& name, const char* abbr = "AAA") {
+void Put(TeamTitle& t, const std::string& name, const char* abbr = "AAA") {
   std::memset(&t, 0, sizeof t);
   std::memcpy(t.name, name.data(), name.size());
   std::memcpy(t.abbr, abbr, std::min<size_t>(4, std::strlen(abbr)));
@@ -200,40 +200,40 @@ TEST(TitlesHideTable, AnchorInTheTitlesOrRunningIntoTheirNeighbours) {
   constexpr size_t kBefore = 0, kBlock = kTitlesMargin, kAfter = kTitlesMargin + kTitlesSize;
   struct Case {
     const char* what;
-    std::function<void(t_type*, TitlesWindow&)> set;
+    std::function<void(TeamTitle*, TitlesWindow&)> set;
     bool hides;
   };
   auto bytes = [](TitlesWindow& w, size_t at, const char* text) {
     std::memcpy(w.data() + at, text, std::strlen(text));
   };
   const Case cases[] = {
-      {"short names", [](t_type*, TitlesWindow&) {}, false},
-      {"inside one name", [](t_type* t, TitlesWindow&) { Put(t[3], "KaFlVery fastat"); }, true},
-      {"the last name alone", [](t_type* t, TitlesWindow&) { Put(t[8], "Very fast"); }, true},
+      {"short names", [](TeamTitle*, TitlesWindow&) {}, false},
+      {"inside one name", [](TeamTitle* t, TitlesWindow&) { Put(t[3], "KaFlVery fastat"); }, true},
+      {"the last name alone", [](TeamTitle* t, TitlesWindow&) { Put(t[8], "Very fast"); }, true},
       {"letters in another case",
-       [](t_type* t, TitlesWindow&) { Put(t[3], "very Fast"); Put(t[4], "VERY FAST"); }, false},
+       [](TeamTitle* t, TitlesWindow&) { Put(t[3], "very Fast"); Put(t[4], "VERY FAST"); }, false},
       {"across two names, their NUL between",
-       [](t_type* t, TitlesWindow&) { Put(t[1], "Very"); Put(t[2], " fast"); }, false},
+       [](TeamTitle* t, TitlesWindow&) { Put(t[1], "Very"); Put(t[2], " fast"); }, false},
       {"the bytes before into the first name",
-       [&](t_type* t, TitlesWindow& w) { bytes(w, kBefore + 3, "Very "); Put(t[1], "fast"); }, true},
+       [&](TeamTitle* t, TitlesWindow& w) { bytes(w, kBefore + 3, "Very "); Put(t[1], "fast"); }, true},
       {"the block's old last bytes into the first abbreviation",
-       [&](t_type* t, TitlesWindow& w) {
+       [&](TeamTitle* t, TitlesWindow& w) {
          bytes(w, kBlock + kNameBlockSize - 6, "Very f");
          Put(t[1], "A", "ast");
        },
        true},
       {"the old last bytes, a name's NUL between",
-       [&](t_type* t, TitlesWindow& w) {
+       [&](TeamTitle* t, TitlesWindow& w) {
          bytes(w, kBlock + kNameBlockSize - 6, "Very f");
          Put(t[8], std::string(63, 'H'));  // the packed names fill the block
          Put(t[1], "A", "ast");
        },
        false},
       {"the last abbreviation's fourth byte into the bytes after",
-       [&](t_type* t, TitlesWindow& w) { Put(t[8], "H", "Very"); bytes(w, kAfter, " fast"); }, true},
+       [&](TeamTitle* t, TitlesWindow& w) { Put(t[8], "H", "Very"); bytes(w, kAfter, " fast"); }, true},
   };
   for (const Case& c : cases) {
-    t_type teams[9];
+    TeamTitle teams[9];
     for (int t = 1; t <= 8; ++t) Put(teams[t], std::string(1, char('A' + t - 1)));
     TitlesWindow w;
     w.fill('.');
@@ -447,10 +447,10 @@ TEST(TeamBlock, MemGetPlayerTakesTheTeamPosition) {
   auto block = GetTeam(3);
   team = 6;
   player = 90;
-  t_type titles[9];
+  TeamTitle titles[9];
   std::memcpy(titles, Team, sizeof titles);
   MemGetPlayer(35, *block);
-  p_type by_number = Player;
+  PlayerRecord by_number = Player;
   MemGetPlayer(3, *block);
   EXPECT_TRUE(Same(by_number, Player));
   EXPECT_TRUE(Same(Player, Stored(g.original(), 35)));

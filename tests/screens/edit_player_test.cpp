@@ -15,8 +15,8 @@
 namespace {
 
 // A player whose every field shows a known text.
-p_type KnownPlayer() {
-  p_type p{};
+PlayerRecord KnownPlayer() {
+  PlayerRecord p{};
   std::strcpy(p.name, "Test Player");
   p.bat_skill = int16_t(BatStored(10, 0));
   AverageStore(490, p.bat_average_low, p.bat_average_high);    // 49.0 suggests 14.0

@@ -55,20 +55,20 @@ class EditorBench {
   long NamesAt() const { return dir.table() - 406; }
   long AbbrAt(int t) const { return dir.table() - 328 + (t - 1) * 4; }
 
-  p_type Record(int n) const {
+  PlayerRecord Record(int n) const {
     std::vector<uint8_t> b = dir.bytes();
-    p_type p{};
+    PlayerRecord p{};
     UnpackRecord(b.data() + RecordAt(n), p);
     return p;
   }
-  void SetRecord(int n, const p_type& p) {
+  void SetRecord(int n, const PlayerRecord& p) {
     uint8_t rec[kRecordSize];
     PackRecord(p, rec);
     Write(RecordAt(n), rec, sizeof rec);
   }
   // Sets attributes of player n in the file, leaving the rest.
   void SetAttrs(int n, const std::vector<std::pair<int, int>>& attrs) {
-    p_type p = Record(n);
+    PlayerRecord p = Record(n);
     for (auto [a, v] : attrs) Attr(p, a) = int16_t(v);
     SetRecord(n, p);
   }

@@ -49,8 +49,8 @@ const Known kTeam[16] = {
     {"Oli Orr", 1, 8, 13, 7, 1, 0, 2, 3, 60, 170, 0, 0},
 };
 
-p_type Make(const Known& k) {
-  p_type p{};
+PlayerRecord Make(const Known& k) {
+  PlayerRecord p{};
   std::strncpy(p.name, k.name, 20);
   p.bat_skill = int16_t(BatStored(k.bat_w, k.bat_t));
   p.bowl_skill = int16_t(BowlStored(k.bowl_w, k.bowl_t));

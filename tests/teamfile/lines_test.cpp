@@ -8,8 +8,8 @@
 
 namespace {
 
-p_type Make(const char* name) {
-  p_type p{};
+PlayerRecord Make(const char* name) {
+  PlayerRecord p{};
   std::strncpy(p.name, name, sizeof p.name - 1);
   p.bat_skill = 48;    // batting 14.9
   p.bowl_skill = 31;    // bowling 1.0
@@ -19,7 +19,7 @@ p_type Make(const char* name) {
 }
 
 TEST(SummaryLine, FieldsInTheirColumns) {
-  p_type p = Make("Abcdefghijklmnopqrst");  // 20 characters
+  PlayerRecord p = Make("Abcdefghijklmnopqrst");  // 20 characters
   p.flags = 8 | 2 | 4 | 1;
   p.bowler_type = 2;
   p.bat_average_low = 196;  // 45.2
@@ -32,7 +32,7 @@ TEST(SummaryLine, FieldsInTheirColumns) {
 }
 
 TEST(SummaryLine, OtherFlagsAndExtremeAverages) {
-  p_type p = Make("Smith");
+  PlayerRecord p = Make("Smith");
   p.bat_skill = 242;   // 1.0
   p.bowl_skill = 189;   // 14.9
   p.field_skill = 70;   // 1.0
@@ -52,7 +52,7 @@ TEST(SummaryLine, BowlerTypesByTheirBits) {
     const char* text;
   } cases[] = {{0, "Spin "}, {1, "Med  "}, {2, "Fast "}, {3, "Fast "}, {4, "Spin "}};
   for (const Case& c : cases) {
-    p_type p = Make("X");
+    PlayerRecord p = Make("X");
     p.bowler_type = static_cast<int16_t>(c.bowler_type);
     EXPECT_EQ(SummaryLine(p).substr(40, 5), c.text) << c.bowler_type;
   }
@@ -60,7 +60,7 @@ TEST(SummaryLine, BowlerTypesByTheirBits) {
 
 // Values without a text leave only the separating blanks.
 TEST(SummaryLine, UnnamedPositionAndSpeed) {
-  p_type p = Make("X");
+  PlayerRecord p = Make("X");
   p.field_position = 13;
   p.run_speed = 5;
   EXPECT_EQ(SummaryLine(p).substr(45), "14.9  1.0 14.5 14.8 0.0 0.0  ");
@@ -69,7 +69,7 @@ TEST(SummaryLine, UnnamedPositionAndSpeed) {
 }
 
 TEST(RawLine, NameFieldBlankAndWord) {
-  p_type p = Make("Abcdefghijklmnopqrst");
+  PlayerRecord p = Make("Abcdefghijklmnopqrst");
   std::string line = RawLine(p);
   ASSERT_EQ(line.size(), 71u);
   EXPECT_EQ(line.substr(0, 41), "Abcdefghijklmnopqrst" + std::string(21, ' '));
@@ -78,7 +78,7 @@ TEST(RawLine, NameFieldBlankAndWord) {
 
 // Names are code page 437 bytes, written as they are.
 TEST(RawLine, NameBytesUnchanged) {
-  p_type p = Make("H. M\x81ller");
+  PlayerRecord p = Make("H. M\x81ller");
   EXPECT_EQ(RawLine(p).substr(0, 10), "H. M\x81ller ");
   EXPECT_EQ(SummaryLine(p).substr(0, 10), "H. M\x81ller ");
 }

@@ -250,9 +250,9 @@ TEST_F(Loading, DamagedFilesChangeNothing) {
     const std::vector<uint8_t> before = Game();
     team = 5;
     GetPlayer(65);
-    t_type names[9];
+    TeamTitle names[9];
     std::memcpy(names, Team, sizeof names);
-    p_type player = Player;
+    PlayerRecord player = Player;
     sc_.script().keys("BAD\r ");
     EXPECT_EQ(LoadTeam(), 1) << d.what;
     EXPECT_EQ(sc_.text(17, 5, 34), "Error during load. Press a key") << d.what;
@@ -310,7 +310,7 @@ TEST_F(Loading, WithoutTheDialogTheSameTeam) {
   const std::vector<uint8_t> before = Game();
   ASSERT_EQ(Load(5, "T3"), 0);
   const std::vector<uint8_t> by_dialog = Game();
-  const p_type last = Player;
+  const PlayerRecord last = Player;
   SetGame(before);
   std::memset(Team, 0, sizeof Team);
   ASSERT_TRUE(LoadTeamFile(5, "T3.OVS"));

@@ -262,7 +262,7 @@ TEST_F(Saving, NothingInTheGameChangesAndPlayerHoldsTheLastOfTheTeam) {
   const auto before = Game();
   ASSERT_EQ(Save(7, "SEVEN"), 0);
   EXPECT_EQ(Game(), before);
-  p_type last = Player;
+  PlayerRecord last = Player;
   GetPlayer(7 * 16);
   EXPECT_EQ(std::memcmp(&last, &Player, sizeof last), 0);
 }

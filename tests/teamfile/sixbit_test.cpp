@@ -7,8 +7,8 @@
 
 namespace {
 
-p_type WithAllBytes(int v) {
-  p_type p{};
+PlayerRecord WithAllBytes(int v) {
+  PlayerRecord p{};
   for (int n = 1; n <= 22; ++n) Attr(p, n) = static_cast<int16_t>(v);
   return p;
 }
@@ -41,7 +41,7 @@ TEST(SixBit, CodedWordsOfUniformPlayers) {
 }
 
 TEST(SixBit, CodedWordOfCountingBytes) {
-  p_type p{};
+  PlayerRecord p{};
   for (int n = 1; n <= 22; ++n) Attr(p, n) = static_cast<int16_t>(n);
   EXPECT_EQ(EncodeWord(p), "AAAAAAAABCDEFGHIJKLMNOPQRSTUVW");
 }
@@ -51,11 +51,11 @@ TEST(SixBit, CodedWordOfCountingBytes) {
 TEST(SixBit, EveryByteValueInEveryPositionComesBack) {
   for (int n = 1; n <= 22; ++n) {
     for (int v = 0; v < 256; ++v) {
-      p_type p = WithAllBytes(255 - v);
+      PlayerRecord p = WithAllBytes(255 - v);
       Attr(p, n) = static_cast<int16_t>(v);
       std::string word = EncodeWord(p);
       ASSERT_EQ(word.size(), 30u);
-      p_type back = WithAllBytes(-1);
+      PlayerRecord back = WithAllBytes(-1);
       ASSERT_TRUE(DecodeWord(word, back));
       for (int m = 1; m <= 22; ++m)
         ASSERT_EQ(Attr(back, m), Attr(p, m)) << "byte" << n << " = " << v << ", byte" << m;
@@ -70,7 +70,7 @@ TEST(SixBit, DecodeRefusesWordsThatAreNotThirtyCodeCharacters) {
       good.substr(0, 29) + " ", std::string(200, 'A'),
   };
   for (const std::string& word : bad) {
-    p_type p = WithAllBytes(7);
+    PlayerRecord p = WithAllBytes(7);
     EXPECT_FALSE(DecodeWord(word, p)) << word;
     for (int n = 1; n <= 22; ++n) EXPECT_EQ(Attr(p, n), 7);
   }
@@ -81,7 +81,7 @@ TEST(SixBit, DecodeIgnoresUnusedCarrierBits) {
   std::string word = std::string(30, 'A');
   word[3] = SixBitChar(48);
   word[7] = SixBitChar(48);
-  p_type p = WithAllBytes(9);
+  PlayerRecord p = WithAllBytes(9);
   ASSERT_TRUE(DecodeWord(word, p));
   for (int n = 1; n <= 22; ++n) EXPECT_EQ(Attr(p, n), 0);
 }
