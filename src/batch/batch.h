@@ -13,7 +13,7 @@
 // and the eight team names and abbreviations (index 1..8; 0 unused).
 struct GameTables {
   TeamBlock blocks[9]{};
-  TeamTitle teams[9]{};
+  TeamTitles teams{};
 };
 
 // Read from the game file (DiskError on failure).

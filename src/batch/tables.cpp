@@ -23,7 +23,7 @@ void SetPlayerIn(GameTables& g, int n, const PlayerRecord& p) {
 }
 
 int WriteGameTables(const GameTables& before, const GameTables& after) {
-  bool titles = std::memcmp(before.teams, after.teams, sizeof before.teams) != 0;
+  bool titles = std::memcmp(before.teams.data(), after.teams.data(), sizeof before.teams) != 0;
   bool changed[9] = {};
   int teams = 0;
   for (int t = 1; t <= 8; ++t) teams += changed[t] = before.blocks[t] != after.blocks[t];

@@ -71,13 +71,13 @@ void SetAbbrBytes(TeamTitle& t, std::string_view bytes) {
   PutBytes(t.abbr, abbr, kAbbrSize);
 }
 
-size_t TeamNamesLength(const TeamTitle (&teams)[9]) {
+size_t TeamNamesLength(const TeamTitles& teams) {
   size_t total = 0;
   for (int t = 1; t <= 8; ++t) total += strnlen(teams[t].name, sizeof teams[t].name);
   return total;
 }
 
-int TeamNameRoom(const TeamTitle (&teams)[9], int t) {
+int TeamNameRoom(const TeamTitles& teams, int t) {
   int used = 0;
   for (int o = 1; o <= 8; ++o)
     if (o != t) used += int(strnlen(teams[o].name, sizeof teams[o].name));

@@ -49,10 +49,10 @@ void SetAbbrBytes(TeamTitle& t, std::string_view bytes);
 // --- team names ---------------------------------------------------------------
 
 // The characters the eight names have together (entries 1..8).
-size_t TeamNamesLength(const TeamTitle (&teams)[9]);
+size_t TeamNamesLength(const TeamTitles& teams);
 // The characters slot t's name may have: what the other seven leave of
 // kMaxTeamNames; none when they already fill it.
-int TeamNameRoom(const TeamTitle (&teams)[9], int t);
+int TeamNameRoom(const TeamTitles& teams, int t);
 
 // --- bowler types -------------------------------------------------------------
 

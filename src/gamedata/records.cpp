@@ -6,10 +6,6 @@
 #include <cmath>
 #include <cstring>
 
-PlayerRecord Player;
-TeamTitle Team[9];
-int team = 1;
-int player = 1;
 
 namespace {
 

@@ -1,7 +1,8 @@
-// The player and team records, the shared state of the program, and the
+// The player and team records and the
 // conversions between stored attribute bytes and what the user sees or types.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 // One player in memory. Each attribute holds its stored byte 0..255 in a
@@ -50,10 +51,8 @@ struct TeamTitle {
   char abbr[6];
 };
 
-extern PlayerRecord Player;   // the one player record in memory
-extern TeamTitle Team[9];  // entries 1..8; 0 unused
-extern int team;        // current team 1..8
-extern int player;      // current player number 1..128
+// The eight teams' titles, entries 1..8 (0 unused).
+using TeamTitles = std::array<TeamTitle, 9>;
 
 constexpr int kRecordSize = 42;        // stored player record
 constexpr int kTeamBlockSize = 16 * kRecordSize;

@@ -104,7 +104,7 @@ const Owned& Look(const plat::RawFile& f, int64_t base, size_t need) {
 
 // A name that runs to the end of the block ends there; one too long for
 // the name field is cut, and the next name still starts after its NUL.
-void UnpackTitles(const Owned& o, TeamTitle* teams) {
+void UnpackTitles(const Owned& o, TeamTitles& teams) {
   const uint8_t* block = o.titles.data();
   size_t at = 0;
   for (int t = 1; t <= 8; ++t) {
@@ -126,7 +126,7 @@ void UnpackTitles(const Owned& o, TeamTitle* teams) {
 // whose bytes after the last NUL stay as they were. Names that would not
 // fit are cut so that each still ends with a NUL inside the block; names
 // after a full block are left out. Then the abbreviations.
-void PackTitles(const TeamTitle* teams, uint8_t* titles) {
+void PackTitles(const TeamTitles& teams, uint8_t* titles) {
   size_t o = 0;
   for (int t = 1; t <= 8 && o < size_t(kNameBlockSize); ++t) {
     size_t len = strnlen(teams[t].name, sizeof teams[t].name);
@@ -165,7 +165,7 @@ struct TablePart {
 // be overwritten at offsets that may no longer mean anything. Since writing
 // changes the only copy of the game's data, a copy of the file must stand
 // first; the check comes after it, and the write at once after the check.
-void Change(const TeamTitle* teams, const std::vector<TablePart>& parts, DiskPhase open_fail) {
+void Change(const TeamTitles* teams, const std::vector<TablePart>& parts, DiskPhase open_fail) {
   OpenFile g = Open(true, open_fail);
   int64_t base = BaseFor(g, open_fail);
   RequireTable(g.file, base, open_fail);
@@ -187,8 +187,8 @@ void Change(const TeamTitle* teams, const std::vector<TablePart>& parts, DiskPha
   Owned next = now;
   std::vector<Range> changes;
   if (teams) {
-    if (TitlesHideTable(teams, WindowOf(now))) DiskFail(DiskPhase::Write, kTitlesHideTable);
-    PackTitles(teams, next.titles.data());
+    if (TitlesHideTable(*teams, WindowOf(now))) DiskFail(DiskPhase::Write, kTitlesHideTable);
+    PackTitles(*teams, next.titles.data());
     changes.push_back({base + kNameBlock, {next.titles.begin(), next.titles.end()}});
   }
   for (const TablePart& p : parts) {
@@ -212,13 +212,13 @@ int64_t TeamOffset(int t) { return int64_t(t - 1) * kTeamBlockSize; }
 
 }  // namespace
 
-bool TitlesHideTable(const TeamTitle* teams, const TitlesWindow& now) {
+bool TitlesHideTable(const TeamTitles& teams, const TitlesWindow& now) {
   TitlesWindow w = now;
   PackTitles(teams, w.data() + kTitlesMargin);
   return std::search(w.begin(), w.end(), kAnchorText, kAnchorText + kAnchorSize) != w.end();
 }
 
-bool TitlesWouldHideTable(const TeamTitle* teams) {
+bool TitlesWouldHideTable(const TeamTitles& teams) {
   return owned && TitlesHideTable(teams, WindowOf(*owned));
 }
 
@@ -252,47 +252,51 @@ TeamBlock ReadTeam(int t) { return TeamFrom(ReadOwnedFor(size_t(t) * kTeamBlockS
 
 TeamTitles ReadTitles() {
   TeamTitles titles{};
-  UnpackTitles(ReadOwnedFor(0), titles.data());
+  UnpackTitles(ReadOwnedFor(0), titles);
   return titles;
 }
 
-void GetPlayer(int n) {
+PlayerAndTitles ReadPlayerAndTitles(int n) {
   const Owned& o = ReadOwnedFor(size_t(n) * kRecordSize);
-  UnpackTitles(o, Team);
-  Player = PlayerFrom(o, n);
+  PlayerAndTitles read{PlayerFrom(o, n), {}};
+  UnpackTitles(o, read.titles);
+  return read;
 }
 
-void PutPlayer(int n) {
-  uint8_t rec[kRecordSize];
-  PackRecord(Player, rec);
-  Change(Team, {{PlayerOffset(n), rec, sizeof rec}}, DiskPhase::Write);
-}
-
-std::unique_ptr<TeamBlock> GetTeam(int t) {
+TeamAndTitles ReadTeamAndTitles(int t) {
   const Owned& o = ReadOwnedFor(size_t(t) * kTeamBlockSize);
-  UnpackTitles(o, Team);
-  return std::make_unique<TeamBlock>(TeamFrom(o, t));
+  TeamAndTitles read{TeamFrom(o, t), {}};
+  UnpackTitles(o, read.titles);
+  return read;
+}
+
+void PutPlayer(int n, const PlayerRecord& p, const TeamTitles& titles) {
+  uint8_t rec[kRecordSize];
+  PackRecord(p, rec);
+  Change(&titles, {{PlayerOffset(n), rec, sizeof rec}}, DiskPhase::Write);
 }
 
 void PutTeam(int t, const TeamBlock& block) {
   Change(nullptr, {{TeamOffset(t), block.data(), block.size()}}, DiskPhase::Read);
 }
 
-void PutWholeTeam(int t, const TeamBlock& block) {
-  Change(Team, {{TeamOffset(t), block.data(), block.size()}}, DiskPhase::Write);
+void PutWholeTeam(int t, const TeamBlock& block, const TeamTitles& titles) {
+  Change(&titles, {{TeamOffset(t), block.data(), block.size()}}, DiskPhase::Write);
 }
 
-void PutAllTeams(const TeamBlock* blocks, const bool* changed, const TeamTitle* titles) {
+void PutAllTeams(const TeamBlock* blocks, const bool* changed, const TeamTitles& titles) {
   std::vector<TablePart> parts;
   for (int t = 1; t <= 8; ++t)
     if (changed[t]) parts.push_back({TeamOffset(t), blocks[t].data(), blocks[t].size()});
-  Change(titles, parts, DiskPhase::Write);
+  Change(&titles, parts, DiskPhase::Write);
 }
 
 void ForgetOwnedBytes() { owned.reset(); }
 
-void MemGetPlayer(int n, const TeamBlock& block) {
-  UnpackRecord(block.data() + ((n - 1) % 16) * kRecordSize, Player);
+PlayerRecord PlayerInBlock(int n, const TeamBlock& block) {
+  PlayerRecord p;
+  UnpackRecord(block.data() + ((n - 1) % 16) * kRecordSize, p);
+  return p;
 }
 
 void MemSwapPlayers(int p1, int p2, TeamBlock& block) {

@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 
 #include "gamedata/locator.h"
 #include "gamedata/records.h"
@@ -27,16 +26,13 @@ using TitlesWindow = std::array<uint8_t, kTitlesMargin + kTitlesSize + kTitlesMa
 // them, would hold the anchor text, inside one name or with the bytes
 // around: the titles lie ahead of the player table, so the next search
 // would take the wrong bytes for the table.
-bool TitlesHideTable(const TeamTitle* teams, const TitlesWindow& now);
+bool TitlesHideTable(const TeamTitles& teams, const TitlesWindow& now);
 // The same, judged by the game file's bytes as last read; false before
 // anything is read.
-bool TitlesWouldHideTable(const TeamTitle* teams);
+bool TitlesWouldHideTable(const TeamTitles& teams);
 // Why a write of such titles is refused.
 inline constexpr char kTitlesHideTable[] =
     "A team name with \"Very fast\" would hide the player table; nothing was written.";
-
-// The eight teams' titles, entries 1..8 (0 unused).
-using TeamTitles = std::array<TeamTitle, 9>;
 
 // What the game file holds, each from one read: player n (1..128), team
 // t's (1..8) sixteen stored records, the titles.
@@ -44,27 +40,34 @@ PlayerRecord ReadPlayer(int n);
 TeamBlock ReadTeam(int t);
 TeamTitles ReadTitles();
 
-// For the screens, whose state they are: Player filled with player n
-// (1..128) and all eight Team entries with the titles, from one read.
-void GetPlayer(int n);
-// Writes Player as player n and all eight team names and abbreviations.
-// Titles that would hide the table are never written: nothing is, and the
-// write-phase DiskError says why.
-void PutPlayer(int n);
-// Team t's (1..8) sixteen stored records; also refreshes all of Team from
-// the same read.
-std::unique_ptr<TeamBlock> GetTeam(int t);
+// Player n, or team t's block, with the titles from the same read: what a
+// screen shows together.
+struct PlayerAndTitles {
+  PlayerRecord player;
+  TeamTitles titles;
+};
+PlayerAndTitles ReadPlayerAndTitles(int n);
+struct TeamAndTitles {
+  TeamBlock block;
+  TeamTitles titles;
+};
+TeamAndTitles ReadTeamAndTitles(int t);
+
+// Writes p as player n (1..128) and all eight team names and abbreviations
+// from titles. Titles that would hide the table are never written: nothing
+// is, and the write-phase DiskError says why.
+void PutPlayer(int n, const PlayerRecord& p, const TeamTitles& titles);
 // Writes a team block over team t's place; names are left alone.
 void PutTeam(int t, const TeamBlock& block);
 // Writes a whole new team at once: the block over team t's place and all
-// eight team names and abbreviations from Team. Refused as PutPlayer is for
-// titles that would hide the table.
-void PutWholeTeam(int t, const TeamBlock& block);
+// eight team names and abbreviations from titles. Refused as PutPlayer is
+// for titles that would hide the table.
+void PutWholeTeam(int t, const TeamBlock& block, const TeamTitles& titles);
 // Writes the blocks of every team t (1..8) with changed[t] and all eight
-// team names and abbreviations from titles[1..8], all as one change.
-void PutAllTeams(const TeamBlock* blocks, const bool* changed, const TeamTitle* titles);
+// team names and abbreviations from titles, all as one change.
+void PutAllTeams(const TeamBlock* blocks, const bool* changed, const TeamTitles& titles);
 
-// Unpacks team position ((n - 1) mod 16) + 1 of the block into Player.
-void MemGetPlayer(int n, const TeamBlock& block);
+// Player n's record from its team's block: team position ((n - 1) mod 16) + 1.
+PlayerRecord PlayerInBlock(int n, const TeamBlock& block);
 // Exchanges the records at team positions p1 and p2 (1..16).
 void MemSwapPlayers(int p1, int p2, TeamBlock& block);

@@ -41,10 +41,10 @@ long TypedAverage(const std::string& text) {
 
 }  // namespace
 
-void EnterAverage(AverageKind kind) {
+void EnterAverage(Session& s, AverageKind kind) {
   bool bat = kind == AverageKind::Bat;
-  int16_t& low = bat ? Player.bat_average_low : Player.bowl_average_low;
-  int16_t& high = bat ? Player.bat_average_high : Player.bowl_average_high;
+  int16_t& low = bat ? s.record.bat_average_low : s.record.bowl_average_low;
+  int16_t& high = bat ? s.record.bat_average_high : s.record.bowl_average_high;
   DrawBox(bat ? "batting" : "bowling", AverageTenths(low & 0xFF, high & 0xFF));
 
   std::string string = LineEntry(27, 15, 5);
@@ -54,5 +54,5 @@ void EnterAverage(AverageKind kind) {
   // keeps the old skill; the player is written either way.
   if (long tenths = TypedAverage(string); tenths >= 0)
     AverageStore(unsigned(tenths), low, high);
-  PutPlayer(player);
+  WritePlayer(s);
 }

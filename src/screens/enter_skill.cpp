@@ -75,9 +75,9 @@ int DrawBox(const Dialog& dlg, Skill old) {
 
 }  // namespace
 
-void EnterSkill(SkillKind kind) {
+void EnterSkill(Session& s, SkillKind kind) {
   const Dialog& dlg = DialogOf(kind);
-  int y = DrawBox(dlg, ShownSkill(kind, SkillByte(Player, kind)));
+  int y = DrawBox(dlg, ShownSkill(kind, SkillByte(s.record, kind)));
 
   int whole = 0, tenth = 0;
   std::string string = LineEntry(dlg.input_x, y, 4);
@@ -85,7 +85,7 @@ void EnterSkill(SkillKind kind) {
 
   // As "%d.%d" reads it: 13 is 13.0, a text without a leading number is 0.
   std::sscanf(string.c_str(), "%d.%d", &whole, &tenth);
-  if (SkillAllowed(kind, whole, tenth)) SetSkill(Player, kind, whole, tenth);
+  if (SkillAllowed(kind, whole, tenth)) SetSkill(s.record, kind, whole, tenth);
   // A rejected entry writes the player unchanged, as an accepted one would.
-  PutPlayer(player);
+  WritePlayer(s);
 }

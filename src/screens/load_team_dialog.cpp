@@ -27,7 +27,7 @@ void DrawLoadBox() {
 
 }  // namespace
 
-int LoadTeam() {
+int LoadTeam(Session& s) {
   DrawLoadBox();
   std::string stem = ReadStem(15);
   if (stem.empty()) return 1;
@@ -42,7 +42,7 @@ int LoadTeam() {
   con::cputs("...");
 
   std::optional<TeamFileData> tf = ReadTeamFile(TeamFilePath(stem));
-  if (!tf || !TakeTeamTitles(team, *tf)) {
+  if (!tf || !TakeTeamTitles(s.team, *tf, s.titles)) {
     MessageAndKey(17, 4, "Error during load. Press a key");
     return 1;
   }
@@ -53,7 +53,8 @@ int LoadTeam() {
   con::cputs("Writing [                ]");
   con::gotoxy(5, 19);
   con::cputs("Writing [");
-  WriteLoadedTeam(team, *tf);
+  WriteLoadedTeam(s.team, *tf, s.titles);
+  s.record = tf->players[15];  // as a load has always left the record
   for (int p = 1; p <= 16; ++p) con::putch('.');
   MessageAndKey(20, 1, "Success. Press a key");
   return 0;

@@ -63,7 +63,7 @@ int NextKey(std::deque<int>& clicked, con::Clicks& clicks, int select, int p) {
 
 }  // namespace
 
-void PickPhoto() {
+void PickPhoto(Session& s) {
   con::setcursor(0);
   ClearScreen();
   int select = kFirst, p = kFirst;
@@ -83,7 +83,7 @@ void PickPhoto() {
   } while (ch != con::key::Enter && ch != con::key::Esc);
   con::setcursor(2);
   if (ch == con::key::Enter) {
-    Player.photo_number = int16_t(select);
-    PutPlayer(player);
+    s.record.photo_number = int16_t(select);
+    WritePlayer(s);
   }
 }

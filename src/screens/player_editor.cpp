@@ -53,29 +53,29 @@ void Centred(int y, const std::string& text) {
 
 int TeamOf(int n) { return (n - 1) / 16 + 1; }
 
-int Room() { return TeamNameRoom(Team, team); }
+int Room(const Session& s) { return TeamNameRoom(s.titles, s.team); }
 
 // ---- the screen ----------------------------------------------------------
 
-void DrawTitles() {
+void DrawTitles(const Session& s) {
   Put(1, 1, con::kMagenta, "Team name");
   Put(11, 1, con::kWhite, "[T] ");
   con::gotoxy(1, 2);
   con::textbackground(con::kBlue);
   con::Glyphs names;  // for the rest of the titles, whose labels hold no controls
-  con::cprintf("%-*s", Room(), Team[team].name);
+  con::cprintf("%-*s", Room(s), s.titles[s.team].name);
   con::textbackground(con::kBlack);
   Put(58, 1, con::kMagenta, "Team abbreviation");
   Put(76, 1, con::kWhite, "[R]");
   con::gotoxy(76, 2);
   con::textbackground(con::kBlue);
   // At most the four stored bytes, even when the NUL is missing.
-  con::cprintf("%-3.4s", Team[team].abbr);
+  con::cprintf("%-3.4s", s.titles[s.team].abbr);
   con::textbackground(con::kBlack);
   Put(12, 3, con::kCyan, "Player name ");
   Put(24, 3, con::kWhite, "[P] ");
   con::textbackground(con::kBlue);
-  con::cprintf("%-20s", Player.name);
+  con::cprintf("%-20s", s.record.name);
   con::textbackground(con::kBlack);
   Put(53, 4, con::kRed, "Team ");
   Say(con::kWhite, "[ ]");
@@ -88,14 +88,14 @@ void Field(int x, int y, int fg, const char* label, const char* sel) {
   Put(24, y, con::kWhite, sel);
 }
 
-void DrawRoles() {
-  int flags = Player.flags;
+void DrawRoles(const Session& s) {
+  int flags = s.record.flags;
   Field(16, 5, con::kYellow, "General", "[A] ");
   Say(con::kYellow, flags & kLeftHanded ? "Left" : "Right");
   con::cputs(" handed");
   Field(12, 6, con::kYellow, "Description", "[B] ");
   // A photo number without a row shows no description.
-  int row = Player.photo_number;
+  int row = s.record.photo_number;
   Say(con::kYellow, row >= 0 && row < 72 ? photo[row] : "");
   Field(1, 8, con::kYellow, "All rounder/Specialist", "[C] ");
   Say(con::kYellow, flags & kAllRounder ? "All rounder" : "Specialist");
@@ -104,7 +104,7 @@ void DrawRoles() {
   Field(6, 10, con::kYellow, "Keeper/Non-Keeper", "[E] ");
   Say(con::kYellow, flags & kKeeper ? "Keeper" : "Non-Keeper");
   Field(9, 12, con::kBrown, "Type of bowler", "[F] ");
-  int type = Player.bowler_type & kBowlerType;
+  int type = s.record.bowler_type & kBowlerType;
   Say(type == 3 ? con::kRed : con::kBrown, BowlerTypeName(type, BowlerTypeText::Editor));
 }
 
@@ -138,61 +138,61 @@ void ShowAverage(float a) {
   con::cprintf("%3.1f", a);
 }
 
-void DrawBatBowl() {
-  Skill bat = BatShown(Player.bat_skill);
+void DrawBatBowl(const Session& s) {
+  Skill bat = BatShown(s.record.bat_skill);
   Field(16, 14, con::kLightRed, "Batting", "[G] ");
   Say(con::kLightRed, "Batting skill   : ");
   ShowSkill(bat, "/ 14.9");
   Put(24, 15, con::kWhite, "[H] ");
   Say(con::kLightRed, "Batting average : ");
-  float a = Average(Player.bat_average_low, Player.bat_average_high);
+  float a = Average(s.record.bat_average_low, s.record.bat_average_high);
   ShowAverage(a);
   ShowHint(float(a / 3.5), bat);
 
-  Skill bowl = BowlShown(Player.bowl_skill);
+  Skill bowl = BowlShown(s.record.bowl_skill);
   Field(16, 17, con::kLightBlue, "Bowling", "[I] ");
   Say(con::kLightBlue, "Bowling skill   : ");
   ShowSkill(bowl, "/ 14.9");
   Put(24, 18, con::kWhite, "[J] ");
   Say(con::kLightBlue, "Bowling average : ");
-  a = Average(Player.bowl_average_low, Player.bowl_average_high);
+  a = Average(s.record.bowl_average_low, s.record.bowl_average_high);
   ShowAverage(a);
   ShowHint(float((100 - a) / 7.0), bowl);
 }
 
-void DrawFieldRun() {
+void DrawFieldRun(const Session& s) {
   Field(15, 20, con::kLightGreen, "Fielding", "[K] ");
   Say(con::kLightGreen, "Fielding position : ");
-  if (const char* pos = FieldPositionName(Player.field_position)) {
+  if (const char* pos = FieldPositionName(s.record.field_position)) {
     Say(con::kLightGrey, pos);
   } else {
     con::textcolor(con::kRed);
-    con::cprintf("?Unknown position - %d", Player.field_position);
+    con::cprintf("?Unknown position - %d", s.record.field_position);
   }
   Put(24, 21, con::kWhite, "[L] ");
   Say(con::kLightGreen, "Fielding skill    : ");
-  ShowSkill(FieldShown(Player.field_skill), "/ 14.5");
+  ShowSkill(FieldShown(s.record.field_skill), "/ 14.5");
 
   Field(16, 23, con::kLightCyan, "Running", "[M] ");
   Say(con::kLightCyan, "Running speed : ");
-  ShowSkill(RunShown(Player.run_skill), "/ 14.8");
+  ShowSkill(RunShown(s.record.run_skill), "/ 14.8");
   Put(24, 24, con::kWhite, "[N] ");
   Say(con::kLightCyan, "Running speed : ");
-  if (const char* speed = SpeedName(Player.run_speed)) {
+  if (const char* speed = SpeedName(s.record.run_speed)) {
     Say(con::kLightGrey, speed);
   } else {
     con::textcolor(con::kRed);
-    con::cprintf("?Unknown speed: %d", Player.run_speed);
+    con::cprintf("?Unknown speed: %d", s.record.run_speed);
   }
 }
 
-void DrawBadge() {
+void DrawBadge(const Session& s) {
   con::textbackground(con::kLightGrey);
   Put(54, 8, con::kGreen, " \xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
       "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB ");
   Put(54, 9, con::kGreen, " \xBA ");
   con::textcolor(con::kYellow);
-  con::cprintf("Team #%02d, Player #%02d", team, (player - 1) % 16 + 1);
+  con::cprintf("Team #%02d, Player #%02d", s.team, (s.player - 1) % 16 + 1);
   Say(con::kGreen, " \xBA ");
   Put(54, 10, con::kGreen, " \xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
       "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC ");
@@ -234,13 +234,13 @@ void DrawAbout() {
   con::textbackground(con::kBlack);
 }
 
-void DrawScreen() {
+void DrawScreen(const Session& s) {
   ClearScreen();
-  DrawTitles();
-  DrawRoles();
-  DrawBatBowl();
-  DrawFieldRun();
-  DrawBadge();
+  DrawTitles(s);
+  DrawRoles(s);
+  DrawBatBowl(s);
+  DrawFieldRun(s);
+  DrawBadge(s);
   DrawAbout();
 }
 
@@ -345,47 +345,47 @@ char Translate(int code) {
 
 // The navigation keys. Returns false for any other key; sets flag when a
 // step stops at its limit.
-bool StepKey(char ch, int& flag) {
-  int t = TeamOf(player);
+bool StepKey(Session& s, char ch, int& flag) {
+  int t = TeamOf(s.player);
   switch (ch) {
     case '.':
-      if (player < t * 16) ++player; else flag = 1;
+      if (s.player < t * 16) ++s.player; else flag = 1;
       return true;
     case ',':
-      if (player > (t - 1) * 16 + 1) --player; else flag = 1;
+      if (s.player > (t - 1) * 16 + 1) --s.player; else flag = 1;
       return true;
-    case '>': player = player >= 128 ? 1 : player + 1; return true;
-    case '<': player = player <= 1 ? 128 : player - 1; return true;
+    case '>': s.player = s.player >= 128 ? 1 : s.player + 1; return true;
+    case '<': s.player = s.player <= 1 ? 128 : s.player - 1; return true;
     case ']':
-      if (t < 8) team = t + 1; else flag = 1;
+      if (t < 8) s.team = t + 1; else flag = 1;
       break;
     case '[':
-      if (t > 1) team = t - 1; else flag = 1;
+      if (t > 1) s.team = t - 1; else flag = 1;
       break;
-    case '}': team = t >= 8 ? 1 : t + 1; break;
-    case '{': team = t <= 1 ? 8 : t - 1; break;
+    case '}': s.team = t >= 8 ? 1 : t + 1; break;
+    case '{': s.team = t <= 1 ? 8 : t - 1; break;
     default: return false;
   }
-  if (flag == 0) player = (team - 1) * 16 + 1;
+  if (flag == 0) s.player = (s.team - 1) * 16 + 1;
   return true;
 }
 
-void Toggle(int bit) {
-  Player.flags = int16_t(Player.flags ^ bit);
-  PutPlayer(player);
+void Toggle(Session& s, int bit) {
+  s.record.flags = int16_t(s.record.flags ^ bit);
+  WritePlayer(s);
 }
 
 // Steps a value through 0..last; any value past the last gives 0.
-void Cycle(int16_t& v, int last) {
+void Cycle(Session& s, int16_t& v, int last) {
   v = int16_t(v + 1 > last ? 0 : v + 1);
-  PutPlayer(player);
+  WritePlayer(s);
 }
 
-void CycleBowler() {
-  int k = (Player.bowler_type & kBowlerType) + 1;
+void CycleBowler(Session& s) {
+  int k = (s.record.bowler_type & kBowlerType) + 1;
   if (k > kFast) k = kSpin;
-  Player.bowler_type = int16_t((Player.bowler_type & ~kBowlerType) | k);
-  PutPlayer(player);
+  s.record.bowler_type = int16_t((s.record.bowler_type & ~kBowlerType) | k);
+  WritePlayer(s);
 }
 
 // A line entry in white on blue over a field; empty means keep the old text.
@@ -398,62 +398,61 @@ std::string EntryAt(int x, int y, int max) {
   return s;
 }
 
-void EnterName() {
-  std::string s = EntryAt(28, 3, kMaxName);
-  if (s.empty()) return;
-  SetPlayerName(Player, s);
-  PutPlayer(player);
+void EnterName(Session& s) {
+  std::string text = EntryAt(28, 3, kMaxName);
+  if (text.empty()) return;
+  SetPlayerName(s.record, text);
+  WritePlayer(s);
 }
 
 // Titles that would put the player table's anchor text ahead of the table
 // are not taken: like an empty entry, the old text stays and nothing is
 // written, so the game file can still be used.
-void PutTitles(const TeamTitle& entry) {
-  TeamTitle titles[9];
-  std::copy(std::begin(Team), std::end(Team), titles);
-  titles[team] = entry;
+void PutTitles(Session& s, const TeamTitle& entry) {
+  TeamTitles titles = s.titles;
+  titles[s.team] = entry;
   if (TitlesWouldHideTable(titles)) return;
-  Team[team] = entry;
-  PutPlayer(player);
+  s.titles[s.team] = entry;
+  WritePlayer(s);
 }
 
-void EnterTeamName() {
-  std::string s = EntryAt(1, 2, Room());
-  if (s.empty()) return;
-  TeamTitle entry = Team[team];
-  SetTeamNameBytes(entry, s);
-  PutTitles(entry);
+void EnterTeamName(Session& s) {
+  std::string text = EntryAt(1, 2, Room(s));
+  if (text.empty()) return;
+  TeamTitle entry = s.titles[s.team];
+  SetTeamNameBytes(entry, text);
+  PutTitles(s, entry);
 }
 
-void EnterAbbr() {
-  std::string s = EntryAt(76, 2, kAbbrSize);
-  if (s.empty()) return;
-  TeamTitle entry = Team[team];
-  SetAbbrBytes(entry, s);
-  PutTitles(entry);
+void EnterAbbr(Session& s) {
+  std::string text = EntryAt(76, 2, kAbbrSize);
+  if (text.empty()) return;
+  TeamTitle entry = s.titles[s.team];
+  SetAbbrBytes(entry, text);
+  PutTitles(s, entry);
 }
 
 // Carries out one translated key. Returns false for a key it ignores.
-bool FieldKey(char ch) {
+bool FieldKey(Session& s, char ch) {
   switch (ch) {
-    case 'A': Toggle(kLeftHanded); break;
-    case 'B': PickPhoto(); break;
-    case 'C': Toggle(kAllRounder); break;
-    case 'D': Toggle(kBatsman); break;
-    case 'E': Toggle(kKeeper); break;
-    case 'F': CycleBowler(); break;
-    case 'G': EnterSkill(SkillKind::Bat); break;
-    case 'H': EnterAverage(AverageKind::Bat); break;
-    case 'I': EnterSkill(SkillKind::Bowl); break;
-    case 'J': EnterAverage(AverageKind::Bowl); break;
-    case 'K': Cycle(Player.field_position, 12); break;
-    case 'L': EnterSkill(SkillKind::Field); break;
-    case 'M': EnterSkill(SkillKind::Run); break;
-    case 'N': Cycle(Player.run_speed, 4); break;
-    case 'P': EnterName(); break;
-    case 'R': EnterAbbr(); break;
-    case 'T': EnterTeamName(); break;
-    case ' ': RandomiseTeam(); break;
+    case 'A': Toggle(s, kLeftHanded); break;
+    case 'B': PickPhoto(s); break;
+    case 'C': Toggle(s, kAllRounder); break;
+    case 'D': Toggle(s, kBatsman); break;
+    case 'E': Toggle(s, kKeeper); break;
+    case 'F': CycleBowler(s); break;
+    case 'G': EnterSkill(s, SkillKind::Bat); break;
+    case 'H': EnterAverage(s, AverageKind::Bat); break;
+    case 'I': EnterSkill(s, SkillKind::Bowl); break;
+    case 'J': EnterAverage(s, AverageKind::Bowl); break;
+    case 'K': Cycle(s, s.record.field_position, 12); break;
+    case 'L': EnterSkill(s, SkillKind::Field); break;
+    case 'M': EnterSkill(s, SkillKind::Run); break;
+    case 'N': Cycle(s, s.record.run_speed, 4); break;
+    case 'P': EnterName(s); break;
+    case 'R': EnterAbbr(s); break;
+    case 'T': EnterTeamName(s); break;
+    case ' ': RandomiseTeam(s); break;
     case ';': ShowHelp(); break;
     default: return false;
   }
@@ -462,7 +461,7 @@ bool FieldKey(char ch) {
 
 }  // namespace
 
-void PlayerEditor() {
+void PlayerEditor(Session& s) {
   int flag = 0;
   char ch = 0;
   con::Clicks clicks;
@@ -470,9 +469,9 @@ void PlayerEditor() {
     con::setcursor(0);
     if (flag == 0) {
       FindTableShowingBanner();  // where the run's first read is this one
-      GetPlayer(player);
-      team = TeamOf(player);
-      DrawScreen();
+      ReadPlayerInto(s, s.player);
+      s.team = TeamOf(s.player);
+      DrawScreen(s);
     }
     DrawPrompt();
     const int code = WaitKey(clicks);
@@ -481,6 +480,6 @@ void PlayerEditor() {
     con::setcursor(2);
     ch = Translate(code);
     flag = 0;
-    if (!StepKey(ch, flag) && !FieldKey(ch)) flag = 1;
+    if (!StepKey(s, ch, flag) && !FieldKey(s, ch)) flag = 1;
   } while (ch != 'Q');
 }

@@ -6,7 +6,6 @@
 // the same actions must give the same team byte for byte, run after run.
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <string>
 
 #include "console/console.h"
@@ -73,8 +72,8 @@ bool Ask(int y, int lo, int hi, int& value) {
   }
 }
 
-void DrawBatting(int p, int L, int s) {
-  bool batsman = Player.flags & kBatsman, allrounder = Player.flags & kAllRounder;
+void DrawBatting(PlayerRecord& pl, int p, int L, int s) {
+  bool batsman = pl.flags & kBatsman, allrounder = pl.flags & kAllRounder;
   int d = Around(L, s);
   if (p > 11) {
     int weaker = R(s / 2);
@@ -87,12 +86,12 @@ void DrawBatting(int p, int L, int s) {
   d = Limit(d);
   int tenth = R(p);
   // The drawn tenth is a raw step down from the byte of d.0.
-  Player.bat_skill = int16_t(BatStored(d, 0) - tenth);
-  AverageStore(unsigned(35 * d), Player.bat_average_low, Player.bat_average_high);
+  pl.bat_skill = int16_t(BatStored(d, 0) - tenth);
+  AverageStore(unsigned(35 * d), pl.bat_average_low, pl.bat_average_high);
 }
 
-void DrawBowling(int p, int L, int s) {
-  bool batsman = Player.flags & kBatsman, allrounder = Player.flags & kAllRounder;
+void DrawBowling(PlayerRecord& pl, int p, int L, int s) {
+  bool batsman = pl.flags & kBatsman, allrounder = pl.flags & kAllRounder;
   int d = Around(L, s);
   if (p > 11) d -= R(s);
   if (batsman) {
@@ -101,8 +100,8 @@ void DrawBowling(int p, int L, int s) {
   }
   d = Limit(d);
   int tenth = R(p);
-  Player.bowl_skill = int16_t(BowlStored(d, 0) - tenth);
-  AverageStore(unsigned(1000 - 70 * d), Player.bowl_average_low, Player.bowl_average_high);
+  pl.bowl_skill = int16_t(BowlStored(d, 0) - tenth);
+  AverageStore(unsigned(1000 - 70 * d), pl.bowl_average_low, pl.bowl_average_high);
 }
 
 // Fielding and running: the level's spread, weaker from position 12 on.
@@ -112,19 +111,19 @@ int DrawPlain(int p, int L, int s) {
   return Limit(d);
 }
 
-void DrawPlayer(int p, int L, int s) {
-  DrawBatting(p, L, s);
-  DrawBowling(p, L, s);
+void DrawPlayer(PlayerRecord& pl, int p, int L, int s) {
+  DrawBatting(pl, p, L, s);
+  DrawBowling(pl, p, L, s);
   int d = DrawPlain(p, L, s);
-  Player.field_skill = int16_t(FieldStored(d, 5 * R(2)));  // d.0 or d.5
+  pl.field_skill = int16_t(FieldStored(d, 5 * R(2)));  // d.0 or d.5
   d = DrawPlain(p, L, s);
-  Player.run_skill = int16_t(RunStored(d, R(9)));
-  Player.run_speed = int16_t(d / 3);
+  pl.run_skill = int16_t(RunStored(d, R(9)));
+  pl.run_speed = int16_t(d / 3);
 }
 
 }  // namespace
 
-void RandomiseTeam() {
+void RandomiseTeam(Session& s) {
   DrawBox();
   con::textcolor(con::kWhite);
   con::textbackground(con::kBlack);
@@ -134,18 +133,19 @@ void RandomiseTeam() {
   // The whole team is drawn in memory and written at once, so a run cut
   // short leaves the old team or the new one, never a mixture.
   FindTableShowingBanner();
-  std::unique_ptr<TeamBlock> data = GetTeam(team);
+  TeamBlock data = ReadTeamInto(s, s.team);
   for (int p = 1; p <= 16; ++p) {
-    MemGetPlayer(p, *data);
+    PlayerRecord pl = PlayerInBlock(p, data);
     con::gotoxy(5, 9);
     con::textcolor(con::kBlack);
     con::textbackground(con::kLightGrey);
     {
       con::Glyphs names;
-      con::cprintf("%-20s", Player.name);
+      con::cprintf("%-20s", pl.name);
     }
-    DrawPlayer(p, level, strictness);
-    PackRecord(Player, data->data() + (p - 1) * kRecordSize);
+    DrawPlayer(pl, p, level, strictness);
+    PackRecord(pl, data.data() + (p - 1) * kRecordSize);
+    s.record = pl;  // the record ends holding the last player drawn
   }
-  PutWholeTeam(team, *data);
+  PutWholeTeam(s.team, data, s.titles);
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-void DrawSaveBox() {
+void DrawSaveBox(const Session& s) {
   con::textbackground(7);
   con::textcolor(0);
   DrawBoxLine(12, kFileBoxWidth, box::TopLeft, box::TopRight);
@@ -20,7 +20,7 @@ void DrawSaveBox() {
   con::textcolor(4);
   {
     con::Glyphs names;
-    con::cprintf("%-8.8s", Team[team].name);
+    con::cprintf("%-8.8s", s.titles[s.team].name);
   }
   con::textcolor(0);
   con::cputs("         \xB3 ");
@@ -34,8 +34,8 @@ void DrawSaveBox() {
 
 }  // namespace
 
-int SaveTeam() {
-  DrawSaveBox();
+int SaveTeam(Session& s) {
+  DrawSaveBox(s);
   std::string stem = ReadStem(15);
   if (stem.empty()) return 1;
   const std::string file = stem.substr(0, 8) + ".OVS";
@@ -46,13 +46,13 @@ int SaveTeam() {
   con::textcolor(4);
   con::cprintf("%s...", file.c_str());
 
-  if (!SaveTeamFile(team, TeamFilePath(stem.substr(0, 8)))) {
+  if (!SaveTeamFile(s.team, TeamFilePath(stem.substr(0, 8)))) {
     MessageAndKey(17, 4, "Error during save. Press a key");
     return 1;
   }
   // The screens' record ends as a save has always left it: holding the
   // team's last player, with the titles as the game file has them.
-  GetPlayer(team * 16);
+  ReadPlayerInto(s, s.team * 16);
   MessageAndKey(17, 1, "Success. Press a key");
   return 0;
 }

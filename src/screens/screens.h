@@ -2,6 +2,7 @@
 #pragma once
 
 #include "gamedata/edits.h"
+#include "screens/session.h"
 
 // The author's address, shown in the farewell and the editor's about box.
 constexpr const char* kAuthorMail = "rashdown@example.org";
@@ -19,23 +20,23 @@ void FindTableShowingBanner();
 // How the team browser was left: to edit a player, or to end the run. The
 // values are the codes of Return and Escape, the keys that mean them.
 enum BrowserExit { kEditPlayer = 13, kQuit = 27 };
-// The team browser and main menu. Returns kEditPlayer, the player left in
-// `player`, or kQuit.
-BrowserExit TeamBrowser();
+// The team browser and main menu for s.team. Returns kEditPlayer, the
+// player left in s.player, or kQuit.
+BrowserExit TeamBrowser(Session& s);
 // The team comparison over all eight teams; returns after a key.
-void TeamComparison();
-// The player editor for `player`; returns on Q or Escape.
-void PlayerEditor();
+void TeamComparison(Session& s);
+// The player editor for s.player; returns on Q or Escape.
+void PlayerEditor(Session& s);
 
-// Parts of the player editor.
+// Parts of the player editor, each changing s.record (player s.player).
 enum class AverageKind { Bat, Bowl };
-void EnterSkill(SkillKind kind);      // the four skill dialogs
-void EnterAverage(AverageKind kind);  // the two average dialogs
-void RandomiseTeam();
-void PickPhoto();
+void EnterSkill(Session& s, SkillKind kind);      // the four skill dialogs
+void EnterAverage(Session& s, AverageKind kind);  // the two average dialogs
+void RandomiseTeam(Session& s);                   // all of team s.team
+void PickPhoto(Session& s);
 void ShowHelp();
 
-// The dialogs of the browser's File menu: 0 done, 1 not done.
-int SaveTeam();
-int LoadTeam();
+// The dialogs of the browser's File menu, for team s.team: 0 done, 1 not done.
+int SaveTeam(Session& s);
+int LoadTeam(Session& s);
 

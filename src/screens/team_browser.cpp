@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
-#include <memory>
 #include <utility>
 
 #include "console/console.h"
@@ -45,7 +44,8 @@ const char* const kBrowseHint[2] = {
 };
 
 struct Browser {
-  std::unique_ptr<TeamBlock> data;
+  Session& s;
+  TeamBlock data{};
   TeamBlock read{};  // the block as read: only moves make it worth writing
   int highlighted = 1;                  // the highlighted slot, 1..16
   int first_shown = 1;                  // the slot on the window's first row
@@ -98,7 +98,7 @@ void DrawTitles(const Browser& b) {
   con::cputs("Statistics for ");
   {
     con::Glyphs names;
-    con::cputs(Team[team].name);
+    con::cputs(b.s.titles[b.s.team].name);
   }
   con::cputs("\r\n");
   con::textcolor(14);
@@ -153,17 +153,16 @@ void Add(Sums& s, const PlayerRecord& p) {
 }
 
 // Every player is unpacked and counted; only those in the window are drawn.
-// Player is left holding team position 16.
 Sums DrawPlayers(const Browser& b) {
   Sums s;
   for (int p = 1; p <= 16; ++p) {
-    MemGetPlayer((team - 1) * 16 + p, *b.data);
-    Player.name[20] = 0;
+    PlayerRecord pl = PlayerInBlock(p, b.data);
+    pl.name[20] = 0;
     if (p >= b.first_shown && p < b.first_shown + kWindowRows) {
       Colours(0, RowColour(b, p));
-      DrawRow(Player, p - b.first_shown + kFirstRow);
+      DrawRow(pl, p - b.first_shown + kFirstRow);
     }
-    if (p >= b.range_first && p <= b.range_last) Add(s, Player);
+    if (p >= b.range_first && p <= b.range_last) Add(s, pl);
   }
   return s;
 }
@@ -365,7 +364,7 @@ int WaitKey(Browser& b) {
 }
 
 void Swap(Browser& b, int other) {
-  if (b.moving) MemSwapPlayers(b.highlighted, other, *b.data);
+  if (b.moving) MemSwapPlayers(b.highlighted, other, b.data);
 }
 
 void BarArrow(Browser& b, int ch) {
@@ -382,10 +381,10 @@ void BarArrow(Browser& b, int ch) {
     }
     if (b.highlighted > b.first_shown + kWindowRows - 1) ++b.first_shown;
   } else if (ch == con::key::Left) {
-    team = team == 1 ? 8 : team - 1;
+    b.s.team = b.s.team == 1 ? 8 : b.s.team - 1;
     b.full = true;
   } else if (ch == con::key::Right) {
-    team = team == 8 ? 1 : team + 1;
+    b.s.team = b.s.team == 8 ? 1 : b.s.team + 1;
     b.full = true;
   }
 }
@@ -424,9 +423,9 @@ int RunItem(Browser& b) {
   b.menu_item = 0;
   if (menu == kFileMenu && item == kQuitItem) return kEscape;
   if (menu == kHelpMenu) TitleScreen();
-  else if (item == 1) LoadTeam();
-  else if (item == 2) SaveTeam();
-  else TeamComparison();
+  else if (item == 1) LoadTeam(b.s);
+  else if (item == 2) SaveTeam(b.s);
+  else TeamComparison(b.s);
   b.full = true;
   return 0;
 }
@@ -471,8 +470,8 @@ int Pass(Browser& b) {
   if (b.full) {
     ClearScreen();
     FindTableShowingBanner();  // the run's first read is this one
-    b.data = GetTeam(team);    // drops moves not yet written
-    b.read = *b.data;
+    b.data = ReadTeamInto(b.s, b.s.team);  // drops moves not yet written
+    b.read = b.data;
   }
   if (b.range_first > b.range_last) std::swap(b.range_first, b.range_last);
   const bool whole = b.open_menu == 0 || b.full;
@@ -487,15 +486,15 @@ int Pass(Browser& b) {
 
 }  // namespace
 
-BrowserExit TeamBrowser() {
-  Browser b;
+BrowserExit TeamBrowser(Session& s) {
+  Browser b{s};
   for (;;) {
     const int ch = Pass(b);
     if (ch == kReturn || ch == kEscape) {
       // Writing back an unmoved team would undo what another program
       // changed in it meanwhile.
-      if (*b.data != b.read) PutTeam(team, *b.data);
-      player = (team - 1) * 16 + b.highlighted;
+      if (b.data != b.read) PutTeam(s.team, b.data);
+      s.player = (s.team - 1) * 16 + b.highlighted;
       return ch == kReturn ? kEditPlayer : kQuit;
     }
   }

@@ -20,7 +20,7 @@ struct SkillList {
 };
 
 // Reads all 128 players, filling one cell of the bar before each team.
-void GatherMeans(Means bat, Means bwl, Means fld, Means run) {
+void GatherMeans(Session& s, Means bat, Means bwl, Means fld, Means run) {
   ClearScreen();
   con::textcolor(7);
   con::cputs("Gathering statistics [\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1]\r");
@@ -31,11 +31,11 @@ void GatherMeans(Means bat, Means bwl, Means fld, Means run) {
     bat[tm] = bwl[tm] = fld[tm] = run[tm] = 0;
     for (int p = 1; p <= 16; ++p) {
       FindTableShowingBanner();
-      GetPlayer((tm - 1) * 16 + p);
-      bat[tm] += Rating(BatShown(Player.bat_skill));
-      bwl[tm] += Rating(BowlShown(Player.bowl_skill));
-      fld[tm] += Rating(FieldShown(Player.field_skill));
-      run[tm] += Rating(RunShown(Player.run_skill));
+      ReadPlayerInto(s, (tm - 1) * 16 + p);
+      bat[tm] += Rating(BatShown(s.record.bat_skill));
+      bwl[tm] += Rating(BowlShown(s.record.bowl_skill));
+      fld[tm] += Rating(FieldShown(s.record.field_skill));
+      run[tm] += Rating(RunShown(s.record.run_skill));
     }
     bat[tm] /= 16;
     bwl[tm] /= 16;
@@ -47,7 +47,7 @@ void GatherMeans(Means bat, Means bwl, Means fld, Means run) {
 // Lists the teams from the best mean to the worst. Each team printed has
 // its mean raised by 1, so the next rank of an equal value finds the next
 // team: ties come out in team order.
-void ShowRanking(const SkillList& list) {
+void ShowRanking(const SkillList& list, const TeamTitles& titles) {
   int16_t pos[9];
   for (int tm = 1; tm <= 8; ++tm) pos[tm] = list.mean[tm];
   for (int sweep = 0; sweep < 7; ++sweep)
@@ -62,16 +62,16 @@ void ShowRanking(const SkillList& list) {
     while (tm < 8 && list.mean[tm] != pos[r]) ++tm;
     con::gotoxy(list.x, list.y + r);
     con::Glyphs names;
-    con::cprintf("%-30s %2.1f", Team[tm].name, list.mean[tm] / 10.0);
+    con::cprintf("%-30s %2.1f", titles[tm].name, list.mean[tm] / 10.0);
     ++list.mean[tm];
   }
 }
 
 }  // namespace
 
-void TeamComparison() {
+void TeamComparison(Session& s) {
   Means bat, bwl, fld, run;
-  GatherMeans(bat, bwl, fld, run);
+  GatherMeans(s, bat, bwl, fld, run);
   ClearScreen();
   con::textcolor(15);
   con::gotoxy(1, 1);
@@ -82,7 +82,7 @@ void TeamComparison() {
       {"Fielding:\r\n\n", 1, 13, 10, fld},
       {"Running:\r\n\n", 41, 13, 11, run},
   };
-  for (const SkillList& list : lists) ShowRanking(list);
+  for (const SkillList& list : lists) ShowRanking(list, s.titles);
   con::gotoxy(1, 24);
   con::textcolor(0);
   con::textbackground(7);

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "console/console.h"
-#include "gamedata/records.h"
 #include "screens/screens.h"
 #include "shell/shell.h"
 
@@ -20,9 +19,8 @@ int RunProgram() {
   ClearScreen();
   con::delay(250);
   TitleScreen();
-  team = 1;
-  player = 1;
-  while (TeamBrowser() != kQuit) PlayerEditor();
+  Session session;
+  while (TeamBrowser(session) != kQuit) PlayerEditor(session);
   ClearScreen();
   con::textcolor(7);
   con::cprintf("%s\r\n\n", FarewellLine(0));

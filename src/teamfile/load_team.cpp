@@ -1,7 +1,6 @@
 // A team file read into a team slot of the game file. The whole file is
 // read and checked before anything is written, so a damaged file changes
 // nothing.
-#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -16,34 +15,33 @@ namespace {
 // The file's name and abbreviation in slot t's entry, cut so the eight
 // names keep within the game's block and the abbreviation is three
 // characters, blank-filled as the player editor makes it.
-void SetTeamEntry(int t, const TeamFileData& tf) {
-  const size_t room = static_cast<size_t>(TeamNameRoom(Team, t));
-  SetTeamNameBytes(Team[t], std::string_view(tf.name).substr(0, room));
-  SetAbbrBytes(Team[t], tf.abbr);
+void SetTeamEntry(int t, const TeamFileData& tf, TeamTitles& titles) {
+  const size_t room = static_cast<size_t>(TeamNameRoom(titles, t));
+  SetTeamNameBytes(titles[t], std::string_view(tf.name).substr(0, room));
+  SetAbbrBytes(titles[t], tf.abbr);
 }
 
 }  // namespace
 
-bool TakeTeamTitles(int t, const TeamFileData& tf) {
-  const TeamTitles now = ReadTitles();
-  std::copy(now.begin(), now.end(), Team);
-  const TeamTitle kept = Team[t];
-  SetTeamEntry(t, tf);
-  if (!TitlesWouldHideTable(Team)) return true;
-  Team[t] = kept;
+bool TakeTeamTitles(int t, const TeamFileData& tf, TeamTitles& titles) {
+  titles = ReadTitles();
+  const TeamTitle kept = titles[t];
+  SetTeamEntry(t, tf, titles);
+  if (!TitlesWouldHideTable(titles)) return true;
+  titles[t] = kept;
   return false;
 }
 
-void WriteLoadedTeam(int t, const TeamFileData& tf) {
+void WriteLoadedTeam(int t, const TeamFileData& tf, const TeamTitles& titles) {
   TeamBlock block;
   for (int p = 0; p < 16; ++p) PackRecord(tf.players[p], block.data() + p * kRecordSize);
-  PutWholeTeam(t, block);
-  Player = tf.players[15];
+  PutWholeTeam(t, block, titles);
 }
 
 bool LoadTeamFile(int t, const std::string& path) {
   std::optional<TeamFileData> tf = ReadTeamFile(path);
-  if (!tf || !TakeTeamTitles(t, *tf)) return false;
-  WriteLoadedTeam(t, *tf);
+  TeamTitles titles;
+  if (!tf || !TakeTeamTitles(t, *tf, titles)) return false;
+  WriteLoadedTeam(t, *tf, titles);
   return true;
 }

@@ -31,11 +31,11 @@ std::optional<TeamFileData> ParseTeamFile(std::string_view text);
 // regular file, is too large or is not a valid team file.
 std::optional<TeamFileData> ReadTeamFile(const std::string& path);
 
-// The parts of a load that File/Open shows step by step. Team takes the
+// The parts of a load that File/Open shows step by step. `titles` takes the
 // other slots' titles from the game file and the file's in slot t; titles
-// that would hide the player table make the file unusable: false, with Team
-// as the game file holds it.
-bool TakeTeamTitles(int t, const TeamFileData& tf);
+// that would hide the player table make the file unusable: false, with
+// `titles` as the game file holds them.
+bool TakeTeamTitles(int t, const TeamFileData& tf, TeamTitles& titles);
 // After TakeTeamTitles: the sixteen records written over slot t at once,
-// with the titles. Player is left holding the last of them.
-void WriteLoadedTeam(int t, const TeamFileData& tf);
+// with those titles.
+void WriteLoadedTeam(int t, const TeamFileData& tf, const TeamTitles& titles);

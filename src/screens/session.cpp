@@ -1,0 +1,15 @@
+#include "screens/session.h"
+
+void ReadPlayerInto(Session& s, int n) {
+  PlayerAndTitles read = ReadPlayerAndTitles(n);
+  s.record = read.player;
+  s.titles = read.titles;
+}
+
+TeamBlock ReadTeamInto(Session& s, int t) {
+  TeamAndTitles read = ReadTeamAndTitles(t);
+  s.titles = read.titles;
+  return read.block;
+}
+
+void WritePlayer(const Session& s) { PutPlayer(s.player, s.record, s.titles); }

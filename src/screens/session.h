@@ -1,0 +1,21 @@
+// What the screens share over a run: the team and the player the user is
+// at, and what was last read of them. The program keeps one and hands it to
+// each screen.
+#pragma once
+
+#include "gamedata/records.h"
+#include "gamedata/storage.h"
+
+struct Session {
+  int team = 1;           // the team browsed or edited, 1..8
+  int player = 1;         // the player browsed or edited, 1..128
+  PlayerRecord record{};  // a player as last read, or as the editor changes it
+  TeamTitles titles{};    // the eight teams' titles as last read, or as edited
+};
+
+// Player n into s.record and the titles into s.titles, from one read.
+void ReadPlayerInto(Session& s, int n);
+// Team t's block, the titles into s.titles from the same read.
+TeamBlock ReadTeamInto(Session& s, int t);
+// s.record written as player s.player, with s.titles.
+void WritePlayer(const Session& s);
