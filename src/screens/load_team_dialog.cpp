@@ -54,7 +54,6 @@ int LoadTeam(Session& s) {
   con::gotoxy(5, 19);
   con::cputs("Writing [");
   WriteLoadedTeam(s.team, *tf, s.titles);
-  s.record = tf->players[15];  // as a load has always left the record
   for (int p = 1; p <= 16; ++p) con::putch('.');
   MessageAndKey(20, 1, "Success. Press a key");
   return 0;

@@ -60,9 +60,9 @@ TEST(ExternalChanges, AreNeverOverwritten) {
     for (const WriteOp& op : WriteOps()) {
       SCOPED_TRACE(std::string(c.what) + ", then " + op.name);
       GameDir g(SmallSpec());
-      GetPlayer(1);
-      Player.bat_skill = 151;
-      PutPlayer(1);  // the safety copy now holds the file before this change
+      PlayerAndTitles r = ReadPlayerAndTitles(1);
+      r.player.bat_skill = 151;
+      PutPlayer(1, r.player, r.titles);  // the safety copy now holds the file before this change
       std::function<void()> write = op.read();
       c.make(g);
       if (fs::exists(g.dir() + "/other")) continue;  // the system refused the change
@@ -82,13 +82,13 @@ TEST(ExternalChanges, AreNeverOverwritten) {
 // the user saw and built on.
 TEST(ExternalChanges, OnceReadAreWrittenOver) {
   GameDir g(SmallSpec());
-  GetPlayer(1);
+  PlayerAndTitles r = ReadPlayerAndTitles(1);
   Patch(g.game(), kTable + 60 * 42 + 22, '#');
   Patch(g.game(), kTable + 22, '#');
-  GetPlayer(1);
-  EXPECT_EQ(Player.name[0], '#');
-  Player.bat_skill = 151;
-  EXPECT_EQ(Failure([] { PutPlayer(1); }), std::nullopt);
+  r = ReadPlayerAndTitles(1);
+  EXPECT_EQ(r.player.name[0], '#');
+  r.player.bat_skill = 151;
+  EXPECT_EQ(Failure([&] { PutPlayer(1, r.player, r.titles); }), std::nullopt);
   std::vector<uint8_t> now = g.bytes();
   EXPECT_EQ(now[kTable + 2], 151);
   EXPECT_EQ(now[kTable + 60 * 42 + 22], '#');
@@ -106,7 +106,7 @@ TEST(GameLock, AFileMovedInAfterTheLockIsNotSearched) {
   std::error_code ec;
   fs::rename("other", g.game(), ec);
   if (ec) GTEST_SKIP() << "here the system itself keeps an open file from being replaced";
-  std::optional<DiskError> e = Raised([] { GetPlayer(1); });
+  std::optional<DiskError> e = Raised([] { ReadPlayer(1); });
   ASSERT_TRUE(e.has_value());
   EXPECT_EQ(e->phase, DiskPhase::Read);
   EXPECT_EQ(e->reason, kChangedElsewhere);

@@ -85,9 +85,9 @@ TEST(SafetyCopyTrust, ALinkToAWholeCopyCounts) {
   fs::create_directory("keep");
   WriteBytes("keep/copy", g.original());
   fs::create_symlink("keep/copy", "ovalstr.bak");
-  GetPlayer(1);
-  Player.bat_skill = 151;
-  EXPECT_EQ(Failure([] { PutPlayer(1); }), std::nullopt);
+  PlayerAndTitles r = ReadPlayerAndTitles(1);
+  r.player.bat_skill = 151;
+  EXPECT_EQ(Failure([&] { PutPlayer(1, r.player, r.titles); }), std::nullopt);
   EXPECT_EQ(ReadFileBytes("keep/copy"), g.original());
   EXPECT_EQ(g.bytes()[kTable + 2], 151);
 }
@@ -100,12 +100,12 @@ TEST(SafetyCopyTrust, AKilledCopyLeavesNothing) {
   int probe = open(g.dir().c_str(), O_TMPFILE | O_WRONLY, 0600);
   if (probe < 0) GTEST_SKIP() << "this file system keeps no anonymous files";
   close(probe);
-  GetPlayer(1);
-  auto copy_under_limit = [] {
+  PlayerAndTitles r = ReadPlayerAndTitles(1);
+  auto copy_under_limit = [&] {
     rlimit limit{};
     limit.rlim_cur = limit.rlim_max = 64 * 1024;
     setrlimit(RLIMIT_FSIZE, &limit);
-    PutPlayer(1);
+    PutPlayer(1, r.player, r.titles);
     _exit(0);
   };
   EXPECT_EXIT(copy_under_limit(),
@@ -122,31 +122,31 @@ TEST(LinkedGame, CopyAndJournalLieBesideTheFileItself) {
   fs::create_directory("elsewhere");
   fs::create_symlink(g.game(), "elsewhere/ovalstr.exe");
   UseGamePath("elsewhere/ovalstr.exe");
-  GetPlayer(1);
-  Player.bat_skill = 151;
-  PutPlayer(1);
+  PlayerAndTitles r = ReadPlayerAndTitles(1);
+  r.player.bat_skill = 151;
+  PutPlayer(1, r.player, r.titles);
   EXPECT_EQ(Listing(g.dir() + "/elsewhere"), std::vector<std::string>{"ovalstr.exe"});
   EXPECT_EQ(ReadFileBytes("ovalstr.bak"), g.original());
   const std::vector<uint8_t> before = g.bytes();
   ResetLocator();
-  GetPlayer(1);
-  Player.bat_skill = 152;
+  r = ReadPlayerAndTitles(1);
+  r.player.bat_skill = 152;
   int steps = 0;
   plat::SetStepHook([&](plat::Step s) {
     return ++steps > 5 && s == plat::Step::Write ? plat::StepFault::Kill : plat::StepFault::None;
   });
-  EXPECT_THROW(PutPlayer(1), plat::Killed);
+  EXPECT_THROW(PutPlayer(1, r.player, r.titles), plat::Killed);
   plat::SetStepHook({});
   EXPECT_TRUE(fs::exists("ovalstr.jnl"));
   UseGamePath("");
   std::vector<std::string> notices;
   SetNotice([&](const std::string& line) { notices.push_back(line); });
-  GetPlayer(1);
+  r = ReadPlayerAndTitles(1);
   SetNotice({});
   EXPECT_EQ(notices.size(), 1u);
   EXPECT_EQ(g.bytes(), before);
-  Player.bat_skill = 153;
-  EXPECT_EQ(Failure([] { PutPlayer(1); }), std::nullopt);
+  r.player.bat_skill = 153;
+  EXPECT_EQ(Failure([&] { PutPlayer(1, r.player, r.titles); }), std::nullopt);
   EXPECT_EQ(ReadFileBytes("ovalstr.bak"), g.original());
 }
 
@@ -171,8 +171,8 @@ TEST(NotAFile, RefusedAtOnceAsTheGameFile) {
           alarm(10);
           std::string message;
           bool lock_ok = LockGame(message);
-          std::optional<DiskPhase> read = Failure([] { GetPlayer(1); });
-          std::optional<DiskPhase> write = Failure([] { PutPlayer(1); });
+          std::optional<DiskPhase> read = Failure([] { ReadPlayerAndTitles(1); });
+          std::optional<DiskPhase> write = Failure([] { PutPlayer(1, PlayerRecord{}, TeamTitles{}); });
           _exit(lock_ok && read == DiskPhase::Read && write == DiskPhase::Write ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");

@@ -25,19 +25,19 @@ namespace fs = std::filesystem;
 // A write of player 1 killed once its journal is complete, before the game
 // file was written: the journal stays, as after kill -9.
 void KilledAfterTheJournal() {
-  GetPlayer(1);
-  Player.bat_skill = 151;
-  PutPlayer(1);  // the safety copy stands: the next write is the journal's
+  PlayerAndTitles r = ReadPlayerAndTitles(1);
+  r.player.bat_skill = 151;
+  PutPlayer(1, r.player, r.titles);  // the safety copy stands: the next write is the journal's
   ResetLocator();
-  GetPlayer(1);
-  Player.bat_skill = 152;
-  Player.name[0] = '#';
+  r = ReadPlayerAndTitles(1);
+  r.player.bat_skill = 152;
+  r.player.name[0] = '#';
   int steps = 0;
   plat::SetStepHook([&](plat::Step s) {
     // The journal's creation, write, sync, close and its directory's sync.
     return ++steps > 5 && s == plat::Step::Write ? plat::StepFault::Kill : plat::StepFault::None;
   });
-  EXPECT_THROW(PutPlayer(1), plat::Killed);
+  EXPECT_THROW(PutPlayer(1, r.player, r.titles), plat::Killed);
   plat::SetStepHook({});
   ResetLocator();
 }
@@ -46,11 +46,12 @@ void KilledAfterTheJournal() {
 struct Start {
   std::vector<std::string> notices;
   std::optional<DiskError> error;
+  PlayerRecord player{};  // player 1 as then read
 };
 Start NextStart() {
   Start s;
   SetNotice([&](const std::string& line) { s.notices.push_back(line); });
-  s.error = Raised([] { GetPlayer(1); });
+  s.error = Raised([&] { s.player = ReadPlayer(1); });
   SetNotice({});
   return s;
 }
@@ -70,7 +71,7 @@ TEST(Journal, AChangeCutShortIsUndoneBeforeAnythingIsRead) {
   ASSERT_EQ(s.notices.size(), 1u);
   EXPECT_EQ(s.notices[0], "ovalstr.exe: a change cut short was undone from ovalstr.jnl.");
   EXPECT_EQ(g.bytes(), before);
-  EXPECT_EQ(Player.bat_skill, 151);
+  EXPECT_EQ(s.player.bat_skill, 151);
   EXPECT_FALSE(fs::exists("ovalstr.jnl"));
 }
 
@@ -122,18 +123,18 @@ TEST(Journal, AJournalThatDoesNotFitStopsTheRun) {
 // The journal's name follows the game's letter case.
 TEST(Journal, NamedInTheCaseOfTheGameFile) {
   GameDir g(SmallSpec(), "OVALSTR.EXE");
-  GetPlayer(1);
-  Player.bat_skill = 151;
-  PutPlayer(1);
+  PlayerAndTitles r = ReadPlayerAndTitles(1);
+  r.player.bat_skill = 151;
+  PutPlayer(1, r.player, r.titles);
   ResetLocator();
-  GetPlayer(1);
-  Player.bat_skill = 152;
+  r = ReadPlayerAndTitles(1);
+  r.player.bat_skill = 152;
   std::vector<std::string> names;
   plat::SetStepHook([&](plat::Step s) {
     if (s == plat::Step::Write) names = Listing(g.dir());
     return plat::StepFault::None;
   });
-  PutPlayer(1);
+  PutPlayer(1, r.player, r.titles);
   plat::SetStepHook({});
   EXPECT_EQ(names, (std::vector<std::string>{"OVALSTR.BAK", "OVALSTR.EXE", "OVALSTR.JNL"}));
   EXPECT_EQ(Listing(g.dir()), (std::vector<std::string>{"OVALSTR.BAK", "OVALSTR.EXE"}));
@@ -152,8 +153,8 @@ TEST(SafetyCopyRace, AChangeDuringTheCopyWritesNothing) {
   for (const auto& [what, change] : changes) {
     SCOPED_TRACE(what);
     GameDir g(SmallSpec());
-    GetPlayer(1);
-    Player.bat_skill = 151;
+    PlayerAndTitles r = ReadPlayerAndTitles(1);
+    r.player.bat_skill = 151;
     std::vector<uint8_t> want = g.original();
     change(want);
     bool patched = false;
@@ -162,7 +163,7 @@ TEST(SafetyCopyRace, AChangeDuringTheCopyWritesNothing) {
       patched = true;
       return plat::StepFault::None;
     });
-    std::optional<DiskError> e = Raised([] { PutPlayer(1); });
+    std::optional<DiskError> e = Raised([&] { PutPlayer(1, r.player, r.titles); });
     plat::SetStepHook({});
     ASSERT_TRUE(e);
     EXPECT_EQ(e->reason, "The game file changed while ovalstr.bak was made; nothing was written.");
@@ -174,11 +175,11 @@ TEST(SafetyCopyRace, AChangeDuringTheCopyWritesNothing) {
 // A game already cut short gets no copy: it would be cut short too.
 TEST(SafetyCopyRace, NoCopyOfAGameCutShort) {
   GameDir g(SmallSpec());
-  GetPlayer(1);
+  PlayerAndTitles r = ReadPlayerAndTitles(1);
   std::vector<uint8_t> b = g.original();
   b.resize(kTable + 100);
   WriteBytes(g.game(), b);
-  std::optional<DiskError> e = Raised([] { PutPlayer(1); });
+  std::optional<DiskError> e = Raised([&] { PutPlayer(1, r.player, r.titles); });
   ASSERT_TRUE(e);
   EXPECT_EQ(e->phase, DiskPhase::Write);
   EXPECT_EQ(Listing(g.dir()), std::vector<std::string>{"ovalstr.exe"});

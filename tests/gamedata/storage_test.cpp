@@ -49,9 +49,9 @@ std::vector<uint8_t> Packed(std::initializer_list<std::string> names) {
   return out;
 }
 
-void SetName(int t, const std::string& name) {
-  std::memset(Team[t].name, 0, sizeof Team[t].name);
-  std::memcpy(Team[t].name, name.data(), name.size());
+void SetName(TeamTitles& titles, int t, const std::string& name) {
+  std::memset(titles[t].name, 0, sizeof titles[t].name);
+  std::memcpy(titles[t].name, name.data(), name.size());
 }
 
 PlayerRecord Stored(const std::vector<uint8_t>& file, int n) {
@@ -62,40 +62,39 @@ PlayerRecord Stored(const std::vector<uint8_t>& file, int n) {
 
 bool Same(const PlayerRecord& a, const PlayerRecord& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-TEST(Storage, GetTeamReadsAllTitlesAndItsBlock) {
+TEST(Storage, ReadTeamAndTitlesReadsAllTitlesAndItsBlock) {
   GameDir g(kSmall);
-  auto block = GetTeam(3);
+  TeamAndTitles r = ReadTeamAndTitles(3);
+  const TeamBlock& block = r.block;
   const char* names[9] = {"", "Wombat Downs", "Amberland", "Fenmark", "Quoll Bay",
                           "Tarnvale", "Lowmoor", "Saltreach", "Korrin"};
   const char* abbrs[9] = {"", "WDN", "AMB", "FEN", "QBY", "TRN", "LOW", "SAL", "KOR"};
   for (int t = 1; t <= 8; ++t) {
-    EXPECT_STREQ(Team[t].name, names[t]);
-    EXPECT_STREQ(Team[t].abbr, abbrs[t]);
+    EXPECT_STREQ(r.titles[t].name, names[t]);
+    EXPECT_STREQ(r.titles[t].abbr, abbrs[t]);
   }
-  EXPECT_EQ(std::vector<uint8_t>(block->begin(), block->end()),
+  EXPECT_EQ(std::vector<uint8_t>(block.begin(), block.end()),
             Range(g.original(), kTable + 32 * 42, 672)) << "players 33..48";
 }
 
-TEST(Storage, GetPlayerReadsWholeRecords) {
+TEST(Storage, ReadPlayerReadsWholeRecords) {
   GameDir g(kSmall);
   for (int n : {1, 5, 100, 128}) {
-    std::memset(&Player, 0x55, sizeof Player);
-    GetPlayer(n);
-    EXPECT_TRUE(Same(Player, Stored(g.original(), n))) << "player " << n;
+    EXPECT_TRUE(Same(ReadPlayer(n), Stored(g.original(), n))) << "player " << n;
+    EXPECT_TRUE(Same(ReadPlayerAndTitles(n).player, Stored(g.original(), n))) << "player " << n;
   }
-  GetPlayer(5);
-  EXPECT_STREQ(Player.name, "Bartholomew Quintrel") << "20 characters, stored without a NUL";
+  EXPECT_STREQ(ReadPlayer(5).name, "Bartholomew Quintrel") << "20 characters, stored without a NUL";
   EXPECT_EQ(g.original()[kTable + 4 * 42 + 41], 'l');
 }
 
 TEST(Storage, PutPlayerWritesTheRecordAndAllTitles) {
   GameDir g(kSmall);
-  GetPlayer(17);
-  Player.bat_skill = 200;
-  Player.flags = 0x1F3;  // only the low 8 bits are stored
-  std::memcpy(Player.name, "Ferdinand Wolstenham", 20);
-  std::memcpy(Team[2].abbr, "AMX", 4);
-  PutPlayer(17);
+  PlayerAndTitles r = ReadPlayerAndTitles(17);
+  r.player.bat_skill = 200;
+  r.player.flags = 0x1F3;  // only the low 8 bits are stored
+  std::memcpy(r.player.name, "Ferdinand Wolstenham", 20);
+  std::memcpy(r.titles[2].abbr, "AMX", 4);
+  PutPlayer(17, r.player, r.titles);
   std::vector<uint8_t> now = g.bytes();
   ExpectOnlyTablesChanged(g.original(), now);
   EXPECT_EQ(now[kTable + 16 * 42 + 2], 200);
@@ -107,19 +106,19 @@ TEST(Storage, PutPlayerWritesTheRecordAndAllTitles) {
     EXPECT_EQ(Range(now, kTable + (n - 1) * 42, 42), Range(g.original(), kTable + (n - 1) * 42, 42))
         << "player " << n;
   }
-  std::memset(&Player, 0, sizeof Player);
-  GetPlayer(17);
-  EXPECT_EQ(Player.bat_skill, 200);
-  EXPECT_STREQ(Player.name, "Ferdinand Wolstenham");
-  EXPECT_STREQ(Team[2].abbr, "AMX");
+  std::memset(&r.player, 0, sizeof r.player);
+  r = ReadPlayerAndTitles(17);
+  EXPECT_EQ(r.player.bat_skill, 200);
+  EXPECT_STREQ(r.player.name, "Ferdinand Wolstenham");
+  EXPECT_STREQ(r.titles[2].abbr, "AMX");
 }
 
 // Names are packed one after another; what follows the last NUL stays.
 TEST(Storage, NameBlockFollowsNamesThatGrowAndShrink) {
   GameDir g(kSmall);
-  GetPlayer(1);
-  SetName(3, "Fenmarkxyz");  // 7 -> 10: later names move 3 bytes; 70 in all
-  PutPlayer(1);
+  PlayerAndTitles r = ReadPlayerAndTitles(1);
+  SetName(r.titles, 3, "Fenmarkxyz");  // 7 -> 10: later names move 3 bytes; 70 in all
+  PutPlayer(1, r.player, r.titles);
   std::vector<uint8_t> grown = g.bytes();
   std::vector<uint8_t> full = Packed({"Wombat Downs", "Amberland", "Fenmarkxyz", "Quoll Bay",
                                       "Tarnvale", "Lowmoor", "Saltreach", "Korrin"});
@@ -127,26 +126,26 @@ TEST(Storage, NameBlockFollowsNamesThatGrowAndShrink) {
   EXPECT_EQ(Range(grown, kNames, 78), full) << "70 characters fill the block to its last byte";
   EXPECT_EQ(Range(grown, kAbbrs, 32), Range(g.original(), kAbbrs, 32));
 
-  SetName(3, "Fen");  // 7 characters shorter: the old last bytes stay
-  PutPlayer(1);
+  SetName(r.titles, 3, "Fen");  // 7 characters shorter: the old last bytes stay
+  PutPlayer(1, r.player, r.titles);
   std::vector<uint8_t> shrunk = g.bytes();
   std::vector<uint8_t> packed = Packed({"Wombat Downs", "Amberland", "Fen", "Quoll Bay",
                                         "Tarnvale", "Lowmoor", "Saltreach", "Korrin"});
   EXPECT_EQ(Range(shrunk, kNames, packed.size()), packed);
   EXPECT_EQ(Range(shrunk, kNames + packed.size(), 78 - packed.size()),
             Range(grown, kNames + packed.size(), 78 - packed.size()));
-  GetPlayer(1);
-  EXPECT_STREQ(Team[3].name, "Fen");
-  EXPECT_STREQ(Team[8].name, "Korrin");
+  r = ReadPlayerAndTitles(1);
+  EXPECT_STREQ(r.titles[3].name, "Fen");
+  EXPECT_STREQ(r.titles[8].name, "Korrin");
 }
 
 // Names too long for the block are cut so that each ends with a NUL inside
 // it; nothing reaches the abbreviation table.
 TEST(Storage, OverlongNamesNeverSpill) {
   GameDir g(kSmall);
-  GetPlayer(1);
-  SetName(1, std::string(74, 'A'));
-  PutPlayer(1);
+  PlayerAndTitles r = ReadPlayerAndTitles(1);
+  SetName(r.titles, 1, std::string(74, 'A'));
+  PutPlayer(1, r.player, r.titles);
   std::vector<uint8_t> now = g.bytes();
   ExpectOnlyTablesChanged(g.original(), now);
   std::vector<uint8_t> want(74, 'A');
@@ -154,10 +153,10 @@ TEST(Storage, OverlongNamesNeverSpill) {
   for (uint8_t c : {'A', 'm', '\0'}) want.push_back(c);
   EXPECT_EQ(Range(now, kNames, 78), want);
   EXPECT_EQ(Range(now, kAbbrs, 32), Range(g.original(), kAbbrs, 32));
-  GetPlayer(1);
-  EXPECT_EQ(std::string(Team[1].name), std::string(74, 'A'));
-  EXPECT_STREQ(Team[2].name, "Am");
-  for (int t = 3; t <= 8; ++t) EXPECT_STREQ(Team[t].name, "") << "team " << t;
+  r = ReadPlayerAndTitles(1);
+  EXPECT_EQ(std::string(r.titles[1].name), std::string(74, 'A'));
+  EXPECT_STREQ(r.titles[2].name, "Am");
+  for (int t = 3; t <= 8; ++t) EXPECT_STREQ(r.titles[t].name, "") << "team " << t;
 }
 
 // A block without NULs: the first name ends with the block, cut to the
@@ -168,22 +167,20 @@ TEST(Storage, NameBlockWithoutTerminators) {
   std::fill(d.begin() + kNames, d.begin() + kNames + 78, 'C');
   std::FILE* f = std::fopen(g.game().c_str(), "wb");
   ASSERT_TRUE(f && std::fwrite(d.data(), 1, d.size(), f) == d.size() && std::fclose(f) == 0);
-  GetPlayer(1);
-  EXPECT_EQ(std::string(Team[1].name), std::string(74, 'C'));
-  for (int t = 2; t <= 8; ++t) EXPECT_STREQ(Team[t].name, "") << "team " << t;
+  PlayerAndTitles r = ReadPlayerAndTitles(1);
+  EXPECT_EQ(std::string(r.titles[1].name), std::string(74, 'C'));
+  for (int t = 2; t <= 8; ++t) EXPECT_STREQ(r.titles[t].name, "") << "team " << t;
 }
 
 TEST(Storage, PutTeamWritesOnlyItsBlock) {
   GameDir g(kSmall);
-  auto block = GetTeam(2);
-  MemSwapPlayers(1, 16, *block);
-  SetName(2, "Somewhere Else");
-  std::memcpy(Team[5].abbr, "ZZZ", 4);
-  PutTeam(2, *block);
+  TeamBlock block = ReadTeam(2);
+  MemSwapPlayers(1, 16, block);
+  PutTeam(2, block);
   std::vector<uint8_t> now = g.bytes();
   ExpectOnlyTablesChanged(g.original(), now);
   EXPECT_EQ(Range(now, kNames, 78 + 32 + 296), Range(g.original(), kNames, 78 + 32 + 296));
-  EXPECT_EQ(Range(now, kTable + 672, 672), std::vector<uint8_t>(block->begin(), block->end()));
+  EXPECT_EQ(Range(now, kTable + 672, 672), std::vector<uint8_t>(block.begin(), block.end()));
   EXPECT_EQ(Range(now, kTable + 672, 42), Range(g.original(), kTable + 672 + 15 * 42, 42));
 }
 
@@ -233,11 +230,11 @@ TEST(TitlesHideTable, AnchorInTheTitlesOrRunningIntoTheirNeighbours) {
        [&](TeamTitle* t, TitlesWindow& w) { Put(t[8], "H", "Very"); bytes(w, kAfter, " fast"); }, true},
   };
   for (const Case& c : cases) {
-    TeamTitle teams[9];
+    TeamTitles teams;
     for (int t = 1; t <= 8; ++t) Put(teams[t], std::string(1, char('A' + t - 1)));
     TitlesWindow w;
     w.fill('.');
-    c.set(teams, w);
+    c.set(teams.data(), w);
     EXPECT_EQ(TitlesHideTable(teams, w), c.hides) << c.what;
   }
 }
@@ -246,9 +243,11 @@ TEST(TitlesHideTable, AnchorInTheTitlesOrRunningIntoTheirNeighbours) {
 TEST(Storage, TitlesThatWouldHideTheTableAreNeverWritten) {
   EXPECT_LE(std::strlen(kTitlesHideTable), 80u);
   GameDir g(kSmall);
-  std::unique_ptr<TeamBlock> block = GetTeam(2);
-  SetName(2, "Very fast");
-  const std::function<void()> writes[] = {[] { PutPlayer(1); }, [&] { PutWholeTeam(2, *block); }};
+  TeamAndTitles team = ReadTeamAndTitles(2);
+  SetName(team.titles, 2, "Very fast");
+  const PlayerRecord first = ReadPlayer(1);
+  const std::function<void()> writes[] = {[&] { PutPlayer(1, first, team.titles); },
+                                          [&] { PutWholeTeam(2, team.block, team.titles); }};
   for (const auto& write : writes) {
     std::optional<DiskError> e = Raised(write);
     ASSERT_TRUE(e);
@@ -262,38 +261,38 @@ TEST(Storage, TitlesThatWouldHideTheTableAreNeverWritten) {
   std::memcpy(d.data() + kNames - 5, "Very ", 5);
   std::FILE* f = std::fopen(g.game().c_str(), "r+b");
   ASSERT_TRUE(f && std::fwrite(d.data(), 1, d.size(), f) == d.size() && std::fclose(f) == 0);
-  GetPlayer(1);
-  SetName(1, "fast");
-  EXPECT_EQ(Raised([] { PutPlayer(1); }).value_or(DiskError{}).reason, kTitlesHideTable);
+  PlayerAndTitles r = ReadPlayerAndTitles(1);
+  SetName(r.titles, 1, "fast");
+  EXPECT_EQ(Raised([&] { PutPlayer(1, r.player, r.titles); }).value_or(DiskError{}).reason, kTitlesHideTable);
   EXPECT_EQ(g.bytes(), d);
-  SetName(1, "Fast");
-  PutPlayer(1);
+  SetName(r.titles, 1, "Fast");
+  PutPlayer(1, r.player, r.titles);
   std::vector<uint8_t> now = g.bytes();
   EXPECT_EQ(LocateTable(now.data(), now.size()), kTable);
 }
 
 TEST(SafetyCopy, MadeOnceBeforeTheFirstWriteAndNeverOverwritten) {
   GameDir g(kSmall);
-  GetPlayer(1);
-  auto block = GetTeam(1);
+  PlayerAndTitles r = ReadPlayerAndTitles(1);
+  TeamBlock block = ReadTeam(1);
   EXPECT_FALSE(fs::exists("ovalstr.bak")) << "reading makes no copy";
-  Player.byte1 = 7;
-  PutPlayer(1);
+  r.player.byte1 = 7;
+  PutPlayer(1, r.player, r.titles);
   EXPECT_EQ(ReadFileBytes("ovalstr.bak"), g.original());
   EXPECT_EQ(Listing(g.dir()), (std::vector<std::string>{"ovalstr.bak", "ovalstr.exe"}));
-  Player.byte1 = 8;
-  PutPlayer(1);
+  r.player.byte1 = 8;
+  PutPlayer(1, r.player, r.titles);
   ResetLocator();  // a new run: the copy stands, so it is kept
-  MemSwapPlayers(2, 3, *block);
-  PutTeam(1, *block);
+  MemSwapPlayers(2, 3, block);
+  PutTeam(1, block);
   EXPECT_EQ(ReadFileBytes("ovalstr.bak"), g.original());
   EXPECT_NE(g.bytes(), g.original());
 }
 
 TEST(SafetyCopy, PutTeamMakesItToo) {
   GameDir g(kSmall);
-  auto block = GetTeam(8);
-  PutTeam(8, *block);
+  TeamBlock block = ReadTeam(8);
+  PutTeam(8, block);
   EXPECT_EQ(ReadFileBytes("ovalstr.bak"), g.original());
 }
 
@@ -302,8 +301,8 @@ TEST(SafetyCopy, NamedInTheCaseOfTheGameFile) {
       {"OVALSTR.EXE", "OVALSTR.BAK"}, {"Ovalstr.Exe", "Ovalstr.Bak"}, {"ovalstr.EXE", "ovalstr.BAK"}};
   for (const auto& [game, copy] : cases) {
     GameDir g(kSmall, game);
-    GetPlayer(3);
-    PutPlayer(3);
+    PlayerAndTitles r = ReadPlayerAndTitles(3);
+    PutPlayer(3, r.player, r.titles);
     EXPECT_EQ(Listing(g.dir()), (std::vector<std::string>{copy, game})) << game;
     EXPECT_EQ(ReadFileBytes(copy), g.original()) << game;
   }
@@ -320,9 +319,9 @@ TEST(SafetyCopy, EachOfTwoGamesNamedAlikeHasItsOwn) {
   const std::vector<uint8_t> upper = ReadFileBytes("OVALSTR.EXE");
   for (const char* name : {"OVALSTR.EXE", "ovalstr.exe"}) {
     UseGamePath(name);
-    GetPlayer(1);
-    Player.bat_skill = 99;
-    EXPECT_EQ(Failure([] { PutPlayer(1); }), std::nullopt) << name;
+    PlayerAndTitles r = ReadPlayerAndTitles(1);
+    r.player.bat_skill = 99;
+    EXPECT_EQ(Failure([&] { PutPlayer(1, r.player, r.titles); }), std::nullopt) << name;
   }
   UseGamePath("");
   EXPECT_EQ(ReadFileBytes("OVALSTR.BAK"), upper);
@@ -366,9 +365,9 @@ TEST(SafetyCopy, TrustedOnlyWithTheGamesOwnBytes) {
     const std::vector<uint8_t> copy = c.copy(g.original());
     std::FILE* f = std::fopen("ovalstr.bak", "wb");
     ASSERT_TRUE(f && std::fwrite(copy.data(), 1, copy.size(), f) == copy.size() && std::fclose(f) == 0);
-    GetPlayer(1);
-    Player.bat_skill = 99;
-    std::optional<DiskError> e = Raised([] { PutPlayer(1); });
+    PlayerAndTitles r = ReadPlayerAndTitles(1);
+    r.player.bat_skill = 99;
+    std::optional<DiskError> e = Raised([&] { PutPlayer(1, r.player, r.titles); });
     EXPECT_EQ(ReadFileBytes("ovalstr.bak"), copy);
     if (c.trusted) {
       EXPECT_FALSE(e) << e->reason;
@@ -384,12 +383,12 @@ TEST(SafetyCopy, TrustedOnlyWithTheGamesOwnBytes) {
 TEST(SafetyCopy, CopyFailureIsAWriteFailureAndLeavesTheGame) {
   GameDir g(kSmall);
   fs::create_directory("ovalstr.bak");
-  auto block = GetTeam(1);
-  GetPlayer(1);
-  Player.byte1 = 99;
-  EXPECT_EQ(Failure([] { PutPlayer(1); }), DiskPhase::Write);
-  MemSwapPlayers(1, 2, *block);
-  EXPECT_EQ(Failure([&] { PutTeam(1, *block); }), DiskPhase::Write);
+  TeamBlock block = ReadTeam(1);
+  PlayerAndTitles r = ReadPlayerAndTitles(1);
+  r.player.byte1 = 99;
+  EXPECT_EQ(Failure([&] { PutPlayer(1, r.player, r.titles); }), DiskPhase::Write);
+  MemSwapPlayers(1, 2, block);
+  EXPECT_EQ(Failure([&] { PutTeam(1, block); }), DiskPhase::Write);
   EXPECT_EQ(g.bytes(), g.original());
   EXPECT_EQ(Listing(g.dir()), (std::vector<std::string>{"ovalstr.bak", "ovalstr.exe"}));
 }
@@ -397,9 +396,9 @@ TEST(SafetyCopy, CopyFailureIsAWriteFailureAndLeavesTheGame) {
 TEST(SafetyCopy, ReadOnlyDirectory) {
   GameDir g(kSmall);
   if (!ReadOnlyDirectoryBinds(g.dir())) GTEST_SKIP() << "read-only directories take new files here";
-  GetPlayer(1);
+  PlayerAndTitles r = ReadPlayerAndTitles(1);
   fs::permissions(g.dir(), fs::perms::owner_write, fs::perm_options::remove);
-  EXPECT_EQ(Failure([] { PutPlayer(1); }), DiskPhase::Write);
+  EXPECT_EQ(Failure([&] { PutPlayer(1, r.player, r.titles); }), DiskPhase::Write);
   fs::permissions(g.dir(), fs::perms::owner_write, fs::perm_options::add);
   EXPECT_EQ(g.bytes(), g.original());
 }
@@ -408,9 +407,9 @@ TEST(StorageFailures, MissingGameGivesItsReport) {
   if (fs::exists("/games/cricket") || fs::exists("/cricket")) GTEST_SKIP() << "game dirs exist";
   TeamBlock block{};
   const std::pair<const char*, std::function<void()>> ops[] = {
-      {"GetPlayer", [] { GetPlayer(1); }},
-      {"PutPlayer", [] { PutPlayer(1); }},
-      {"GetTeam", [] { GetTeam(1); }},
+      {"ReadPlayerAndTitles", [] { ReadPlayerAndTitles(1); }},
+      {"PutPlayer", [] { PutPlayer(1, PlayerRecord{}, TeamTitles{}); }},
+      {"ReadTeamAndTitles", [] { ReadTeamAndTitles(1); }},
       {"PutTeam", [&] { PutTeam(1, block); }},
   };
   const DiskPhase phases[] = {DiskPhase::Read, DiskPhase::Write, DiskPhase::Read, DiskPhase::Read};
@@ -425,10 +424,10 @@ TEST(StorageFailures, ReadOnlyGame) {
   GameDir g(kSmall);
   if (!ReadOnlyFileBinds(g.dir())) GTEST_SKIP() << "read-only files can be written here";
   fs::permissions(g.game(), fs::perms::owner_read);
-  GetPlayer(1);
-  auto block = GetTeam(1);
-  EXPECT_EQ(Failure([] { PutPlayer(1); }), DiskPhase::Write);
-  EXPECT_EQ(Failure([&] { PutTeam(1, *block); }), DiskPhase::Read);
+  PlayerAndTitles r = ReadPlayerAndTitles(1);
+  TeamBlock block = ReadTeam(1);
+  EXPECT_EQ(Failure([&] { PutPlayer(1, r.player, r.titles); }), DiskPhase::Write);
+  EXPECT_EQ(Failure([&] { PutTeam(1, block); }), DiskPhase::Read);
 }
 
 // The table was found, then the file lost its end: reading the last players
@@ -437,42 +436,31 @@ TEST(StorageFailures, ShortReadIsAReadFailure) {
   GameDir g(kSmall);
   ASSERT_EQ(PlayerTableOffset(), kTable);
   fs::resize_file(g.game(), kTable + 100);
-  EXPECT_EQ(Failure([] { GetPlayer(128); }), DiskPhase::Read);
-  EXPECT_EQ(Failure([] { GetTeam(8); }), DiskPhase::Read);
-  EXPECT_EQ(Failure([] { GetPlayer(1); }), std::nullopt);
+  EXPECT_EQ(Failure([] { ReadPlayerAndTitles(128); }), DiskPhase::Read);
+  EXPECT_EQ(Failure([] { ReadTeamAndTitles(8); }), DiskPhase::Read);
+  EXPECT_EQ(Failure([] { ReadPlayerAndTitles(1); }), std::nullopt);
 }
 
-TEST(TeamBlock, MemGetPlayerTakesTheTeamPosition) {
+TEST(TeamBlock, PlayerInBlockTakesTheTeamPosition) {
   GameDir g(kSmall);
-  auto block = GetTeam(3);
-  team = 6;
-  player = 90;
-  TeamTitle titles[9];
-  std::memcpy(titles, Team, sizeof titles);
-  MemGetPlayer(35, *block);
-  PlayerRecord by_number = Player;
-  MemGetPlayer(3, *block);
-  EXPECT_TRUE(Same(by_number, Player));
-  EXPECT_TRUE(Same(Player, Stored(g.original(), 35)));
-  MemGetPlayer(48, *block);
-  EXPECT_TRUE(Same(Player, Stored(g.original(), 48)));
-  EXPECT_EQ(team, 6);
-  EXPECT_EQ(player, 90);
-  EXPECT_EQ(std::memcmp(titles, Team, sizeof titles), 0);
+  TeamBlock block = ReadTeam(3);
+  EXPECT_TRUE(Same(PlayerInBlock(35, block), PlayerInBlock(3, block)));
+  EXPECT_TRUE(Same(PlayerInBlock(35, block), Stored(g.original(), 35)));
+  EXPECT_TRUE(Same(PlayerInBlock(48, block), Stored(g.original(), 48)));
 }
 
 TEST(TeamBlock, MemSwapPlayersExchangesTwoRecords) {
   GameDir g(kSmall);
-  auto block = GetTeam(1);
-  const TeamBlock start = *block;
-  MemSwapPlayers(1, 16, *block);
-  EXPECT_TRUE(std::equal(block->begin(), block->begin() + 42, start.begin() + 15 * 42));
-  EXPECT_TRUE(std::equal(block->begin() + 15 * 42, block->end(), start.begin()));
-  EXPECT_TRUE(std::equal(block->begin() + 42, block->begin() + 15 * 42, start.begin() + 42));
-  MemSwapPlayers(1, 16, *block);
-  EXPECT_EQ(*block, start);
-  MemSwapPlayers(5, 5, *block);
-  EXPECT_EQ(*block, start);
+  TeamBlock block = ReadTeam(1);
+  const TeamBlock start = block;
+  MemSwapPlayers(1, 16, block);
+  EXPECT_TRUE(std::equal(block.begin(), block.begin() + 42, start.begin() + 15 * 42));
+  EXPECT_TRUE(std::equal(block.begin() + 15 * 42, block.end(), start.begin()));
+  EXPECT_TRUE(std::equal(block.begin() + 42, block.begin() + 15 * 42, start.begin() + 42));
+  MemSwapPlayers(1, 16, block);
+  EXPECT_EQ(block, start);
+  MemSwapPlayers(5, 5, block);
+  EXPECT_EQ(block, start);
 }
 
 }  // namespace
@@ -485,17 +473,17 @@ namespace {
 TEST(GameFileChoice, OpensStayOnTheFileTheTableWasFoundIn) {
   GameDir g(kSmall, "OVALSTR.EXE");
   if (!NamesHaveCase(g.dir())) GTEST_SKIP() << "file names ignore case here";
-  GetPlayer(1);
-  std::string first(Player.name);
+  PlayerAndTitles r = ReadPlayerAndTitles(1);
+  std::string first(r.player.name);
   GameSpec other = kSmall;
   other.seed = 7;
   ASSERT_TRUE(WriteGame("ovalstr.exe", other));
   std::vector<uint8_t> intruder = ReadFileBytes("ovalstr.exe");
 
-  GetPlayer(1);
-  EXPECT_EQ(std::string(Player.name), first);
-  Player.bat_skill = 151;
-  PutPlayer(1);
+  r = ReadPlayerAndTitles(1);
+  EXPECT_EQ(std::string(r.player.name), first);
+  r.player.bat_skill = 151;
+  PutPlayer(1, r.player, r.titles);
   EXPECT_EQ(ReadFileBytes("ovalstr.exe"), intruder);
   EXPECT_EQ(ReadFileBytes("OVALSTR.EXE")[kTable + 2], 151);
 }

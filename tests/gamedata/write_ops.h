@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,12 +27,18 @@ struct WriteOp {
 };
 inline std::vector<WriteOp> WriteOps() {
   auto team_write = [](int t, bool whole) {
-    std::shared_ptr<TeamBlock> b = GetTeam(t);
-    MemSwapPlayers(1, 2, *b);
-    return std::function<void()>([=] { whole ? PutWholeTeam(t, *b) : PutTeam(t, *b); });
+    TeamAndTitles read = ReadTeamAndTitles(t);
+    MemSwapPlayers(1, 2, read.block);
+    return std::function<void()>(
+        [=] { whole ? PutWholeTeam(t, read.block, read.titles) : PutTeam(t, read.block); });
+  };
+  auto player_write = [] {
+    PlayerAndTitles read = ReadPlayerAndTitles(1);
+    read.player.bat_skill = 100;
+    return std::function<void()>([=] { PutPlayer(1, read.player, read.titles); });
   };
   return {
-      {"PutPlayer", [] { GetPlayer(1); Player.bat_skill = 100; return std::function<void()>([] { PutPlayer(1); }); }},
+      {"PutPlayer", player_write},
       {"PutTeam", [=] { return team_write(1, false); }},
       {"PutWholeTeam", [=] { return team_write(2, true); }},
   };

@@ -69,8 +69,8 @@ TEST_F(Loading, SavedTeamLoadedIntoAnotherSlot) {
   Rename(*this, expect, 5, Names(before)[2], Abbr(before, 3));
   std::vector<uint8_t> after = Game();
   EXPECT_TRUE(after == expect) << FirstDifference(after, expect);
-  EXPECT_STREQ(Team[5].name, "Fenmark");
-  EXPECT_STREQ(Team[5].abbr, "FEN");
+  EXPECT_STREQ(session_.titles[5].name, "Fenmark");
+  EXPECT_STREQ(session_.titles[5].abbr, "FEN");
 }
 
 TEST_F(Loading, SameSlotRoundTrip) {
@@ -136,7 +136,7 @@ TEST_F(Loading, OpensAFileWhoseNameDiffersInCase) {
   ASSERT_EQ(Save(3, "aussie"), 0);
   fs::rename("aussie.OVS", "aussie.ovs");
   EXPECT_EQ(Load(5, "AUSSIE"), 0);
-  EXPECT_STREQ(Team[5].name, "Fenmark");
+  EXPECT_STREQ(session_.titles[5].name, "Fenmark");
 }
 
 // Values that would not fit the game are cut: the team name to the room the
@@ -184,11 +184,10 @@ TEST_F(Loading, TeamNameWithBlanksInsideIsReadWhole) {
 // back. The abbreviation comes back as the same three blanks, the name
 // (whose leading blanks are skipped) as an empty name.
 TEST_F(Loading, BlankTeamNameAndAbbreviationLoadBack) {
-  team = 3;
-  GetPlayer(33);
-  std::strcpy(Team[3].name, "  ");
-  std::strcpy(Team[3].abbr, "   ");
-  PutPlayer(33);
+  PlayerAndTitles r = ReadPlayerAndTitles(33);
+  std::strcpy(r.titles[3].name, "  ");
+  std::strcpy(r.titles[3].abbr, "   ");
+  PutPlayer(33, r.player, r.titles);
   ASSERT_EQ(Save(3, "BLANK"), 0);
   std::vector<std::string> lines = SplitLines(ReadText("BLANK.OVS"));
   ASSERT_EQ(lines[5], "Team_abbreviation:    ");
@@ -248,20 +247,18 @@ TEST_F(Loading, DamagedFilesChangeNothing) {
     d.damage(lines);
     WriteText("BAD.OVS", JoinLines(lines));
     const std::vector<uint8_t> before = Game();
-    team = 5;
-    GetPlayer(65);
-    TeamTitle names[9];
-    std::memcpy(names, Team, sizeof names);
-    PlayerRecord player = Player;
+    session_.team = 5;
+    ReadPlayerInto(session_, 65);
+    const Session kept = session_;
     sc_.script().keys("BAD\r ");
-    EXPECT_EQ(LoadTeam(), 1) << d.what;
+    EXPECT_EQ(LoadTeam(session_), 1) << d.what;
     EXPECT_EQ(sc_.text(17, 5, 34), "Error during load. Press a key") << d.what;
     EXPECT_EQ(sc_.fg(5, 17), 4) << d.what;
     EXPECT_EQ(sc_.bg(5, 17), 7) << d.what;
     EXPECT_EQ(sc_.text(18, 5, 21), std::string(17, ' ')) << d.what;
     EXPECT_TRUE(Game() == before) << d.what;
-    EXPECT_EQ(std::memcmp(names, Team, sizeof names), 0) << d.what;
-    EXPECT_EQ(std::memcmp(&player, &Player, sizeof player), 0) << d.what;
+    EXPECT_EQ(std::memcmp(&kept.titles, &session_.titles, sizeof kept.titles), 0) << d.what;
+    EXPECT_EQ(std::memcmp(&kept.record, &session_.record, sizeof kept.record), 0) << d.what;
     EXPECT_EQ(sc_.script().pending(), 0u) << d.what;
   }
 }
@@ -287,7 +284,7 @@ TEST_F(Loading, MissingFileOrEmptyEntryChangesNothing) {
   EXPECT_EQ(Load(5, "DIR"), 1);
   EXPECT_EQ(sc_.text(17, 5, 34), "Error during load. Press a key");
   sc_.script().key(13);
-  EXPECT_EQ(LoadTeam(), 1);
+  EXPECT_EQ(LoadTeam(session_), 1);
   EXPECT_EQ(sc_.text(17, 5, 34), std::string(30, ' '));
   EXPECT_TRUE(Game() == before);
 }
@@ -310,12 +307,9 @@ TEST_F(Loading, WithoutTheDialogTheSameTeam) {
   const std::vector<uint8_t> before = Game();
   ASSERT_EQ(Load(5, "T3"), 0);
   const std::vector<uint8_t> by_dialog = Game();
-  const PlayerRecord last = Player;
   SetGame(before);
-  std::memset(Team, 0, sizeof Team);
   ASSERT_TRUE(LoadTeamFile(5, "T3.OVS"));
   EXPECT_TRUE(Game() == by_dialog) << FirstDifference(Game(), by_dialog);
-  EXPECT_EQ(std::memcmp(&last, &Player, sizeof last), 0);
   SetGame(before);
   if (NamesHaveCase(".")) {  // the path as given, no case match
     EXPECT_FALSE(LoadTeamFile(5, "t3.ovs"));

@@ -64,9 +64,9 @@ TEST_F(Saving, FileHoldsTheFortyNineLinesExactly) {
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 26, lines.begin() + 33), middle);
   EXPECT_EQ(lines[33], "Golden Player" + std::string(28, ' ') + "QAEAQQEAAAwAEBfAAAkADADACAAABJ");
   for (int p = 1; p <= 16; ++p) {
-    GetPlayer(16 + p);
-    EXPECT_EQ(lines[9 + p], SummaryLine(Player)) << p;
-    EXPECT_EQ(lines[32 + p], RawLine(Player)) << p;
+    const PlayerRecord player = ReadPlayer(16 + p);
+    EXPECT_EQ(lines[9 + p], SummaryLine(player)) << p;
+    EXPECT_EQ(lines[32 + p], RawLine(player)) << p;
   }
 }
 
@@ -99,8 +99,8 @@ TEST_F(Saving, ShortTeamNameIsFilledInTheDialog) {
 TEST_F(Saving, EmptyEntryWritesNothing) {
   const auto before = Game();
   sc_.script().key(13);
-  team = 1;
-  EXPECT_EQ(SaveTeam(), 1);
+  session_.team = 1;
+  EXPECT_EQ(SaveTeam(session_), 1);
   EXPECT_TRUE(TeamFiles(Dir()).empty());
   EXPECT_EQ(sc_.text(17, 3, 36), "\xB3" + std::string(32, ' ') + "\xB3");
   EXPECT_EQ(Game(), before);
@@ -218,9 +218,9 @@ TEST_F(Saving, FileThatWouldNotReadBackIsAnError) {
       {"a player's name holding CR LF", [&] { PatchName(32, "Two\r\nLines"); }},
       {"the team name holding a line feed",
        [&] {
-         GetPlayer(17);
-         std::strcpy(Team[2].name, "Amber\nland");
-         PutPlayer(17);
+         PlayerAndTitles r = ReadPlayerAndTitles(17);
+         std::strcpy(r.titles[2].name, "Amber\nland");
+         PutPlayer(17, r.player, r.titles);
        }},
   };
   for (const Case& c : cases) {
@@ -258,24 +258,22 @@ TEST_F(Saving, KilledSaveLeavesNothingBehind) {
   EXPECT_EQ(TeamFiles(Dir()), std::vector<std::string>{"KILL.OVS"});
 }
 
-TEST_F(Saving, NothingInTheGameChangesAndPlayerHoldsTheLastOfTheTeam) {
+TEST_F(Saving, NothingInTheGameChangesAndTheRecordHoldsTheLastOfTheTeam) {
   const auto before = Game();
   ASSERT_EQ(Save(7, "SEVEN"), 0);
   EXPECT_EQ(Game(), before);
-  PlayerRecord last = Player;
-  GetPlayer(7 * 16);
-  EXPECT_EQ(std::memcmp(&last, &Player, sizeof last), 0);
+  const PlayerRecord last = ReadPlayer(7 * 16);
+  EXPECT_EQ(std::memcmp(&last, &session_.record, sizeof last), 0);
 }
 
 }  // namespace
 
 namespace {
 
-// Without the dialog: the same bytes, the team taken from the game file
-// even when Team in memory holds nothing, and the path used as given.
+// Without the dialog: the same bytes, the team taken from the game file,
+// and the path used as given.
 TEST_F(Saving, WithoutTheDialogTheSameFile) {
   ASSERT_EQ(Save(3, "DIALOG"), 0);
-  std::memset(Team, 0, sizeof Team);
   fs::create_directory("sub");
   ASSERT_TRUE(SaveTeamFile(3, "sub/core.ovs"));
   EXPECT_EQ(ReadText("sub/core.ovs"), ReadText("DIALOG.OVS"));

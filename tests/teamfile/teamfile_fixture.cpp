@@ -20,9 +20,9 @@ TeamFileTest::TeamFileTest(const GameSpec& spec) : gd_(spec) {}
 
 namespace {
 
-void Prepare(ScriptConsole& sc, int slot, const std::string& typed) {
-  team = slot;
-  GetPlayer((slot - 1) * 16 + 1);
+void Prepare(ScriptConsole& sc, Session& s, int slot, const std::string& typed) {
+  s.team = slot;
+  ReadPlayerInto(s, (slot - 1) * 16 + 1);
   sc.script().keys(typed);
   sc.script().key(13);
   sc.script().key(' ');
@@ -31,13 +31,13 @@ void Prepare(ScriptConsole& sc, int slot, const std::string& typed) {
 }  // namespace
 
 int TeamFileTest::Save(int slot, const std::string& typed) {
-  Prepare(sc_, slot, typed);
-  return SaveTeam();
+  Prepare(sc_, session_, slot, typed);
+  return SaveTeam(session_);
 }
 
 int TeamFileTest::Load(int slot, const std::string& typed) {
-  Prepare(sc_, slot, typed);
-  return LoadTeam();
+  Prepare(sc_, session_, slot, typed);
+  return LoadTeam(session_);
 }
 
 void TeamFileTest::SetGame(const std::vector<uint8_t>& bytes) const {

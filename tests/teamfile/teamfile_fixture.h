@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gamedata/records.h"
+#include "screens/session.h"
 #include "support/console_fixture.h"
 #include "support/gamedir.h"
 
@@ -17,8 +18,9 @@ class TeamFileTest : public ::testing::Test {
   static GameSpec SmallGame();
   explicit TeamFileTest(const GameSpec& spec = SmallGame());
 
-  // Makes `slot` the current team with Team read as the browser leaves it,
-  // types `typed` and Enter into the dialog, and a key for its message.
+  // Makes `slot` the session's team, with the titles read as the browser
+  // leaves them, types `typed` and Enter into the dialog, and a key for its
+  // message.
   int Save(int slot, const std::string& typed);
   int Load(int slot, const std::string& typed);
 
@@ -39,6 +41,7 @@ class TeamFileTest : public ::testing::Test {
 
   GameDir gd_;
   ScriptConsole sc_;
+  Session session_;
 };
 
 std::string ReadText(const std::string& path);
