@@ -42,14 +42,15 @@ class ScriptRun {
 void ReadAllPlayers(benchmark::State& st) {
   ScriptRun run;
   for (auto _ : st)
-    for (int n = 1; n <= 128; ++n) GetPlayer(n);
+    for (int n = 1; n <= 128; ++n) benchmark::DoNotOptimize(ReadPlayerAndTitles(n));
 }
 
 void CompareTeams(benchmark::State& st) {
   ScriptRun run;
+  Session session;
   for (auto _ : st) {
     run.script().key(13);
-    TeamComparison();
+    TeamComparison(session);
   }
 }
 
@@ -57,10 +58,10 @@ void CompareTeams(benchmark::State& st) {
 void ChangeTeams(benchmark::State& st) {
   ScriptRun run;
   for (auto _ : st) {
-    team = 1;
+    Session session;
     for (int i = 0; i < kTeamChanges; ++i) run.script().ext(con::key::Right);
     run.script().key(con::key::Esc);
-    TeamBrowser();
+    TeamBrowser(session);
   }
 }
 
@@ -75,17 +76,17 @@ void AddTimeRow(const std::string& what, double ms, double per) {
 void SetUpData() {
   dir = std::make_unique<TempDir>("data");
   WriteGame(dir->file("ovalstr.exe"));
-  benchmark::RegisterBenchmark("data/GetPlayer x128", ReadAllPlayers)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("data/ReadPlayerAndTitles x128", ReadAllPlayers)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("data/TeamComparison", CompareTeams)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("data/TeamBrowser 16 team changes", ChangeTeams)
       ->Unit(benchmark::kMillisecond);
 }
 
 void ReportData() {
-  AddTimeRow("comparison: 128 GetPlayer reads", TimeMs("data/GetPlayer x128"), 1);
+  AddTimeRow("comparison: 128 player reads", TimeMs("data/ReadPlayerAndTitles x128"), 1);
   AddTimeRow("comparison screen (TeamComparison)", TimeMs("data/TeamComparison"), 1);
   // The first pass of the run and its closing PutTeam are shared out over the changes.
-  AddTimeRow("browser team change (GetTeam + draw)",
+  AddTimeRow("browser team change (read + draw)",
              TimeMs("data/TeamBrowser 16 team changes"), kTeamChanges + 1);
 }
 

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "gamedata/diskerror.h"
-#include "gamedata/gamefile.h"
 #include "gamedata/locator.h"
 #include "platform/platform.h"
 #include "batch/batch.h"

@@ -43,8 +43,6 @@ std::vector<Span> OwnedSpans(int64_t base);
 // is an entry of that name that is no copy, or a game file that changed
 // while it was copied.
 bool EnsureSafetyCopy(const std::string& path, int64_t base, std::string& why);
-// The safety copy beside the game file at `game` (links followed).
-std::string SafetyCopyPath(const std::string& game);
 // Forgets which game files have been seen to have their copy.
 void ForgetSafetyCopies();
 // Forgets the owned bytes last read or written (a new game file).

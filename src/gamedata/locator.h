@@ -60,3 +60,7 @@ bool LockGame(std::string& message);
 // standard error, escaped as every name is; none are shown until this is
 // set. The line names the files as they are.
 void SetNotice(std::function<void(const std::string&)> notice);
+
+// The safety copy beside the game file at `game` (links followed): the
+// game as it was before this editor first changed it.
+std::string SafetyCopyPath(const std::string& game);
