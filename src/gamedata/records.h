@@ -1,5 +1,5 @@
-// The player and team records and the
-// conversions between stored attribute bytes and what the user sees or types.
+// The player and team records, and the conversions between stored
+// attribute bytes and what the user sees or types.
 #pragma once
 
 #include <array>

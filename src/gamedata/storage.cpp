@@ -299,7 +299,7 @@ PlayerRecord PlayerInBlock(int n, const TeamBlock& block) {
   return p;
 }
 
-void MemSwapPlayers(int p1, int p2, TeamBlock& block) {
+void SwapPlayersInBlock(int p1, int p2, TeamBlock& block) {
   if (p1 == p2) return;
   auto a = block.begin() + (p1 - 1) * kRecordSize;
   std::swap_ranges(a, a + kRecordSize, block.begin() + (p2 - 1) * kRecordSize);

@@ -70,4 +70,4 @@ void PutAllTeams(const TeamBlock* blocks, const bool* changed, const TeamTitles&
 // Player n's record from its team's block: team position ((n - 1) mod 16) + 1.
 PlayerRecord PlayerInBlock(int n, const TeamBlock& block);
 // Exchanges the records at team positions p1 and p2 (1..16).
-void MemSwapPlayers(int p1, int p2, TeamBlock& block);
+void SwapPlayersInBlock(int p1, int p2, TeamBlock& block);

@@ -364,7 +364,7 @@ int WaitKey(Browser& b) {
 }
 
 void Swap(Browser& b, int other) {
-  if (b.moving) MemSwapPlayers(b.highlighted, other, b.data);
+  if (b.moving) SwapPlayersInBlock(b.highlighted, other, b.data);
 }
 
 void BarArrow(Browser& b, int ch) {

@@ -175,7 +175,7 @@ TEST(Storage, NameBlockWithoutTerminators) {
 TEST(Storage, PutTeamWritesOnlyItsBlock) {
   GameDir g(kSmall);
   TeamBlock block = ReadTeam(2);
-  MemSwapPlayers(1, 16, block);
+  SwapPlayersInBlock(1, 16, block);
   PutTeam(2, block);
   std::vector<uint8_t> now = g.bytes();
   ExpectOnlyTablesChanged(g.original(), now);
@@ -283,7 +283,7 @@ TEST(SafetyCopy, MadeOnceBeforeTheFirstWriteAndNeverOverwritten) {
   r.player.byte1 = 8;
   PutPlayer(1, r.player, r.titles);
   ResetLocator();  // a new run: the copy stands, so it is kept
-  MemSwapPlayers(2, 3, block);
+  SwapPlayersInBlock(2, 3, block);
   PutTeam(1, block);
   EXPECT_EQ(ReadFileBytes("ovalstr.bak"), g.original());
   EXPECT_NE(g.bytes(), g.original());
@@ -387,7 +387,7 @@ TEST(SafetyCopy, CopyFailureIsAWriteFailureAndLeavesTheGame) {
   PlayerAndTitles r = ReadPlayerAndTitles(1);
   r.player.byte1 = 99;
   EXPECT_EQ(Failure([&] { PutPlayer(1, r.player, r.titles); }), DiskPhase::Write);
-  MemSwapPlayers(1, 2, block);
+  SwapPlayersInBlock(1, 2, block);
   EXPECT_EQ(Failure([&] { PutTeam(1, block); }), DiskPhase::Write);
   EXPECT_EQ(g.bytes(), g.original());
   EXPECT_EQ(Listing(g.dir()), (std::vector<std::string>{"ovalstr.bak", "ovalstr.exe"}));
@@ -449,17 +449,17 @@ TEST(TeamBlock, PlayerInBlockTakesTheTeamPosition) {
   EXPECT_TRUE(Same(PlayerInBlock(48, block), Stored(g.original(), 48)));
 }
 
-TEST(TeamBlock, MemSwapPlayersExchangesTwoRecords) {
+TEST(TeamBlock, SwapPlayersInBlockExchangesTwoRecords) {
   GameDir g(kSmall);
   TeamBlock block = ReadTeam(1);
   const TeamBlock start = block;
-  MemSwapPlayers(1, 16, block);
+  SwapPlayersInBlock(1, 16, block);
   EXPECT_TRUE(std::equal(block.begin(), block.begin() + 42, start.begin() + 15 * 42));
   EXPECT_TRUE(std::equal(block.begin() + 15 * 42, block.end(), start.begin()));
   EXPECT_TRUE(std::equal(block.begin() + 42, block.begin() + 15 * 42, start.begin() + 42));
-  MemSwapPlayers(1, 16, block);
+  SwapPlayersInBlock(1, 16, block);
   EXPECT_EQ(block, start);
-  MemSwapPlayers(5, 5, block);
+  SwapPlayersInBlock(5, 5, block);
   EXPECT_EQ(block, start);
 }
 

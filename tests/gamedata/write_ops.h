@@ -28,7 +28,7 @@ struct WriteOp {
 inline std::vector<WriteOp> WriteOps() {
   auto team_write = [](int t, bool whole) {
     TeamAndTitles read = ReadTeamAndTitles(t);
-    MemSwapPlayers(1, 2, read.block);
+    SwapPlayersInBlock(1, 2, read.block);
     return std::function<void()>(
         [=] { whole ? PutWholeTeam(t, read.block, read.titles) : PutTeam(t, read.block); });
   };

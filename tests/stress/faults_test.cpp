@@ -117,7 +117,7 @@ TEST(GameFileFaults, MadeReadOnlyWhileRunning) {
     if (chmod(g.game().c_str(), 0444) != 0 && geteuid() != kNobody) return std::string("chmod\n");
     Player.bat_skill = 48;
     fault += Expect("PutPlayer", Failure([] { PutPlayer(1); }), DiskPhase::Write);
-    MemSwapPlayers(1, 2, *block);
+    SwapPlayersInBlock(1, 2, *block);
     fault += Expect("PutTeam", Failure([&] { PutTeam(1, *block); }), DiskPhase::Read);
     fault += Expect("GetPlayer", Failure([] { GetPlayer(2); }), std::nullopt);
     if (g.bytes() != g.original()) fault += "the game file changed\n";
@@ -138,7 +138,7 @@ TEST(GameFileFaults, NoRoomForTheSafetyCopy) {
     GetPlayer(1);
     if (chmod(g.dir().c_str(), 0555) != 0) return std::string("chmod\n");
     std::string fault = Expect("PutPlayer", Failure([] { PutPlayer(1); }), DiskPhase::Write);
-    MemSwapPlayers(1, 2, *block);
+    SwapPlayersInBlock(1, 2, *block);
     fault += Expect("PutTeam", Failure([&] { PutTeam(1, *block); }), DiskPhase::Write);
     chmod(g.dir().c_str(), 0777);
     if (g.bytes() != g.original()) fault += "the game file changed\n";
@@ -162,7 +162,7 @@ TEST(GameFileFaults, WritesRefusedByTheDisk) {
     if (setrlimit(RLIMIT_FSIZE, &lim) != 0) return std::string("setrlimit\n");
     Player.bat_skill = 48;
     std::string fault = Expect("PutPlayer", Failure([] { PutPlayer(1); }), DiskPhase::Write);
-    MemSwapPlayers(1, 2, *block);
+    SwapPlayersInBlock(1, 2, *block);
     fault += Expect("PutTeam", Failure([&] { PutTeam(1, *block); }), DiskPhase::Write);
     if (g.bytes() != g.original()) fault += "the game file changed\n";
     return fault;

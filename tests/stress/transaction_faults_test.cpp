@@ -91,7 +91,7 @@ const Scenario kScenarios[] = {
     {"players moved in the browser",
      [] {
        std::shared_ptr<TeamBlock> b = GetTeam(8);
-       MemSwapPlayers(1, 16, *b);
+       SwapPlayersInBlock(1, 16, *b);
        return std::function<void()>([=] { PutTeam(8, *b); });
      }},
 };
