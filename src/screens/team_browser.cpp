@@ -44,8 +44,8 @@ const char* const kBrowseHint[2] = {
 };
 
 struct Browser {
-  Session& s;
-  TeamBlock data{};
+  Session& s;        // the team browsed, the player left for the editor
+  TeamBlock data{};  // the team as shown, with the moves made
   TeamBlock read{};  // the block as read: only moves make it worth writing
   int highlighted = 1;                  // the highlighted slot, 1..16
   int first_shown = 1;                  // the slot on the window's first row
@@ -55,8 +55,8 @@ struct Browser {
   int hint = 0;                         // which browse hint the status line shows
   uint16_t idle_polls = 0;              // wrapping
   bool full = true;
-  std::deque<int> clicked;  // keys a click stands for, not yet handled
-  con::Clicks clicks;
+  std::deque<int> clicked{};  // keys a click stands for, not yet handled
+  con::Clicks clicks{};
 };
 
 // Unsigned 16-bit, as the panel's divisions expect.
