@@ -35,12 +35,23 @@ std::string Padded(const char* s) {
   return t;
 }
 
+// Reached from the player editor, as the program reaches it, so that the
+// cells the picker does not draw hold what the editor leaves.
 TEST(PhotoPicker, StartsAtRowOneWhateverThePhoto) {
   EditorBench b;
-  EXPECT_EQ(Pick(b, "\r"), 1);
-  // Grey rows above and below the list, the first row white on blue,
-  // the others on grey, the hint white on red.
-  EXPECT_TRUE(ScreenIs("photo_picker"));
+  b.SetAttrs(7, {{19, 30}});
+  bool compared = false;
+  // Read 0 is the editor's B, read 1 the picker's first key.
+  b.script.before[1] = [&compared] {
+    // Grey rows above and below the list, the first row white on blue,
+    // the others on grey, the hint white on red.
+    EXPECT_TRUE(ScreenIs("photo_picker"));
+    compared = true;
+  };
+  b.Run(7, "B\r\x1b");
+  EXPECT_TRUE(compared) << "the picker never waited for a key";
+  EXPECT_EQ(b.script.pending(), 0u);
+  EXPECT_EQ(b.Record(7).photo_number, 1);
 }
 
 TEST(PhotoPicker, StopsAtBothEndsWithoutWrapping) {

@@ -9,6 +9,7 @@
 #include "screens/screens.h"
 #include "teamfile/teamfile.h"
 #include "support/fs_probes.h"
+#include "support/golden_screen.h"
 #include "support/write_watch.h"
 #include "teamfile_fixture.h"
 
@@ -84,21 +85,10 @@ TEST_F(Loading, SameSlotRoundTrip) {
 }
 
 TEST_F(Loading, DialogProgressAndSuccess) {
-  ASSERT_EQ(Save(3, "T3"), 0);
+  // Written without the save dialog, so that only the load dialog is shown.
+  ASSERT_TRUE(SaveTeamFile(3, "T3.OVS"));
   ASSERT_EQ(Load(6, "T3"), 0);
-  EXPECT_EQ(sc_.text(14, 2, 37), " \xDA" + std::string(32, '\xC4') + "\xBF ");
-  EXPECT_EQ(sc_.text(15, 2, 37), " \xB3     Filename: T3               \xB3 ");
-  EXPECT_EQ(sc_.text(16, 2, 37), " \xC3" + std::string(32, '\xC4') + "\xB4 ");
-  EXPECT_EQ(sc_.text(17, 5, 20), "Loading T3.OVS..");
-  EXPECT_EQ(sc_.fg(5, 17), 0);
-  EXPECT_EQ(sc_.fg(13, 17), 4);
-  EXPECT_EQ(sc_.fg(19, 17), 0);
-  EXPECT_EQ(sc_.text(18, 5, 21), "Saving new data..");
-  EXPECT_EQ(sc_.text(19, 5, 30), "Writing [................]");
-  EXPECT_EQ(sc_.text(20, 5, 24), "Success. Press a key");
-  EXPECT_EQ(sc_.fg(5, 20), 1);
-  EXPECT_EQ(sc_.bg(5, 20), 7);
-  EXPECT_EQ(sc_.text(21, 2, 37), " \xC0" + std::string(32, '\xC4') + "\xD9 ");
+  EXPECT_TRUE(ScreenIs("load_dialog_success"));
   EXPECT_EQ(sc_.script().pending(), 0u);
   EXPECT_EQ(con::screen().cursor_shape, 0);
 }
@@ -240,7 +230,7 @@ const Damaged kDamaged[] = {
 };
 
 TEST_F(Loading, DamagedFilesChangeNothing) {
-  ASSERT_EQ(Save(3, "T3"), 0);
+  ASSERT_TRUE(SaveTeamFile(3, "T3.OVS"));  // no save dialog behind the load dialog
   const std::vector<std::string> good = SplitLines(ReadText("T3.OVS"));
   for (const Damaged& d : kDamaged) {
     std::vector<std::string> lines = good;
@@ -252,10 +242,8 @@ TEST_F(Loading, DamagedFilesChangeNothing) {
     const Session kept = session_;
     sc_.script().keys("BAD\r ");
     EXPECT_EQ(LoadTeam(session_), 1) << d.what;
-    EXPECT_EQ(sc_.text(17, 5, 34), "Error during load. Press a key") << d.what;
-    EXPECT_EQ(sc_.fg(5, 17), 4) << d.what;
-    EXPECT_EQ(sc_.bg(5, 17), 7) << d.what;
-    EXPECT_EQ(sc_.text(18, 5, 21), std::string(17, ' ')) << d.what;
+    // The message covers all of "Loading BAD.OVS..." and nothing follows it.
+    EXPECT_TRUE(ScreenIs("load_dialog_error")) << d.what;
     EXPECT_TRUE(Game() == before) << d.what;
     EXPECT_EQ(std::memcmp(&kept.titles, &session_.titles, sizeof kept.titles), 0) << d.what;
     EXPECT_EQ(std::memcmp(&kept.record, &session_.record, sizeof kept.record), 0) << d.what;

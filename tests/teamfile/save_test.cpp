@@ -15,6 +15,7 @@
 
 #include "gamedata/storage.h"
 #include "screens/screens.h"
+#include "support/golden_screen.h"
 #include "teamfile/teamfile.h"
 #include "teamfile_fixture.h"
 
@@ -73,20 +74,8 @@ TEST_F(Saving, FileHoldsTheFortyNineLinesExactly) {
 TEST_F(Saving, DialogAndSuccessMessage) {
   ASSERT_EQ(Save(1, "ABCDEFGHI"), 0);  // the ninth character is refused
   EXPECT_EQ(TeamFiles(Dir()), std::vector<std::string>{"ABCDEFGH.OVS"});
-  EXPECT_EQ(sc_.text(12, 2, 37), " \xDA" + std::string(32, '\xC4') + "\xBF ");
-  EXPECT_EQ(sc_.text(13, 2, 37), " \xB3 Old filename: Wombat D         \xB3 ");
-  EXPECT_EQ(sc_.fg(19, 13), 4);
-  EXPECT_EQ(sc_.fg(18, 13), 0);
-  EXPECT_EQ(sc_.text(15, 2, 37), " \xB3 New filename: ABCDEFGH         \xB3 ");
-  EXPECT_EQ(sc_.bg(19, 15), 0);
-  EXPECT_EQ(sc_.fg(19, 15), 15);
-  EXPECT_EQ(sc_.bg(27, 15), 7);
-  EXPECT_EQ(sc_.text(18, 2, 37), " \xC0" + std::string(32, '\xC4') + "\xD9 ");
   // The success message stands over the start of "Saving ABCDEFGH.OVS...".
-  EXPECT_EQ(sc_.text(17, 2, 37), " \xB3 Success. Press a key..         \xB3 ");
-  EXPECT_EQ(sc_.fg(5, 17), 1);
-  EXPECT_EQ(sc_.fg(25, 17), 4);
-  EXPECT_EQ(sc_.bg(5, 17), 7);
+  EXPECT_TRUE(ScreenIs("save_dialog_success"));
   EXPECT_EQ(sc_.script().pending(), 0u);
   EXPECT_EQ(con::screen().cursor_shape, 0);
 }
@@ -100,9 +89,11 @@ TEST_F(Saving, EmptyEntryWritesNothing) {
   const auto before = Game();
   sc_.script().key(13);
   session_.team = 1;
+  ReadPlayerInto(session_, 1);  // the titles read as the browser leaves them: the old name shows
   EXPECT_EQ(SaveTeam(session_), 1);
   EXPECT_TRUE(TeamFiles(Dir()).empty());
-  EXPECT_EQ(sc_.text(17, 3, 36), "\xB3" + std::string(32, ' ') + "\xB3");
+  // The dialog as it opened: no message under the entry.
+  EXPECT_TRUE(ScreenIs("save_dialog_opened"));
   EXPECT_EQ(Game(), before);
 }
 
@@ -139,9 +130,8 @@ TEST_F(Saving, FileBehindALinkIsReplacedWhereItLies) {
 
 TEST_F(Saving, FileThatCannotBeCreatedIsAnError) {
   EXPECT_EQ(Save(1, "nodir/x"), 1);
-  EXPECT_EQ(sc_.text(17, 5, 34), "Error during save. Press a key");
-  EXPECT_EQ(sc_.fg(5, 17), 4);
-  EXPECT_EQ(sc_.bg(5, 17), 7);
+  // The message covers all of "Saving nodir/x.OVS...".
+  EXPECT_TRUE(ScreenIs("save_dialog_error"));
   EXPECT_TRUE(TeamFiles(Dir()).empty());
   EXPECT_EQ(sc_.script().pending(), 0u);
 }
