@@ -73,10 +73,10 @@ std::vector<std::pair<int, int>> AverageWrites(AverageKind k, const std::string&
   return {{low, int(t % 256)}, {low + 1, int(t / 256)}};
 }
 
-std::string Run(const Kind& kind) {
+std::string Run(Session& s, const Kind& kind) {
   try {
-    if (kind.skill) EnterSkill(kind.s);
-    else EnterAverage(kind.a);
+    if (kind.skill) EnterSkill(s, kind.s);
+    else EnterAverage(s, kind.a);
   } catch (const con::ScriptBackend::ScriptEnd&) {
     return "the dialog waited for more keys";
   } catch (const DiskError&) {
@@ -92,8 +92,9 @@ std::string CheckValueDialogs(const uint8_t* data, size_t size) {
   const Kind& kind = kKinds[data[0] % 6];
   FreshGame fresh;
   const GameDir& game = fresh.game();
-  player = 1 + data[1] % 128;
-  team = (player - 1) / 16 + 1;
+  Session s;
+  s.player = 1 + data[1] % 128;
+  s.team = (s.player - 1) / 16 + 1;
   std::vector<int> codes(data + 2, data + size);
   codes.push_back(13);
   bool done = false;
@@ -102,14 +103,14 @@ std::string CheckValueDialogs(const uint8_t* data, size_t size) {
 
   ScriptConsole console;
   for (size_t i = 0; i < used; ++i) console.script().key(codes[i]);
-  GetPlayer(player);
-  std::string fault = Run(kind);
+  ReadPlayerInto(s, s.player);
+  std::string fault = Run(s, kind);
   if (!fault.empty() || !done) return done ? fault : std::string();
 
   std::vector<uint8_t> want = game.original();
   if (!text.empty()) {
     auto writes = kind.skill ? SkillWrites(kind.s, text) : AverageWrites(kind.a, text);
-    size_t rec = size_t(game.table()) + size_t(player - 1) * kRecordSize;
+    size_t rec = size_t(game.table()) + size_t(s.player - 1) * kRecordSize;
     for (auto [offset, value] : writes) want[rec + size_t(offset)] = uint8_t(value);
   }
   if (game.bytes() != want) return "the game file differs from what the entry rules give for \"" + text + "\"";

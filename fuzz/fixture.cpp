@@ -104,11 +104,13 @@ std::string ModelLineInput(const std::vector<int>& codes, int max, bool& done,
   return text;
 }
 
-std::string LoadFromScript(int& result) {
+std::string LoadFromScript(int slot, int& result) {
   ScriptConsole console;
   console.script().keys("F\r ");
+  Session s;
+  s.team = slot;
   try {
-    result = LoadTeam();
+    result = LoadTeam(s);
   } catch (const con::ScriptBackend::ScriptEnd&) {
     return "the dialog waited for more keys than the name, Return and one key";
   } catch (const DiskError& e) {

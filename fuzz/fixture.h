@@ -28,10 +28,10 @@ class FreshGame {
 // Writes bytes to a file in the current directory; false on failure.
 bool WriteBytes(const std::string& path, const uint8_t* data, size_t size);
 
-// Loads F.OVS into `team` through the File/Open dialog on a script that
-// types the name, Return and one key; `result` gets LoadTeam's value. Empty,
-// or why the dialog did not finish.
-std::string LoadFromScript(int& result);
+// Loads F.OVS into team slot `slot` through the File/Open dialog on a
+// script that types the name, Return and one key; `result` gets LoadTeam's
+// value. Empty, or why the dialog did not finish.
+std::string LoadFromScript(int slot, int& result);
 
 // Empty when the team-name block at `base` holds eight NUL-terminated names
 // within its 78 bytes.

@@ -167,9 +167,9 @@ std::string Compare(const std::vector<uint8_t>& game, int32_t base, int slot, co
 
 // The loaded team saved again: the save succeeds, and loading its file
 // into the same slot changes nothing.
-std::string SavedAndLoadedBack(const GameDir& game, const std::vector<uint8_t>& loaded) {
-  if (!SaveTeamFile(team, "S.OVS")) return "the loaded team could not be saved";
-  if (!LoadTeamFile(team, "S.OVS")) return "the saved team file was refused";
+std::string SavedAndLoadedBack(const GameDir& game, int slot, const std::vector<uint8_t>& loaded) {
+  if (!SaveTeamFile(slot, "S.OVS")) return "the loaded team could not be saved";
+  if (!LoadTeamFile(slot, "S.OVS")) return "the saved team file was refused";
   return game.bytes() == loaded ? std::string() : "the saved team loads back different";
 }
 
@@ -183,20 +183,20 @@ std::string CheckTeamFields(const uint8_t* data, size_t size) {
   std::string text = TeamFileText(f);
   if (!WriteBytes("F.OVS", reinterpret_cast<const uint8_t*>(text.data()), text.size()))
     return "cannot write the team file";
-  team = 1 + data[0] % 8;
+  const int slot = 1 + data[0] % 8;
   int result = -1;
-  if (std::string why = LoadFromScript(result); !why.empty()) return why;
+  if (std::string why = LoadFromScript(slot, result); !why.empty()) return why;
   // The names lie ahead of the player table: one that would put the text
   // the table is found by there makes the file unusable.
-  if (WouldHideTable(game.original(), game.table(), team, f, Names(game.original(), game.table())))
+  if (WouldHideTable(game.original(), game.table(), slot, f, Names(game.original(), game.table())))
     return result == 1 && game.bytes() == game.original()
                ? std::string()
                : "a team name that would hide the player table was taken";
   if (result != 0) return "a well-formed team file was refused";
   std::vector<uint8_t> after = game.bytes();
-  std::string fault = CheckOwnedChanges(game.original(), after, game.table(), team);
+  std::string fault = CheckOwnedChanges(game.original(), after, game.table(), slot);
   if (fault.empty()) fault = CheckNameBlock(after, game.table());
-  if (fault.empty()) fault = Compare(after, game.table(), team, f, Names(game.original(), game.table()));
-  if (fault.empty()) fault = SavedAndLoadedBack(game, after);
+  if (fault.empty()) fault = Compare(after, game.table(), slot, f, Names(game.original(), game.table()));
+  if (fault.empty()) fault = SavedAndLoadedBack(game, slot, after);
   return fault;
 }

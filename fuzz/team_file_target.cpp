@@ -22,18 +22,17 @@ std::string CheckTeamFileLoad(const uint8_t* data, size_t size) {
   if (!WriteBytes("F.OVS", data, size)) return "cannot write the team file";
   // The slot varies with the input so that every slot's room for its name
   // is tried.
-  team = 1 + int(size % 8);
-  player = (team - 1) * 16 + 1;
+  const int slot = 1 + int(size % 8);
   int result = -1;
-  if (std::string why = LoadFromScript(result); !why.empty()) return why;
+  if (std::string why = LoadFromScript(slot, result); !why.empty()) return why;
   std::vector<uint8_t> after = game.bytes();
   if (result == 1) {
     if (after != game.original()) return "refused file but the game file changed";
     return {};
   }
   if (result != 0) return "LoadTeam returned " + std::to_string(result);
-  std::string fault = CheckOwnedChanges(game.original(), after, game.table(), team);
+  std::string fault = CheckOwnedChanges(game.original(), after, game.table(), slot);
   if (fault.empty()) fault = CheckNameBlock(after, game.table());
-  if (fault.empty()) fault = CheckAbbreviation(after, game.table(), team);
+  if (fault.empty()) fault = CheckAbbreviation(after, game.table(), slot);
   return fault;
 }

@@ -227,7 +227,7 @@ TEST(EditorKeys, ToggleWritesThePlayerShownAfterAStepStoppedAtItsLimit) {
   int before = b.Record(120).flags;
   b.Run(120, Ext(72) + "aq");  // Up on team 8 stays on player 120
   EXPECT_EQ(b.Record(120).flags, before ^ 8);
-  EXPECT_EQ(player, 120);
+  EXPECT_EQ(b.session.player, 120);
 }
 
 // ---- navigation ---------------------------------------------------------------
@@ -253,8 +253,8 @@ TEST(EditorKeys, StepsBetweenPlayersAndTeams) {
   EditorBench b;
   for (const StepCase& c : cases) {
     b.Run(c.from, c.keys + "q");
-    EXPECT_EQ(player, c.to) << "from " << c.from << " by " << int(c.keys.back());
-    EXPECT_EQ(team, (c.to - 1) / 16 + 1);
+    EXPECT_EQ(b.session.player, c.to) << "from " << c.from << " by " << int(c.keys.back());
+    EXPECT_EQ(b.session.team, (c.to - 1) / 16 + 1);
     char badge[32];
     std::snprintf(badge, sizeof badge, "Team #%02d, Player #%02d", (c.to - 1) / 16 + 1,
                   (c.to - 1) % 16 + 1);
@@ -307,7 +307,7 @@ TEST(EditorKeys, HelpOpensByF1AndSemicolonAndAKeyReturns) {
   b.Run(1, Ext(59) + "x" + ";" + Ext(77) + "q");
   // The help screen took "x"; the 0 of Right ended the second one and the
   // editor took its scan code.
-  EXPECT_EQ(player, 2);
+  EXPECT_EQ(b.session.player, 2);
   EXPECT_EQ(b.script.pending(), 0u);
   EXPECT_EQ(b.screen.text(1, 1, 9), "Team name");
 }

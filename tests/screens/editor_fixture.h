@@ -76,14 +76,15 @@ class EditorBench {
 
   // Runs the editor on player n with the given key codes.
   void Run(int n, const std::string& keys) {
-    player = n;
+    session.player = n;
     script.keys(keys);
-    PlayerEditor();
+    PlayerEditor(session);
   }
 
   ScriptConsole screen;  // attaches its own backend; ours replaces it
   HookedScript script;
   GameDir dir;
+  Session session;  // what the editor leaves: the player and team it ends on
 
  private:
   void Write(long at, const void* data, size_t n) {

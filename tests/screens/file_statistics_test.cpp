@@ -34,6 +34,7 @@ class FileStatisticsTest : public ::testing::Test {
 
   GameDir gd_;
   ScriptConsole sc_;
+  Session session_;
 };
 
 TEST_F(FileStatisticsTest, TeamsRankedWithTiesInTeamOrder) {
@@ -48,7 +49,7 @@ TEST_F(FileStatisticsTest, TeamsRankedWithTiesInTeamOrder) {
   SetTeam(1, 14, RunStored(9, 5));
   SetByte(16, 14, RunStored(9, 4));
   sc_.script().key('x');
-  TeamComparison();
+  TeamComparison(session_);
 
   // Means as whole and tenth, cut (not rounded); ties keep team order:
   // batting all 9.4; bowling 8.0 (teams 2, 4), 7.0, 6.0 (3, 8), 5.0, 3.0,
@@ -64,7 +65,7 @@ TEST_F(FileStatisticsTest, TeamsRankedWithTiesInTeamOrder) {
 TEST_F(FileStatisticsTest, BarCellFilledBeforeTheTeamIsRead) {
   PlayerTableOffset();
   std::remove(gd_.game().c_str());
-  EXPECT_THROW(TeamComparison(), DiskError);
+  EXPECT_THROW(TeamComparison(session_), DiskError);
   EXPECT_EQ(sc_.text(1, 1, 31), "Gathering statistics [\xB2\xB1\xB1\xB1\xB1\xB1\xB1\xB1]");
   EXPECT_EQ(sc_.fg(1, 1), 7);
   EXPECT_EQ(sc_.fg(23, 1), 9);

@@ -29,17 +29,17 @@ struct End {
 
 // Runs `screen` on a fresh game with player `n` shown and the script, to its
 // end or to the script's end.
-End RunOn(int n, const Script& script, const std::function<void()>& screen) {
+End RunOn(int n, const Script& script, const std::function<void(Session&)>& screen) {
   EditorBench b;
-  player = n;
-  team = (n - 1) / 16 + 1;
+  b.session.player = n;
+  b.session.team = (n - 1) / 16 + 1;
   SetRandomState(1);
   script(b.script);
   try {
-    screen();
+    screen(b.session);
   } catch (const S::ScriptEnd&) {
   }
-  End e{player, b.dir.bytes(), {}};
+  End e{b.session.player, b.dir.bytes(), {}};
   for (int y = 1; y <= 25; ++y)
     for (int x = 1; x <= 80; ++x) e.cells.push_back(b.screen.cell(x, y));
   return e;
@@ -138,6 +138,8 @@ const Case kEditorClicks[] = {
 INSTANTIATE_TEST_SUITE_P(Mouse, EditorClicks, testing::ValuesIn(kEditorClicks),
                          [](const testing::TestParamInfo<Case>& i) { return TestName(i.param.what); });
 
+void Help(Session&) { ShowHelp(); }
+
 // The help screen comes back to the editor on a click; its last line says
 // how the terminal's own selection is reached.
 TEST(HelpScreenClicks, AClickReturnsAndTheHintShowsWithTheMouse) {
@@ -151,8 +153,8 @@ TEST(HelpScreenClicks, AClickReturnsAndTheHintShowsWithTheMouse) {
                       s.mouse({con::Mouse::DoubleClick, 40, 10, 1});
                       s.keys("x");
                     },
-                    ShowHelp),
-              RunOn(3, [](S& s) { s.keys("x"); }, ShowHelp));
+                    Help),
+              RunOn(3, [](S& s) { s.keys("x"); }, Help));
 
   for (bool on : {true, false}) {
     EditorBench b;
@@ -172,9 +174,9 @@ TEST(HelpScreenClicks, AClickReturnsAndTheHintShowsWithTheMouse) {
 // ---- the photo picker --------------------------------------------------------
 
 End Pick(const Script& script) {
-  return RunOn(7, script, [] {
-    GetPlayer(7);
-    PickPhoto();
+  return RunOn(7, script, [](Session& s) {
+    ReadPlayerInto(s, 7);
+    PickPhoto(s);
   });
 }
 
@@ -228,7 +230,7 @@ TEST(TeamComparisonClicks, AClickReturnsAsAKeyDoes) {
   b.script.mouse({con::Mouse::Release, 1, 1, 1});
   b.script.wheel(false);
   b.script.keys("x");
-  TeamComparison();
+  TeamComparison(b.session);
   EXPECT_EQ(b.script.pending(), 0u);
 }
 

@@ -21,10 +21,10 @@ const std::string kDown = Ext(80), kUp = Ext(72);
 // Opens the picker on player 7, whose photo number is 30.
 int Pick(EditorBench& b, const std::string& keys) {
   b.SetAttrs(7, {{19, 30}});
-  player = 7;
-  GetPlayer(7);
+  b.session.player = 7;
+  ReadPlayerInto(b.session, 7);
   b.script.keys(keys);
-  PickPhoto();
+  PickPhoto(b.session);
   EXPECT_EQ(b.script.pending(), 0u);
   return b.Record(7).photo_number;
 }
@@ -86,7 +86,7 @@ TEST(PhotoPicker, EscapeChangesAndWritesNothing) {
   EXPECT_EQ(Pick(b, Repeat(kDown, 3) + "\x1b"), 30);
   before[size_t(b.NamesAt())] = '#';
   EXPECT_EQ(b.dir.bytes(), before);
-  EXPECT_EQ(Player.photo_number, 30);
+  EXPECT_EQ(b.session.record.photo_number, 30);
 }
 
 }  // namespace

@@ -155,7 +155,7 @@ TEST(Randomiser, DrawsTheWholeTeamInTheWrittenOrder) {
     SetRandomState(c.state);
     b.Run(c.player, " " + std::to_string(c.level) + "\r" + std::to_string(c.strictness) + "\rq");
     ExpectSameBytes(b.dir.bytes(), want);
-    EXPECT_EQ(player, c.player);
+    EXPECT_EQ(b.session.player, c.player);
   }
 }
 
@@ -224,12 +224,10 @@ TEST(Randomiser, AsksAgainUntilValidOrEmpty) {
 
 TEST(Randomiser, BoxWithTheNameOfThePlayerBeingDrawn) {
   EditorBench b;
-  player = 1;
-  team = 1;
-  GetPlayer(1);  // finds the table first, as the editor has
+  ReadPlayerInto(b.session, 1);  // finds the table first, as the editor has
   con::screen() = con::Screen{};  // the box alone, whatever finding it drew
   b.script.keys("5\r3\r");
-  RandomiseTeam();
+  RandomiseTeam(b.session);
   // The box on rows 2 to 10, its title red; the answers typed; row 9
   // ending with team position 16's name, black on light grey.
   EXPECT_TRUE(ScreenIs("randomiser_box"));

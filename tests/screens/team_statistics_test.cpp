@@ -94,8 +94,6 @@ class TeamBrowser : public ::testing::Test {
     ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
     std::fclose(f);
     before_ = bytes;
-    team = 1;
-    player = 1;
   }
 
   con::ScriptBackend& s() { return screen_.script(); }
@@ -109,7 +107,7 @@ class TeamBrowser : public ::testing::Test {
   // waits when the script has run out.
   int Run() {
     try {
-      return ::TeamBrowser();
+      return ::TeamBrowser(session_);
     } catch (const con::ScriptBackend::ScriptEnd&) {
       return -1;
     }
@@ -122,6 +120,7 @@ class TeamBrowser : public ::testing::Test {
   GameDir dir_{SmallSpec()};
   ScriptConsole screen_;
   std::vector<uint8_t> before_;
+  Session session_;  // team 1, player 1 until a test says otherwise
 };
 
 // The first screen whole: menu bar, title, panel, column heads, the rows
@@ -241,7 +240,7 @@ TEST_F(TeamBrowser, WindowFollowsTheBar) {
 TEST_F(TeamBrowser, UpAtTheTopChangesNothingAlsoWhileMoving) {
   Keys({' ', Up, 27});
   EXPECT_EQ(Run(), 27);
-  EXPECT_EQ(player, 1);
+  EXPECT_EQ(session_.player, 1);
   EXPECT_EQ(dir_.bytes(), before_);
 }
 
@@ -258,7 +257,7 @@ TEST_F(TeamBrowser, DownAtTheBottomChangesNothingAlsoWhileMoving) {
   for (int i = 0; i < 16; ++i) Keys({Down});
   Keys({27});
   EXPECT_EQ(Run(), 27);
-  EXPECT_EQ(player, 16);
+  EXPECT_EQ(session_.player, 16);
   // Position 1's player travelled to 16; the others moved up one place.
   std::vector<uint8_t> expected = before_;
   for (int p = 1; p < 16; ++p) expected = Swapped(expected, dir_.table(), p, p + 1);
@@ -274,10 +273,10 @@ TEST_F(TeamBrowser, LeftAndRightWrapAroundTheTeams) {
       {3, {Right, Right, Left}, 4, "Statistics for Quoll Bay"},
   };
   for (const Case& c : cases) {
-    team = c.start;
+    session_.team = c.start;
     for (int k : c.keys) Keys({k});
     ASSERT_EQ(Run(), -1);
-    EXPECT_EQ(team, c.end);
+    EXPECT_EQ(session_.team, c.end);
     EXPECT_EQ(Rtrim(Text(2)), c.title);
   }
 }
@@ -285,20 +284,20 @@ TEST_F(TeamBrowser, LeftAndRightWrapAroundTheTeams) {
 TEST_F(TeamBrowser, MoveThenEscapeWritesTheNewOrder) {
   Keys({' ', Down, 27});
   EXPECT_EQ(Run(), 27);
-  EXPECT_EQ(player, 2);
+  EXPECT_EQ(session_.player, 2);
   EXPECT_EQ(dir_.bytes(), Swapped(before_, dir_.table(), 1, 2));
 }
 
 TEST_F(TeamBrowser, MoveThenReturnWritesAndEditsTheMovedPlayer) {
   Keys({' ', Down, Down, Up, 13});
   EXPECT_EQ(Run(), 13);
-  EXPECT_EQ(player, 2);
+  EXPECT_EQ(session_.player, 2);
   EXPECT_EQ(dir_.bytes(), Swapped(before_, dir_.table(), 1, 2));
 
-  team = 3;
+  session_.team = 3;
   Keys({Down, Down, 13});
   EXPECT_EQ(Run(), 13);
-  EXPECT_EQ(player, 35);
+  EXPECT_EQ(session_.player, 35);
 }
 
 TEST_F(TeamBrowser, FullPassDropsAMove) {
@@ -523,10 +522,10 @@ class BrowserClicks : public TeamBrowser, public ::testing::WithParamInterface<C
     std::fwrite(before_.data(), 1, before_.size(), f);
     std::fclose(f);
     con::screen() = con::Screen{};
-    team = 1;
-    player = 1;
+    session_.team = 1;
+    session_.player = 1;
     script();
-    End e{Run(), team, player, {}, dir_.bytes()};
+    End e{Run(), session_.team, session_.player, {}, dir_.bytes()};
     for (int y = 1; y <= 25; ++y)
       for (int x = 1; x <= 80; ++x) e.cells.push_back(screen_.cell(x, y));
     return e;
@@ -606,12 +605,11 @@ TEST(BrowserWrites, LeavingWithoutAMoveKeepsWhatAnotherProgramChanged) {
   for (const auto& [what, keys] : cases) {
     SCOPED_TRACE(what);
     EditorBench b;
-    team = 1;
     b.script.keys(keys);
     b.script.before[0] = [&b] { b.Poke(b.RecordAt(3) + 22, '#'); };
     std::vector<uint8_t> want = b.dir.bytes();
     want[size_t(b.RecordAt(3) + 22)] = '#';
-    EXPECT_EQ(Failure([] { ::TeamBrowser(); }), std::nullopt);
+    EXPECT_EQ(Failure([&b] { ::TeamBrowser(b.session); }), std::nullopt);
     EXPECT_EQ(b.dir.bytes(), want);
     EXPECT_FALSE(std::filesystem::exists(b.dir.dir() + "/ovalstr.bak")) << "nothing was written";
   }
@@ -621,12 +619,11 @@ TEST(BrowserWrites, LeavingWithoutAMoveKeepsWhatAnotherProgramChanged) {
 // its reason, and nothing is written.
 TEST(BrowserWrites, AMoveOverAnotherProgramsChangeWritesNothing) {
   EditorBench b;
-  team = 1;
   b.script.keys(" " + Ext(80) + "q");
   b.script.before[0] = [&b] { b.Poke(b.RecordAt(3) + 22, '#'); };
   std::vector<uint8_t> want = b.dir.bytes();
   want[size_t(b.RecordAt(3) + 22)] = '#';
-  std::optional<DiskError> e = Raised([] { ::TeamBrowser(); });
+  std::optional<DiskError> e = Raised([&b] { ::TeamBrowser(b.session); });
   ASSERT_TRUE(e.has_value());
   EXPECT_EQ(e->phase, DiskPhase::Write);
   EXPECT_EQ(e->reason, kChangedElsewhere);

@@ -22,14 +22,14 @@ struct Where {
 template <typename Open>
 Where OpenEmpty(EditorBench& b, Open open) {
   Where w{};
-  player = 1;
-  GetPlayer(1);
+  b.session.player = 1;
+  ReadPlayerInto(b.session, 1);
   con::screen() = con::Screen{};  // the box alone, whatever finding the table drew
   b.script.before[b.script.reads()] = [&w] {
     w = {con::screen().x, con::screen().y, con::screen().cursor_shape};
   };
   b.script.keys("\r");
-  open();
+  open(b.session);
   EXPECT_EQ(con::screen().cursor_shape, 0);
   return w;
 }
@@ -41,7 +41,7 @@ TEST(SkillDialog, SmallBoxForBattingAndBowling) {
   b.SetAttrs(1, {{3, 151}, {7, 31}});  // 7.5 and 1.0
   for (auto [kind, golden] : {std::pair{SkillKind::Bat, "skill_dialog_batting"},
                               std::pair{SkillKind::Bowl, "skill_dialog_bowling"}}) {
-    Where w = OpenEmpty(b, [kind = kind] { EnterSkill(kind); });
+    Where w = OpenEmpty(b, [kind = kind](Session& s) { EnterSkill(s, kind); });
     EXPECT_EQ(w.x, 25);
     EXPECT_EQ(w.y, 15);
     EXPECT_EQ(w.shape, 2);
@@ -54,12 +54,12 @@ TEST(SkillDialog, WideBoxesWithTheirNotes) {
   EditorBench b;
   b.SetAttrs(1, {{11, 98}, {15, 195}});  // 13.5 and 14.8
 
-  Where w = OpenEmpty(b, [] { EnterSkill(SkillKind::Field); });
+  Where w = OpenEmpty(b, [](Session& s) { EnterSkill(s, SkillKind::Field); });
   EXPECT_EQ(w.x, 26);
   EXPECT_EQ(w.y, 18);
   EXPECT_TRUE(ScreenIs("skill_dialog_fielding"));
 
-  w = OpenEmpty(b, [] { EnterSkill(SkillKind::Run); });
+  w = OpenEmpty(b, [](Session& s) { EnterSkill(s, SkillKind::Run); });
   EXPECT_EQ(w.x, 25);
   EXPECT_EQ(w.y, 18);
   EXPECT_TRUE(ScreenIs("skill_dialog_running"));
@@ -70,7 +70,7 @@ TEST(AverageDialog, BoxAndInputPlace) {
   b.SetAttrs(1, {{5, 196}, {6, 1}, {9, 7}, {10, 0}});  // 45.2 and 0.7
   for (auto [kind, golden] : {std::pair{AverageKind::Bat, "average_dialog_batting"},
                               std::pair{AverageKind::Bowl, "average_dialog_bowling"}}) {
-    Where w = OpenEmpty(b, [kind = kind] { EnterAverage(kind); });
+    Where w = OpenEmpty(b, [kind = kind](Session& s) { EnterAverage(s, kind); });
     EXPECT_EQ(w.x, 27);
     EXPECT_EQ(w.y, 15);
     EXPECT_EQ(w.shape, 2);
@@ -82,7 +82,7 @@ TEST(AverageDialog, BoxAndInputPlace) {
 TEST(AverageDialog, OldAverageAboveSigned16BitShowsItsTrueValue) {
   EditorBench b;
   b.SetAttrs(1, {{5, 255}, {6, 255}});
-  OpenEmpty(b, [] { EnterAverage(AverageKind::Bat); });
+  OpenEmpty(b, [](Session& s) { EnterAverage(s, AverageKind::Bat); });
   EXPECT_EQ(b.screen.text(13, 27, 32), "6553.5");
 }
 

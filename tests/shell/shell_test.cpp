@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "gamedata/diskerror.h"
 #include "gamedata/records.h"
@@ -24,6 +25,22 @@ class CursorSpy : public con::ScriptBackend {
     return ScriptBackend::read_key();
   }
   int shape = -1;
+};
+
+// Keeps row `y`, columns from..to, as the screen stands at each key read.
+class RowSpy : public con::ScriptBackend {
+ public:
+  RowSpy(int y, int from, int to) : y_(y), from_(from), to_(to) {}
+  int read_key() override {
+    std::string row;
+    for (int x = from_; x <= to_; ++x) row.push_back(char(con::screen().at(x, y_).ch));
+    rows.push_back(row);
+    return ScriptBackend::read_key();
+  }
+  std::vector<std::string> rows;
+
+ private:
+  int y_, from_, to_;
 };
 
 std::string Blanks(int n) { return std::string(size_t(n), ' '); }
@@ -145,17 +162,19 @@ TEST(RunProgram, EscapeInTheBrowserEndsWithTheFarewell) {
 TEST(RunProgram, ReturnEditsAndComesBackToTheBrowser) {
   GameDir dir;
   ScriptConsole screen;
-  auto& s = screen.script();
+  RowSpy s(9, 57, 76);  // the editor's badge
+  con::attach(&s);
   s.key(' ');
   s.ext(80);   // Down: team position 2
   s.key(13);   // edit it
   s.key(27);   // leave the editor
   s.key(27);   // leave the browser
-  team = 5;
   EXPECT_EQ(RunProgram(), 0);
   EXPECT_EQ(s.pending(), 0u);
-  EXPECT_EQ(team, 1) << "the run starts on team 1";
+  ASSERT_GE(s.rows.size(), 2u);
+  EXPECT_EQ(s.rows[s.rows.size() - 2], "Team #01, Player #02") << "the run starts on team 1";
   EXPECT_EQ(screen.text(1, 1, 53), std::string(53, '-'));
+  con::attach(nullptr);
 }
 
 // The title takes the 0 of Page Down and the browser its scan code, Q.

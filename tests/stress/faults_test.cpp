@@ -74,10 +74,10 @@ struct DialogRun {
 
 // A save or load dialog with a typed name, Return, and a key for its
 // closing message.
-DialogRun Dialog(int (*dialog)(), const std::string& stem, int message_row) {
+DialogRun Dialog(int (*dialog)(Session&), Session& s, const std::string& stem, int message_row) {
   ScriptConsole console;
   console.script().keys(stem + "\r ");
-  int result = dialog();
+  int result = dialog(s);
   return {result, console.text(message_row, 5, 34)};
 }
 
@@ -94,11 +94,13 @@ std::vector<std::string> TeamFiles(const std::string& dir) {
   return names;
 }
 
-// Team t read as the browser leaves it, so a dialog finds Team filled.
-void Browse(int t) {
+// Team t read as the browser leaves it, so a dialog finds the titles filled.
+Session Browse(int t) {
   ScriptConsole console;
-  team = t;
-  GetTeam(t);
+  Session s;
+  s.team = t;
+  ReadTeamInto(s, t);
+  return s;
 }
 
 }  // namespace
@@ -112,14 +114,14 @@ TEST(GameFileFaults, MadeReadOnlyWhileRunning) {
   AsUser(g.dir(), [&] {
     ScriptConsole console;
     std::string fault;
-    auto block = GetTeam(1);
-    GetPlayer(1);
+    TeamBlock block = ReadTeam(1);
+    PlayerAndTitles p = ReadPlayerAndTitles(1);
     if (chmod(g.game().c_str(), 0444) != 0 && geteuid() != kNobody) return std::string("chmod\n");
-    Player.bat_skill = 48;
-    fault += Expect("PutPlayer", Failure([] { PutPlayer(1); }), DiskPhase::Write);
-    SwapPlayersInBlock(1, 2, *block);
-    fault += Expect("PutTeam", Failure([&] { PutTeam(1, *block); }), DiskPhase::Read);
-    fault += Expect("GetPlayer", Failure([] { GetPlayer(2); }), std::nullopt);
+    p.player.bat_skill = 48;
+    fault += Expect("PutPlayer", Failure([&] { PutPlayer(1, p.player, p.titles); }), DiskPhase::Write);
+    SwapPlayersInBlock(1, 2, block);
+    fault += Expect("PutTeam", Failure([&] { PutTeam(1, block); }), DiskPhase::Read);
+    fault += Expect("ReadPlayerAndTitles", Failure([] { ReadPlayerAndTitles(2); }), std::nullopt);
     if (g.bytes() != g.original()) fault += "the game file changed\n";
     return fault;
   });
@@ -134,12 +136,12 @@ TEST(GameFileFaults, NoRoomForTheSafetyCopy) {
   ASSERT_EQ(chown(g.game().c_str(), geteuid() == 0 ? kNobody : geteuid(), gid_t(-1)), 0);
   AsUser(g.dir(), [&] {
     ScriptConsole console;
-    auto block = GetTeam(1);
-    GetPlayer(1);
+    TeamBlock block = ReadTeam(1);
+    PlayerAndTitles p = ReadPlayerAndTitles(1);
     if (chmod(g.dir().c_str(), 0555) != 0) return std::string("chmod\n");
-    std::string fault = Expect("PutPlayer", Failure([] { PutPlayer(1); }), DiskPhase::Write);
-    SwapPlayersInBlock(1, 2, *block);
-    fault += Expect("PutTeam", Failure([&] { PutTeam(1, *block); }), DiskPhase::Write);
+    std::string fault = Expect("PutPlayer", Failure([&] { PutPlayer(1, p.player, p.titles); }), DiskPhase::Write);
+    SwapPlayersInBlock(1, 2, block);
+    fault += Expect("PutTeam", Failure([&] { PutTeam(1, block); }), DiskPhase::Write);
     chmod(g.dir().c_str(), 0777);
     if (g.bytes() != g.original()) fault += "the game file changed\n";
     if (fs::exists(g.dir() + "/ovalstr.bak")) fault += "a safety copy appeared\n";
@@ -155,15 +157,15 @@ TEST(GameFileFaults, WritesRefusedByTheDisk) {
   fs::copy_file(g.game(), g.dir() + "/ovalstr.bak");
   InChild([&] {
     ScriptConsole console;
-    auto block = GetTeam(1);
-    GetPlayer(1);
+    TeamBlock block = ReadTeam(1);
+    PlayerAndTitles p = ReadPlayerAndTitles(1);
     signal(SIGXFSZ, SIG_IGN);
     rlimit lim{kTable - 406, kTable - 406};
     if (setrlimit(RLIMIT_FSIZE, &lim) != 0) return std::string("setrlimit\n");
-    Player.bat_skill = 48;
-    std::string fault = Expect("PutPlayer", Failure([] { PutPlayer(1); }), DiskPhase::Write);
-    SwapPlayersInBlock(1, 2, *block);
-    fault += Expect("PutTeam", Failure([&] { PutTeam(1, *block); }), DiskPhase::Write);
+    p.player.bat_skill = 48;
+    std::string fault = Expect("PutPlayer", Failure([&] { PutPlayer(1, p.player, p.titles); }), DiskPhase::Write);
+    SwapPlayersInBlock(1, 2, block);
+    fault += Expect("PutTeam", Failure([&] { PutTeam(1, block); }), DiskPhase::Write);
     if (g.bytes() != g.original()) fault += "the game file changed\n";
     return fault;
   });
@@ -193,13 +195,13 @@ TEST(GameFileFaults, ReadOnlyGameStopsTheProgramAtItsFirstWrite) {
 TEST(GameFileFaults, RemovedWhileRunning) {
   GameDir g(SmallSpec());
   ScriptConsole console;
-  auto block = GetTeam(1);
-  GetPlayer(1);
+  TeamBlock block = ReadTeam(1);
+  PlayerAndTitles p = ReadPlayerAndTitles(1);
   ASSERT_TRUE(fs::remove(g.game()));
-  EXPECT_EQ(Failure([] { GetPlayer(1); }), DiskPhase::Read);
-  EXPECT_EQ(Failure([] { GetTeam(2); }), DiskPhase::Read);
-  EXPECT_EQ(Failure([&] { PutTeam(1, *block); }), DiskPhase::Read);
-  EXPECT_EQ(Failure([] { PutPlayer(1); }), DiskPhase::Write);
+  EXPECT_EQ(Failure([] { ReadPlayerAndTitles(1); }), DiskPhase::Read);
+  EXPECT_EQ(Failure([] { ReadTeamAndTitles(2); }), DiskPhase::Read);
+  EXPECT_EQ(Failure([&] { PutTeam(1, block); }), DiskPhase::Read);
+  EXPECT_EQ(Failure([&] { PutPlayer(1, p.player, p.titles); }), DiskPhase::Write);
   EXPECT_FALSE(fs::exists(g.game()));
 }
 
@@ -209,15 +211,15 @@ TEST(GameFileFaults, RemovedWhileRunning) {
 TEST(GameFileFaults, TruncatedBelowThePlayerTable) {
   GameDir g(SmallSpec());
   ScriptConsole console;
-  auto block = GetTeam(8);
-  GetPlayer(128);
+  TeamBlock block = ReadTeam(8);
+  PlayerAndTitles p = ReadPlayerAndTitles(128);
   const uintmax_t cut = kTable + 1000;
   fs::resize_file(g.game(), cut);
   std::vector<uint8_t> cut_bytes = g.bytes();
-  EXPECT_EQ(Failure([] { GetPlayer(128); }), DiskPhase::Read);
-  EXPECT_EQ(Failure([] { GetTeam(8); }), DiskPhase::Read);
-  EXPECT_EQ(Failure([&] { PutTeam(8, *block); }), DiskPhase::Read);
-  EXPECT_EQ(Failure([] { PutPlayer(128); }), DiskPhase::Write);
+  EXPECT_EQ(Failure([] { ReadPlayerAndTitles(128); }), DiskPhase::Read);
+  EXPECT_EQ(Failure([] { ReadTeamAndTitles(8); }), DiskPhase::Read);
+  EXPECT_EQ(Failure([&] { PutTeam(8, block); }), DiskPhase::Read);
+  EXPECT_EQ(Failure([&] { PutPlayer(128, p.player, p.titles); }), DiskPhase::Write);
   EXPECT_EQ(fs::file_size(g.game()), cut);
   EXPECT_TRUE(g.bytes() == cut_bytes) << "the cut game file was written";
 }
@@ -229,13 +231,13 @@ TEST(TeamFileFaults, SaveIntoAReadOnlyDirectory) {
   ASSERT_EQ(chmod(g.dir().c_str(), 0777), 0);
   AsUser(g.dir(), [&] {
     std::string fault;
-    Browse(2);
-    if (Dialog(SaveTeam, "OLD", 17).result != 0) return std::string("first save failed\n");
+    Session s = Browse(2);
+    if (Dialog(SaveTeam, s, "OLD", 17).result != 0) return std::string("first save failed\n");
     std::vector<uint8_t> old = ReadFileBytes("OLD.OVS");
     if (chmod(g.dir().c_str(), 0555) != 0) return std::string("chmod\n");
-    Browse(3);
+    s = Browse(3);
     for (const char* stem : {"NEW", "OLD"}) {
-      DialogRun r = Dialog(SaveTeam, stem, 17);
+      DialogRun r = Dialog(SaveTeam, s, stem, 17);
       if (r.result != 1 || SaveMessage(r) != "Error during save. Press a key")
         fault += std::string("save ") + stem + ": " + std::to_string(r.result) + " \"" + r.message + "\"\n";
     }
@@ -252,12 +254,12 @@ TEST(TeamFileFaults, SaveOverAReadOnlyTeamFile) {
   GameDir g(SmallSpec());
   ASSERT_EQ(chmod(g.dir().c_str(), 0777), 0);
   AsUser(g.dir(), [&] {
-    Browse(2);
-    if (Dialog(SaveTeam, "KEEP", 17).result != 0) return std::string("first save failed\n");
+    Session s = Browse(2);
+    if (Dialog(SaveTeam, s, "KEEP", 17).result != 0) return std::string("first save failed\n");
     std::vector<uint8_t> old = ReadFileBytes("KEEP.OVS");
     if (chmod("KEEP.OVS", 0444) != 0) return std::string("chmod\n");
-    Browse(3);
-    DialogRun r = Dialog(SaveTeam, "KEEP", 17);
+    s = Browse(3);
+    DialogRun r = Dialog(SaveTeam, s, "KEEP", 17);
     std::string fault;
     if (r.result != 1 || SaveMessage(r) != "Error during save. Press a key")
       fault += "save: " + std::to_string(r.result) + " \"" + r.message + "\"\n";
@@ -272,11 +274,11 @@ TEST(TeamFileFaults, SaveOverAReadOnlyTeamFile) {
 // is still whole, with no part-written file beside it.
 TEST(TeamFileFaults, SaveBrokenOffByTheGameFile) {
   GameDir g(SmallSpec());
-  Browse(8);
-  ASSERT_EQ(Dialog(SaveTeam, "OLD", 17).result, 0);
+  Session s = Browse(8);
+  ASSERT_EQ(Dialog(SaveTeam, s, "OLD", 17).result, 0);
   std::vector<uint8_t> old = ReadFileBytes("OLD.OVS");
   fs::resize_file(g.game(), kTable + 7 * kTeamBlockSize + 5 * kRecordSize);
-  EXPECT_EQ(Failure([] { Dialog(SaveTeam, "OLD", 17); }), DiskPhase::Read);
+  EXPECT_EQ(Failure([&] { Dialog(SaveTeam, s, "OLD", 17); }), DiskPhase::Read);
   EXPECT_EQ(TeamFiles(g.dir()), std::vector<std::string>{"OLD.OVS"});
   EXPECT_TRUE(ReadFileBytes("OLD.OVS") == old);
 }
@@ -286,8 +288,8 @@ TEST(TeamFileFaults, SaveBrokenOffByTheGameFile) {
 TEST(TeamFileFaults, SaveOntoADirectory) {
   GameDir g(SmallSpec());
   fs::create_directory("DIR.OVS");
-  Browse(2);
-  DialogRun r = Dialog(SaveTeam, "DIR", 17);
+  Session s = Browse(2);
+  DialogRun r = Dialog(SaveTeam, s, "DIR", 17);
   EXPECT_EQ(r.result, 1);
   EXPECT_EQ(SaveMessage(r), "Error during save. Press a key");
   EXPECT_TRUE(fs::is_directory("DIR.OVS"));
@@ -300,15 +302,15 @@ TEST(TeamFileFaults, SaveCutShortByAFileSizeLimit) {
   GameDir g(SmallSpec());
   InChild([&] {
     std::string fault;
-    Browse(2);
-    if (Dialog(SaveTeam, "OLD", 17).result != 0) return std::string("first save failed\n");
+    Session s = Browse(2);
+    if (Dialog(SaveTeam, s, "OLD", 17).result != 0) return std::string("first save failed\n");
     std::vector<uint8_t> old = ReadFileBytes("OLD.OVS");
     signal(SIGXFSZ, SIG_IGN);
     rlimit lim{1000, 1000};
     if (setrlimit(RLIMIT_FSIZE, &lim) != 0) return std::string("setrlimit\n");
-    Browse(3);
+    s = Browse(3);
     for (const char* stem : {"OLD", "NEW"}) {
-      DialogRun r = Dialog(SaveTeam, stem, 17);
+      DialogRun r = Dialog(SaveTeam, s, stem, 17);
       if (r.result != 1 || SaveMessage(r) != "Error during save. Press a key")
         fault += std::string("save ") + stem + ": " + std::to_string(r.result) + " \"" + r.message + "\"\n";
     }
@@ -324,8 +326,8 @@ TEST(TeamFileFaults, SaveCutShortByAFileSizeLimit) {
 TEST(TeamFileFaults, LoadOfAFileThatIsNotThere) {
   GameDir g(SmallSpec());
   ASSERT_EQ(chmod(g.dir().c_str(), 0777), 0);
-  Browse(2);
-  ASSERT_EQ(Dialog(SaveTeam, "SAVED", 17).result, 0);
+  Session s = Browse(2);
+  ASSERT_EQ(Dialog(SaveTeam, s, "SAVED", 17).result, 0);
   fs::create_symlink("GONE.OVS", "LINK.OVS");
   fs::create_directory("DIR.OVS");
   fs::copy_file("SAVED.OVS", "LOCKED.OVS");
@@ -333,8 +335,8 @@ TEST(TeamFileFaults, LoadOfAFileThatIsNotThere) {
   AsUser(g.dir(), [&] {
     std::string fault;
     for (const char* stem : {"LINK", "DIR", "LOCKED", "NOSUCH"}) {
-      Browse(5);
-      DialogRun r = Dialog(LoadTeam, stem, 17);
+      Session s = Browse(5);
+      DialogRun r = Dialog(LoadTeam, s, stem, 17);
       if (r.result != 1 || r.message != "Error during load. Press a key")
         fault += std::string("load ") + stem + ": " + std::to_string(r.result) + " \"" + r.message + "\"\n";
     }

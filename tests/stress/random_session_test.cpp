@@ -76,7 +76,7 @@ TEST_P(RandomSession, GameFileStaysSound) {
   GameDir game(SpecFor(GetParam()));
   std::vector<uint8_t> start =
       GetParam().scrambled ? ScrambleTable(game, GetParam().seed) : game.original();
-  WatchedScript script;
+  WatchedScript script(game);
   Outcome out = RunSession(script, RandomKeys(GetParam().seed, SessionKeys()),
                            [&] { ExpectSound(game, start, script.loaded()); });
   EXPECT_FALSE(out.error.has_value()) << "a disk error ended the session";

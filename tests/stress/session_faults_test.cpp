@@ -34,7 +34,7 @@ struct Snapshot {
 TEST(SessionFaults, GameFileCutShort) {
   for (uint32_t seed : {11u, 12u, 13u}) {
     GameDir game;
-    WatchedScript script;
+    WatchedScript script(game);
     Snapshot at_fault;
     script.inject(FaultMoment(seed), [&] {
       fs::resize_file(game.game(), size_t(game.table()) + 1000);
@@ -52,7 +52,7 @@ TEST(SessionFaults, GameFileCutShort) {
 TEST(SessionFaults, GameFileRemoved) {
   for (uint32_t seed : {21u, 22u, 23u}) {
     GameDir game;
-    WatchedScript script;
+    WatchedScript script(game);
     script.inject(FaultMoment(seed), [&] { fs::remove(game.game()); });
     Outcome out = RunSession(script, RandomKeys(seed, kKeys), [] {});
     EXPECT_TRUE(script.injected()) << "seed " << seed;
@@ -74,7 +74,7 @@ TEST(SessionFaults, GameFileMadeReadOnly) {
                                  setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
                                  setuid(65534) != 0))
             _exit(2);
-          WatchedScript script;
+          WatchedScript script(game);
           Snapshot at_fault;
           script.inject(FaultMoment(seed), [&] {
             chmod(game.game().c_str(), 0444);

@@ -2,21 +2,45 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <random>
 #include <set>
+#include <string_view>
 #include <utility>
+
+#include <gtest/gtest.h>
 
 #include "console/console.h"
 #include "gamedata/records.h"
 #include "shell/shell.h"
 
-int WatchedScript::read_key() {
-  // The load dialog's closing message; the slot is still the current team.
+namespace {
+
+bool Shows(int x, int y, std::string_view text) {
   const con::Screen& s = con::screen();
-  static const char kDone[] = "Success. Press a key";
-  bool shown = true;
-  for (int i = 0; kDone[i] && shown; ++i) shown = s.at(5 + i, 20).ch == uint8_t(kDone[i]);
-  if (shown) loaded_.insert(team);
+  for (size_t i = 0; i < text.size(); ++i)
+    if (s.at(x + int(i), y).ch != uint8_t(text[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+int WatchedScript::read_key() {
+  if (Shows(5, 20, "Success. Press a key")) {  // the load dialog's closing message
+    std::vector<uint8_t> now = game_.bytes();
+    if (now.size() != before_load_.size()) {
+      ADD_FAILURE() << "a load succeeded without its dialog seen asking for a name";
+    } else {
+      const size_t table = size_t(game_.table());
+      for (int t = 1; t <= 8; ++t) {
+        const size_t at = table + size_t(t - 1) * kTeamBlockSize;
+        if (std::memcmp(now.data() + at, before_load_.data() + at, kTeamBlockSize) != 0) loaded_.insert(t);
+      }
+    }
+    before_load_.clear();
+  } else if (Shows(9, 15, "Filename:")) {  // the load dialog waits for a name
+    before_load_ = game_.bytes();
+  }
   if (fault_ && reads_ == fault_at_) std::exchange(fault_, nullptr)();
   ++reads_;
   return ScriptBackend::read_key();

@@ -12,13 +12,17 @@
 
 #include "console/script_backend.h"
 #include "gamedata/diskerror.h"
+#include "support/gamedir.h"
 
-// Notes, before every key read, the slot whose team file load has just
-// succeeded: its players then come from the file.
+// Notes, before every key read, the slots whose team file load has just
+// succeeded: their players then come from the file. The game file as the
+// load dialog asked for the name is compared with the file under its
+// closing message; a slot whose block changed was loaded.
 // Can also do harm at a chosen moment: `fault` runs just before the key
 // with index `at` (from 0) is read.
 class WatchedScript : public con::ScriptBackend {
  public:
+  explicit WatchedScript(const GameDir& game) : game_(game) {}
   int read_key() override;
   const std::set<int>& loaded() const { return loaded_; }
   void inject(size_t at, std::function<void()> fault) {
@@ -28,6 +32,8 @@ class WatchedScript : public con::ScriptBackend {
   bool injected() const { return !fault_ && fault_at_ != 0; }
 
  private:
+  const GameDir& game_;
+  std::vector<uint8_t> before_load_;  // the game file while a load dialog waits
   std::set<int> loaded_;
   size_t reads_ = 0, fault_at_ = 0;
   std::function<void()> fault_;

@@ -72,27 +72,30 @@ const Scenario kScenarios[] = {
      }},
     {"a randomised team",
      [] {
-       team = 2;
-       GetPlayer(17);
-       return std::function<void()>([] {
+       Session read;
+       read.team = 2;
+       read.player = 17;
+       ReadPlayerInto(read, 17);
+       return std::function<void()>([read] {
+         Session s = read;
          ScriptConsole console;
          console.script().keys("9\r4\r");
          SetRandomState(7);
-         RandomiseTeam();
+         RandomiseTeam(s);
        });
      }},
     {"a player edited",
      [] {
-       GetPlayer(40);
-       Player.bat_skill = 77;
-       std::strcpy(Team[3].name, "Renamed");
-       return std::function<void()>([] { PutPlayer(40); });
+       PlayerAndTitles p = ReadPlayerAndTitles(40);
+       p.player.bat_skill = 77;
+       std::strcpy(p.titles[3].name, "Renamed");
+       return std::function<void()>([p] { PutPlayer(40, p.player, p.titles); });
      }},
     {"players moved in the browser",
      [] {
-       std::shared_ptr<TeamBlock> b = GetTeam(8);
-       SwapPlayersInBlock(1, 16, *b);
-       return std::function<void()>([=] { PutTeam(8, *b); });
+       TeamBlock b = ReadTeam(8);
+       SwapPlayersInBlock(1, 16, b);
+       return std::function<void()>([b] { PutTeam(8, b); });
      }},
 };
 
@@ -125,7 +128,7 @@ std::vector<uint8_t> AfterNextStart(const GameDir& g, std::vector<std::string>& 
   SetNotice([&](const std::string& line) { notices.push_back(line); });
   std::string message;
   EXPECT_TRUE(LockGame(message)) << message;
-  GetPlayer(1);
+  ReadPlayerAndTitles(1);
   SetNotice({});
   ResetLocator();
   return g.bytes();
