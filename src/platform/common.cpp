@@ -1,8 +1,7 @@
 // What every system does alike around its own calls: the loops that move
 // a whole range at an offset, the steps each change of a file passes
 // through, whole files and directory listings, the new file's commit.
-#include <algorithm>
-#include <cerrno>
+#include <cstdio>
 #include <map>
 #include <random>
 #include <utility>

@@ -25,7 +25,8 @@ using MemNode = std::shared_ptr<MemFile>;
 
 bool in_memory = false;
 uint64_t next_inode = 1;
-constexpr intptr_t kMemHandles = intptr_t(1) << 40;  // far above any descriptor
+// Far above any descriptor, with 64 bits or (the browser's build) 32.
+constexpr intptr_t kMemHandles = intptr_t(1) << (sizeof(intptr_t) * 8 - 2);
 intptr_t next_handle = kMemHandles;
 
 std::map<std::string, MemNode>& MemFiles() {

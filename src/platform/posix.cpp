@@ -113,9 +113,7 @@ File OpenRegular(const std::string& path, const char* mode) {
   if (mem::On()) return mem::OpenStream(path, mode);
   int flags = unix_files::OpenFlags(mode);
   if (flags < 0) return nullptr;
-  int fd = OpenRegularFd(path, flags);
-  if (fd < 0) return nullptr;
-  return unix_files::StreamOfFd(fd, mode);
+  return unix_files::StreamOfFd(OpenRegularFd(path, flags), mode);
 }
 
 LockResult LockForProcess(const std::string& path, long& holder) {
@@ -187,9 +185,8 @@ bool PlaceAtomic(AtomicFile::Impl& m, bool replace) {
   if (!StepAllowed(Step::Link)) return false;
   if (mem::On()) {
     if (!replace && mem::Exists(m.target)) return false;
-    const bool closed = std::fclose(m.stream.release()) == 0;
+    const bool closed = m.Placed();  // the stream's last bytes reach its buffer
     mem::Replace(m.target, m.mem, m.mem_size);
-    m.committed = true;
     return closed;
   }
   const int fd = fileno(m.stream.get());

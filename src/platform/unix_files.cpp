@@ -23,6 +23,7 @@ using unix_files::FromStat;
 namespace unix_files {
 
 File StreamOfFd(int fd, const char* mode) {
+  if (fd < 0) return nullptr;
   std::FILE* f = fdopen(fd, mode);
   if (!f) close(fd);
   return File(f);

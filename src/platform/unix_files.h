@@ -39,7 +39,8 @@ inline int OpenFlags(const char* mode) {
 }
 
 // A C stream over an open descriptor, which belongs to the stream after;
-// the descriptor is closed when no stream can be made.
+// the descriptor is closed when no stream can be made. None for -1 (an
+// open that failed, its errno kept).
 File StreamOfFd(int fd, const char* mode);
 
 // The permission bits of a new file that takes the place of `target`:

@@ -47,9 +47,7 @@ File OpenRegular(const std::string& path, const char* mode) {
     errno = k == Kind::Directory ? EISDIR : EINVAL;
     return nullptr;
   }
-  int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
-  return unix_files::StreamOfFd(fd, mode);
+  return unix_files::StreamOfFd(open(path.c_str(), flags | O_CLOEXEC, 0666), mode);
 }
 
 // One program runs in a page and nothing else reaches its files.
@@ -67,7 +65,7 @@ AtomicFile::AtomicFile(const std::string& target, int mode) : impl_(std::make_un
   do m.temp = shared::FreshName(target, true);
   while (Exists(m.temp));
   int fd = open(m.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, perms);
-  if (fd >= 0) m.stream = unix_files::StreamOfFd(fd, "wb");
+  m.stream = unix_files::StreamOfFd(fd, "wb");
   if (!m.stream) {
     if (fd >= 0) unlink(m.temp.c_str());
     m.temp.clear();
