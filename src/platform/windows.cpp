@@ -1,6 +1,7 @@
 // The operating system layer on Windows. Paths are the program's narrow
 // strings in the ANSI code page, as the C library's fopen takes them; they
-// are widened here for the wide Win32 calls.
+// are widened here for the wide Win32 calls. What every system does alike
+// around these calls is in common.cpp.
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
@@ -10,11 +11,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <map>
-#include <random>
 #include <utility>
 
 #include "platform/platform.h"
+#include "platform/system.h"
 
 namespace plat {
 
@@ -52,6 +52,13 @@ std::string Narrow(const std::wstring& s) {
 // Other programs may read, write, rename or delete the file while it is
 // open, as on POSIX; the game file's own lock is a separate matter.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// A handle on a file (not a directory), as the program's other calls open
+// one.
+HANDLE OpenFileHandle(const std::string& path, DWORD access, DWORD disposition,
+                      DWORD attrs = FILE_ATTRIBUTE_NORMAL) {
+  return CreateFileW(Wide(path).c_str(), access, kShareAll, nullptr, disposition, attrs, nullptr);
+}
 
 // A handle for asking about a path (a directory too), following links.
 HANDLE OpenForQuery(const std::string& path) {
@@ -106,6 +113,20 @@ std::optional<FileId> IdOfHandle(HANDLE h) {
   id.mtime_ns = UnixNanos(info.ftLastWriteTime);
   return id;
 }
+
+HANDLE H(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
+
+// An OVERLAPPED that names a 64-bit offset: on Windows `long` has 32 bits,
+// and a game file may be larger than 2 GiB.
+OVERLAPPED At(int64_t at) {
+  OVERLAPPED ov{};
+  ov.Offset = DWORD(uint64_t(at) & 0xFFFFFFFFu);
+  ov.OffsetHigh = DWORD(uint64_t(at) >> 32);
+  return ov;
+}
+
+// ReadFile and WriteFile take at most 4 GiB less one at a time.
+constexpr size_t kMaxIo = 1u << 30;
 
 HANDLE HandleOf(std::FILE* f) {
   return f ? reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f))) : INVALID_HANDLE_VALUE;
@@ -177,21 +198,6 @@ std::string StreamMode(const char* mode) {
 // second one is told it is busy.
 constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
 constexpr DWORD kLockOffsetLow = 0xFFFFFFF0;
-
-// Files locked by this process, kept open (and so locked) until it ends.
-std::map<std::pair<uint64_t, uint64_t>, HANDLE>& HeldLocks() {
-  static std::map<std::pair<uint64_t, uint64_t>, HANDLE> held;
-  return held;
-}
-
-// A name beside the target that nothing uses yet.
-std::string FreshName(const std::string& target) {
-  static std::mt19937 gen{std::random_device{}()};
-  static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::string name = target + ".";
-  for (int i = 0; i < 6; ++i) name += letters[gen() % (sizeof letters - 1)];
-  return name;
-}
 
 // Attributes a replacement carries over from the file it replaces; not
 // read-only, which would only make the next save fail.
@@ -265,8 +271,7 @@ File OpenRegular(const std::string& path, const char* mode) {
     errno = EINVAL;
     return nullptr;
   }
-  Handle h(CreateFileW(Wide(path).c_str(), m.access, kShareAll, nullptr, m.disposition,
-                       FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle h(OpenFileHandle(path, m.access, m.disposition));
   if (!h.ok()) {
     errno = ErrnoOf(GetLastError());
     return nullptr;
@@ -281,13 +286,11 @@ File OpenRegular(const std::string& path, const char* mode) {
 
 LockResult LockForProcess(const std::string& path, long& holder) {
   holder = 0;  // Windows does not say who holds a lock
-  Handle h(CreateFileW(Wide(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle h(OpenFileHandle(path, GENERIC_READ, OPEN_EXISTING));
   if (!h.ok() || !IsRegularHandle(h.h)) return LockResult::Failed;
   std::optional<FileId> id = IdOfHandle(h.h);
   if (!id) return LockResult::Failed;
-  auto key = std::make_pair(id->device, id->inode);
-  if (HeldLocks().count(key)) return LockResult::Locked;
+  if (shared::HoldsLock(*id)) return LockResult::Locked;
   OVERLAPPED ov{};
   ov.Offset = kLockOffsetLow;
   ov.OffsetHigh = kLockOffsetHigh;
@@ -295,20 +298,13 @@ LockResult LockForProcess(const std::string& path, long& holder) {
     DWORD e = GetLastError();
     return e == ERROR_LOCK_VIOLATION || e == ERROR_IO_PENDING ? LockResult::Busy : LockResult::Failed;
   }
-  HeldLocks()[key] = h.release();
+  shared::KeepLock(*id, reinterpret_cast<intptr_t>(h.release()));
   return LockResult::Locked;
 }
 
 // --- AtomicFile --------------------------------------------------------------
 // Windows has no anonymous files: the new file always has a name beside
 // the target, removed again unless committed.
-
-struct AtomicFile::Impl {
-  std::string target;
-  std::string temp;
-  File stream;
-  bool committed = false;
-};
 
 AtomicFile::AtomicFile(const std::string& target, int) : impl_(std::make_unique<Impl>()) {
   Impl& m = *impl_;
@@ -319,8 +315,8 @@ AtomicFile::AtomicFile(const std::string& target, int) : impl_(std::make_unique<
     attrs = old & kKeptAttributes;
   }
   for (int tries = 0; tries < 20; ++tries) {
-    std::string name = FreshName(target);
-    Handle h(CreateFileW(Wide(name).c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW, attrs, nullptr));
+    std::string name = shared::FreshName(target, false);
+    Handle h(OpenFileHandle(name, GENERIC_WRITE, CREATE_NEW, attrs));
     if (!h.ok()) {
       if (GetLastError() == ERROR_FILE_EXISTS) continue;
       errno = ErrnoOf(GetLastError());
@@ -336,26 +332,15 @@ AtomicFile::AtomicFile(const std::string& target, int) : impl_(std::make_unique<
   }
 }
 
-AtomicFile::~AtomicFile() {
-  if (!impl_) return;
-  impl_->stream.reset();
-  // A killed process would leave its temporary behind.
-  if (!impl_->committed && !impl_->temp.empty() && !IsKilled()) DeleteFileW(Wide(impl_->temp).c_str());
-}
+void UseNamedTemporaries(bool) {}
 
-bool AtomicFile::is_open() const { return impl_->stream != nullptr; }
+namespace sys {
 
-std::FILE* AtomicFile::stream() { return impl_->stream.get(); }
+bool SyncStream(std::FILE* f) { return FlushFileBuffers(HandleOf(f)) != 0; }
 
 // The file is closed before it is moved: Windows moves no file that is
 // open without delete sharing, and a closed one has nothing left to lose.
-bool AtomicFile::Commit(bool replace) {
-  Impl& m = *impl_;
-  if (!m.stream || m.committed) return false;
-  std::FILE* f = m.stream.get();
-  if (!StepAllowed(Step::Write) || std::fflush(f) != 0 || std::ferror(f) || !StepAllowed(Step::Sync) ||
-      !(SyncsSkipped() || FlushFileBuffers(HandleOf(f))))
-    return false;
+bool PlaceAtomic(AtomicFile::Impl& m, bool replace) {
   if (!StepAllowed(Step::Close) || std::fclose(m.stream.release()) != 0) return false;
   if (!StepAllowed(Step::Link)) return false;
   DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
@@ -365,111 +350,41 @@ bool AtomicFile::Commit(bool replace) {
   return true;
 }
 
-void UseNamedTemporaries(bool) {}
-
 // --- RawFile -------------------------------------------------------------------
 
-namespace {
-
-HANDLE H(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
-
-// An OVERLAPPED that names a 64-bit offset: on Windows `long` has 32 bits,
-// and a game file may be larger than 2 GiB.
-OVERLAPPED At(int64_t at) {
-  OVERLAPPED ov{};
-  ov.Offset = DWORD(uint64_t(at) & 0xFFFFFFFFu);
-  ov.OffsetHigh = DWORD(uint64_t(at) >> 32);
-  return ov;
+intptr_t OpenRaw(const std::string& path, bool write) {
+  Handle h(OpenFileHandle(path, GENERIC_READ | (write ? GENERIC_WRITE : 0), OPEN_EXISTING));
+  if (!h.ok() || !IsRegularHandle(h.h)) return -1;
+  return reinterpret_cast<intptr_t>(h.release());
 }
 
-// ReadFile and WriteFile take at most 4 GiB less one at a time.
-constexpr size_t kMaxIo = 1u << 30;
-
-}  // namespace
-
-RawFile::~RawFile() {
-  if (h_ != kNone) CloseHandle(H(h_));
+intptr_t CreateRaw(const std::string& path) {
+  Handle h(OpenFileHandle(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW));
+  return h.ok() ? reinterpret_cast<intptr_t>(h.release()) : -1;
 }
 
-RawFile::RawFile(RawFile&& o) noexcept : h_(std::exchange(o.h_, kNone)) {}
-
-RawFile& RawFile::operator=(RawFile&& o) noexcept {
-  if (this != &o) {
-    if (h_ != kNone) CloseHandle(H(h_));
-    h_ = std::exchange(o.h_, kNone);
-  }
-  return *this;
+int64_t ReadOnce(intptr_t h, int64_t at, void* buf, size_t n) {
+  OVERLAPPED ov = At(at);
+  DWORD got = 0;
+  if (!ReadFile(H(h), buf, DWORD(std::min(n, kMaxIo)), &got, &ov))
+    return GetLastError() == ERROR_HANDLE_EOF ? 0 : kIoFailed;
+  return int64_t(got);
 }
 
-RawFile RawFile::Open(const std::string& path, bool write) {
-  RawFile f;
-  Handle h(CreateFileW(Wide(path).c_str(), GENERIC_READ | (write ? GENERIC_WRITE : 0), kShareAll, nullptr,
-                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!h.ok() || !IsRegularHandle(h.h)) return f;
-  f.h_ = reinterpret_cast<intptr_t>(h.release());
-  return f;
+int64_t WriteOnce(intptr_t h, int64_t at, const void* buf, size_t n) {
+  OVERLAPPED ov = At(at);
+  DWORD put = 0;
+  if (!WriteFile(H(h), buf, DWORD(std::min(n, kMaxIo)), &put, &ov)) return kIoFailed;
+  return int64_t(put);
 }
 
-RawFile RawFile::CreateNew(const std::string& path) {
-  RawFile f;
-  if (!StepAllowed(Step::Link)) return f;
-  Handle h(CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
-                       FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (h.ok()) f.h_ = reinterpret_cast<intptr_t>(h.release());
-  return f;
-}
+bool SyncRaw(intptr_t h) { return FlushFileBuffers(H(h)) != 0; }
 
-std::optional<FileId> RawFile::Id() const {
-  if (h_ == kNone) return std::nullopt;
-  return IdOfHandle(H(h_));
-}
+bool CloseRaw(intptr_t h) { return CloseHandle(H(h)) != 0; }
 
-int64_t RawFile::ReadAt(int64_t at, void* buf, size_t n) const {
-  if (h_ == kNone || at < 0) return -1;
-  size_t done = 0;
-  while (done < n) {
-    OVERLAPPED ov = At(at + int64_t(done));
-    DWORD got = 0;
-    if (!ReadFile(H(h_), static_cast<char*>(buf) + done, DWORD(std::min(n - done, kMaxIo)), &got, &ov)) {
-      if (GetLastError() == ERROR_HANDLE_EOF) break;
-      return -1;
-    }
-    if (got == 0) break;
-    done += got;
-  }
-  return int64_t(done);
-}
+std::optional<FileId> IdOfRaw(intptr_t h) { return IdOfHandle(H(h)); }
 
-bool RawFile::WriteAt(int64_t at, const void* buf, size_t n) {
-  if (h_ == kNone || at < 0) return false;
-  size_t done = 0;
-  while (done < n) {
-    if (!StepAllowed(Step::Write)) return false;
-    OVERLAPPED ov = At(at + int64_t(done));
-    DWORD put = 0;
-    if (!WriteFile(H(h_), static_cast<const char*>(buf) + done, DWORD(std::min(n - done, kMaxIo)), &put, &ov) ||
-        put == 0)
-      return false;
-    done += put;
-  }
-  return true;
-}
-
-bool RawFile::Sync() {
-  return h_ != kNone && StepAllowed(Step::Sync) && (SyncsSkipped() || FlushFileBuffers(H(h_)));
-}
-
-bool RawFile::Close() {
-  if (h_ == kNone) return false;
-  if (!StepAllowed(Step::Close)) {
-    *this = RawFile();
-    return false;
-  }
-  return CloseHandle(H(std::exchange(h_, kNone))) != 0;
-}
-
-bool RemoveFile(const std::string& path) {
-  if (!StepAllowed(Step::Remove)) return false;
+bool RemovePath(const std::string& path) {
   if (DeleteFileW(Wide(path).c_str())) return true;
   DWORD e = GetLastError();
   return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND;
@@ -477,7 +392,11 @@ bool RemoveFile(const std::string& path) {
 
 // Windows keeps a directory's names itself (NTFS journals them); there is
 // no call to sync a directory.
-bool SyncDirOf(const std::string&) { return StepAllowed(Step::Sync); }
+bool SyncDir(const std::string&) { return true; }
+
+void FilesChanged() {}
+
+}  // namespace sys
 
 std::string DirOf(const std::string& path) {
   size_t slash = path.find_last_of("/\\");
@@ -490,30 +409,16 @@ std::string DirOf(const std::string& path) {
 bool UseMemoryFiles(bool) { return false; }
 
 bool WriteWholeFile(const std::string& path, const void* data, size_t n) {
-  std::FILE* f = _wfopen(Wide(path).c_str(), L"wb");
-  if (!f) return false;
-  bool ok = n == 0 || std::fwrite(data, 1, n, f) == n;
-  return std::fclose(f) == 0 && ok;
+  return shared::WriteAll(File(_wfopen(Wide(path).c_str(), L"wb")), data, n);
 }
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-  std::vector<uint8_t> out;
-  std::FILE* f = _wfopen(Wide(path).c_str(), L"rb");
-  if (!f) return out;
-  uint8_t buf[64 * 1024];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
-  std::fclose(f);
-  return out;
+  return shared::ReadAll(File(_wfopen(Wide(path).c_str(), L"rb")));
 }
 
 std::vector<std::string> ListDir(const std::string& dir) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(std::filesystem::path(Wide(dir)), ec), end; !ec && it != end;
-       it.increment(ec))
-    names.push_back(Narrow(it->path().filename().wstring()));
-  return names;
+  return shared::Names(std::filesystem::path(Wide(dir)),
+                       [](const std::filesystem::path& name) { return Narrow(name.wstring()); });
 }
 
 // --- small helpers -----------------------------------------------------------

@@ -259,6 +259,56 @@ TEST(Platform, KilledWriterLeavesNothing) {
   EXPECT_EQ(Listing(d.path), std::vector<std::string>{"t"});
 }
 
+// Fuzzing's files in memory: every call sees them (directories stay the
+// disk's), and nothing reaches the disk.
+TEST(Platform, MemoryFilesStayInMemory) {
+  TempDir d;
+  fs::create_directory(d / "dir");
+  ASSERT_TRUE(plat::UseMemoryFiles(true));
+  EXPECT_TRUE(plat::WriteWholeFile(d / "game", "abcdef", 6));
+  EXPECT_EQ(plat::KindOf(d / "game"), plat::Kind::Regular);
+  EXPECT_EQ(plat::KindOf(d / "dir"), plat::Kind::Directory);
+  EXPECT_EQ(plat::KindOf(d / "absent"), plat::Kind::Missing);
+  {
+    plat::AtomicFile a(d / "new");
+    std::fputs("made", a.stream());
+    EXPECT_TRUE(a.Commit(false));
+  }
+  {
+    plat::AtomicFile a(d / "new");
+    std::fputs("again", a.stream());
+    EXPECT_FALSE(a.Commit(false)) << "no replace: the file made stays";
+  }
+  {
+    plat::RawFile f = plat::RawFile::Open(d / "game", true);
+    ASSERT_TRUE(f.is_open());
+    EXPECT_TRUE(f.WriteAt(4, "XYZ", 3));
+    char buf[8] = {};
+    EXPECT_EQ(f.ReadAt(5, buf, sizeof buf), 2);
+    EXPECT_EQ(f.Id()->size, 7);
+    EXPECT_TRUE(f.Sync());
+    EXPECT_TRUE(f.Close());
+    EXPECT_FALSE(plat::RawFile::CreateNew(d / "game").is_open());
+  }
+  plat::File s = plat::OpenRegular(d / "new", "rb");
+  ASSERT_NE(s, nullptr);
+  char buf[8] = {};
+  EXPECT_EQ(std::fread(buf, 1, sizeof buf, s.get()), 4u);
+  EXPECT_STREQ(buf, "made");
+  EXPECT_TRUE(plat::IdOfFile(s.get())->SameFile(*plat::IdOfPath(d / "new")));
+  s.reset();
+  const std::vector<uint8_t> game = plat::ReadWholeFile(d / "game");
+  EXPECT_EQ(std::string(game.begin(), game.end()), "abcdXYZ");
+  std::vector<std::string> names = plat::ListDir(d.path);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"game", "new"}));
+  EXPECT_TRUE(plat::RemoveFile(d / "new"));
+  EXPECT_EQ(plat::ListDir(d.path), std::vector<std::string>{"game"});
+  EXPECT_EQ(Listing(d.path), std::vector<std::string>{"dir"}) << "nothing on the disk";
+  plat::UseMemoryFiles(false);
+  EXPECT_EQ(plat::KindOf(d / "game"), plat::Kind::Missing);
+}
+
 TEST(Platform, SmallHelpers) {
   const char hay[] = "abcVery fast\0x";
   const void* p = plat::FindBytes(hay, sizeof hay, "Very fast", 9);

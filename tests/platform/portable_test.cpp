@@ -1,7 +1,8 @@
 // The platform layer through what every system has: files replaced whole
 // (over an existing file too, which a plain rename refuses on Windows),
-// identities, the lock within one process, the search places and the byte
-// search. Runs in the Windows build as in the native one.
+// identities, the lock within one process, raw files and their steps,
+// whole files and listings, the search places and the byte search. Runs in
+// the Windows build as in the native one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -154,6 +155,69 @@ TEST(PortablePlatform, AnotherProcessFindsTheLockBusy) {
   EXPECT_EQ(first, plat::LockResult::Locked);
   std::error_code ec;
   fs::remove(game, ec);
+}
+
+// A raw file from its making to its removal: each call that changes a file
+// is one step, in order, and a read stops short only at the end.
+TEST(PortablePlatform, RawFileRangesAndTheirSteps) {
+  Dir d;
+  std::vector<plat::Step> steps;
+  plat::SetStepHook([&](plat::Step s) {
+    steps.push_back(s);
+    return plat::StepFault::None;
+  });
+  {
+    plat::RawFile f = plat::RawFile::CreateNew(d / "j");
+    ASSERT_TRUE(f.is_open());
+    EXPECT_FALSE(plat::RawFile::CreateNew(d / "j").is_open()) << "a name in use is refused";
+    EXPECT_TRUE(f.WriteAt(0, "0123456789", 10));
+    EXPECT_TRUE(f.WriteAt(12, "XY", 2)) << "past the end: zero bytes between";
+    EXPECT_TRUE(f.Sync());
+    EXPECT_EQ(f.Id()->size, 14);
+    EXPECT_TRUE(f.Close());
+    EXPECT_FALSE(f.Close()) << "closed once only";
+  }
+  EXPECT_EQ(Read(d / "j"), std::string("0123456789\0\0XY", 14));
+  {
+    plat::RawFile f = plat::RawFile::Open(d / "j", false);
+    ASSERT_TRUE(f.is_open());
+    char buf[8] = {};
+    EXPECT_EQ(f.ReadAt(10, buf, sizeof buf), 4);
+    EXPECT_EQ(std::string(buf, 4), std::string("\0\0XY", 4));
+    EXPECT_EQ(f.ReadAt(14, buf, sizeof buf), 0);
+    EXPECT_EQ(f.ReadAt(-1, buf, 1), -1);
+    EXPECT_FALSE(f.WriteAt(-1, "x", 1));
+  }  // closed without a step
+  EXPECT_FALSE(plat::RawFile::Open(d / "absent", false).is_open());
+  EXPECT_FALSE(plat::RawFile::Open(d.path.string(), false).is_open()) << "a directory";
+  EXPECT_TRUE(plat::RemoveFile(d / "j"));
+  EXPECT_TRUE(plat::RemoveFile(d / "j")) << "a name already gone";
+  EXPECT_TRUE(plat::SyncDirOf(d / "j"));
+  plat::SetStepHook({});
+  using S = plat::Step;
+  EXPECT_EQ(steps, (std::vector<S>{S::Link, S::Link, S::Write, S::Write, S::Sync, S::Close,  // the file
+                                   S::Remove, S::Remove, S::Sync}));                          // its name
+  EXPECT_EQ(Listing(d.path), std::vector<std::string>{});
+}
+
+TEST(PortablePlatform, WholeFilesAndListings) {
+  Dir d;
+  std::string big(200000, 'b');  // more than one read's worth
+  big[150000] = 'c';
+  EXPECT_TRUE(plat::WriteWholeFile(d / "a", "x\r\ny", 4));
+  EXPECT_TRUE(plat::WriteWholeFile(d / "empty", "", 0));
+  EXPECT_TRUE(plat::WriteWholeFile(d / "big", big.data(), big.size()));
+  EXPECT_FALSE(plat::WriteWholeFile(d / "absent/x", "x", 1));
+  fs::create_directory(d.path / "sub");
+  auto text = [](const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); };
+  EXPECT_EQ(text(plat::ReadWholeFile(d / "a")), "x\r\ny") << "binary both ways";
+  EXPECT_EQ(text(plat::ReadWholeFile(d / "big")), big);
+  EXPECT_TRUE(plat::ReadWholeFile(d / "empty").empty());
+  EXPECT_TRUE(plat::ReadWholeFile(d / "absent").empty());
+  std::vector<std::string> names = plat::ListDir(d.path.string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "big", "empty", "sub"}));
+  EXPECT_TRUE(plat::ListDir(d / "absent").empty());
 }
 
 TEST(PortablePlatform, SearchPlacesAndSmallHelpers) {
