@@ -1,10 +1,7 @@
 // The player editor: one player with every attribute the editor knows,
 // changed one key at a time. Every change goes to the game file at once;
 // there is no save and no undo.
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <iterator>
 #include <string>
 
 #include "console/console.h"

@@ -1,9 +1,9 @@
 // A team file read into a team slot of the game file. The whole file is
 // read and checked before anything is written, so a damaged file changes
 // nothing.
-#include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "gamedata/edits.h"
 #include "gamedata/storage.h"
