@@ -15,6 +15,14 @@ short CursesColour(int pc) {
   return static_cast<short>((pc & 10) | ((pc & 1) << 2) | ((pc & 4) >> 2));
 }
 
+short DosColour256(int pc) {
+  // Black, blue, green, cyan, red, magenta, brown, light grey, then the
+  // bright eight: 16 + 36 r + 6 g + b for the cube's levels 0, 95, 135, 175,
+  // 215 and 255; 232 + n for the grey of 8 + 10 n.
+  static const short kDos[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+  return kDos[pc & 15];
+}
+
 chtype AsciiGlyph(uint8_t b) {
   static const char kLowAscii[] = " oo***.*o0o><!!*><|!PS-|^v><L-^v";
   static const char kLatin[] = "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--%%!<>";
@@ -61,7 +69,8 @@ attr_t MonoAttr(int fg, int bg) {
   }
 }
 
-Colours::Colours() : colour_(has_colors() && tigetnum(const_cast<char*>("colors")) >= 8) {
+Colours::Colours(bool terminal_palette)
+    : colour_(has_colors() && tigetnum(const_cast<char*>("colors")) >= 8), terminal_palette_(terminal_palette) {
   for (auto& row : pairs_) std::fill(std::begin(row), std::end(row), short{-1});
 }
 
@@ -69,8 +78,10 @@ void Colours::Start() {
   if (!colour_) return;
   start_color();
   bright_colours_ = COLORS >= 16;
-  // Pair 0 is fixed; make it the console's own default, light grey on black.
-  if (assume_default_colors(COLOR_WHITE, COLOR_BLACK) == OK) pairs_[7][0] = 0;
+  dos_colours_ = !terminal_palette_ && COLORS >= 256 && COLOR_PAIRS > 128;
+  // Pair 0 is fixed; make it the console's own default, light grey on black
+  // (in the DOS colours it is the terminal's light grey, so it is not used).
+  if (assume_default_colors(COLOR_WHITE, COLOR_BLACK) == OK && !dos_colours_) pairs_[7][0] = 0;
 }
 
 Style Colours::For(int fg, int bg) {
@@ -87,7 +98,8 @@ short Colours::Pair(int fg, int bg) {
   short& p = pairs_[fg & 15][bg & 7];
   if (p >= 0) return p;
   if (next_pair_ >= COLOR_PAIRS || next_pair_ > SHRT_MAX) return -1;
-  init_pair(static_cast<short>(next_pair_), CursesColour(fg), CursesColour(bg));
+  if (dos_colours_) init_pair(static_cast<short>(next_pair_), DosColour256(fg), DosColour256(bg));
+  else init_pair(static_cast<short>(next_pair_), CursesColour(fg), CursesColour(bg));
   return p = static_cast<short>(next_pair_++);
 }
 

@@ -14,6 +14,13 @@ namespace con::curses {
 // PC colour number to curses (ANSI) colour number.
 short CursesColour(int pc);
 
+// PC colour number to the nearest colour of a 256-colour terminal's own
+// cube and grey ramp, whose values are the same in every such terminal:
+// the DOS palette (light grey #AAAAAA as #A8A8A8, dark grey #555555 as
+// #585858), where the terminal's first sixteen are its own choice (light
+// grey is #E5E5E5 in xterm).
+short DosColour256(int pc);
+
 // Without a UTF-8 locale: the box characters as the terminal's line set,
 // the rest as the nearest ASCII.
 chtype AsciiGlyph(uint8_t b);
@@ -30,7 +37,9 @@ struct Style {
 // The colour pairs, made as they are first needed.
 class Colours {
  public:
-  Colours();  // asks curses what the terminal has
+  // Asks curses what the terminal has; with `terminal_palette` its own
+  // sixteen colours are kept even where the DOS ones could be shown.
+  explicit Colours(bool terminal_palette = false);
   void Start();  // starts curses' colours, when there are any
   Style For(int fg, int bg);
 
@@ -38,7 +47,9 @@ class Colours {
   short Pair(int fg, int bg);
 
   bool colour_;
+  bool terminal_palette_;
   bool bright_colours_ = false;  // the terminal has colours 8..15 of its own
+  bool dos_colours_ = false;     // drawn from the 256 colours
   short pairs_[16][8];
   int next_pair_ = 1;
 };
