@@ -244,7 +244,8 @@ std::unique_ptr<Backend> OpenTerminal(std::string& why, const TerminalOptions& o
     return nullptr;
   }
   g_rescue.have_tty = tcgetattr(STDIN_FILENO, &g_rescue.tty) == 0;
-  SCREEN* scr = newterm(nullptr, stdout, stdin);
+  const std::string type = options.terminal_palette ? std::string(term) : TerminalType(term);
+  SCREEN* scr = newterm(type.c_str(), stdout, stdin);
   if (!scr) {
     why = std::string("cannot use the terminal type \"") + term + "\".";
     return nullptr;

@@ -1,12 +1,20 @@
 // Glyphs and colours of the terminal backend.
 #include "console/curses_glyphs.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 #include "console/console.h"
 #include "console/cp437.h"
+
+// Last: its capability macros (bell, lines...) would rename what the
+// headers above declare.
+#include <term.h>  // setupterm: an entry's colours before curses starts
 
 namespace con::curses {
 
@@ -21,6 +29,28 @@ short DosColour256(int pc) {
   // 215 and 255; 232 + n for the grey of 8 + 10 n.
   static const short kDos[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
   return kDos[pc & 15];
+}
+
+namespace {
+
+// The colours terminfo gives the type; -1 when it does not know the type.
+int EntryColours(const std::string& type) {
+  int err = 0;
+  if (setupterm(type.c_str(), STDOUT_FILENO, &err) != OK) return -1;
+  const int n = tigetnum(const_cast<char*>("colors"));
+  del_curterm(cur_term);
+  cur_term = nullptr;
+  return n;
+}
+
+}  // namespace
+
+std::string TerminalType(const std::string& term) {
+  const char* ct = std::getenv("COLORTERM");
+  if (!ct || (std::strcmp(ct, "truecolor") != 0 && std::strcmp(ct, "24bit") != 0)) return term;
+  if (EntryColours(term) >= 256) return term;
+  const std::string wide = term + "-256color";
+  return EntryColours(wide) >= 256 ? wide : term;
 }
 
 chtype AsciiGlyph(uint8_t b) {

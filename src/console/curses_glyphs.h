@@ -8,6 +8,7 @@
 #undef timeout  // a curses macro; the key decoder has a member of that name
 
 #include <cstdint>
+#include <string>
 
 namespace con::curses {
 
@@ -20,6 +21,12 @@ short CursesColour(int pc);
 // #585858), where the terminal's first sixteen are its own choice (light
 // grey is #E5E5E5 in xterm).
 short DosColour256(int pc);
+
+// The terminal type to open: TERM's, or, where COLORTERM says the terminal
+// has true colour (and so the 256) but TERM's entry names fewer ("xterm"
+// in a VTE window), the entry's -256color sibling when there is one, so
+// the DOS colours can be shown.
+std::string TerminalType(const std::string& term);
 
 // Without a UTF-8 locale: the box characters as the terminal's line set,
 // the rest as the nearest ASCII.

@@ -160,10 +160,11 @@ TEST(Window, ResizesDuringTheTitleAreNoKeysAndNoEnd) {
     t.resize(kFull);
     ASSERT_NO_FATAL_FAILURE(OpenBrowser(t)) << t.screen();
     EXPECT_EQ(t.screen().find("ovsedit needs"), std::string::npos) << t.screen();
-    EXPECT_EQ(t.row(24).find("Arrow keys browse team") != std::string::npos ||
-                  t.row(24).find("SPACEBAR") != std::string::npos,
-              true)
-        << t.screen();
+    // The frame may come in more than one read.
+    EXPECT_TRUE(t.wait_for([&] {
+      return t.row(24).find("Arrow keys browse team") != std::string::npos ||
+             t.row(24).find("SPACEBAR") != std::string::npos;
+    })) << t.screen();
     t.key(VTERM_KEY_ESCAPE);
     EXPECT_EQ(t.wait_exit(), 0) << t.screen();
     EXPECT_TRUE(g.unchanged());
@@ -350,10 +351,10 @@ TEST(Keypad, OnFromTheFirstFrameAndAfterAStop) {
   EXPECT_FALSE(keypad_on_before(out.size())) << "and off at the end";
 }
 
-// Where the terminal has 256 colours, the sixteen are the DOS palette's
-// (the red bar of the title as 124, #AF0000; its light grey text as 248,
-// #A8A8A8); with --terminal-palette, and where it has fewer, the
-// terminal's own sixteen.
+// Where the terminal has 256 colours (its entry says so, or COLORTERM
+// says it has true colour), the sixteen are the DOS palette's (the red bar
+// of the title as 124, #AF0000; the light grey box as 248, #A8A8A8); with
+// --terminal-palette, and where it has fewer, the terminal's own sixteen.
 TEST(Palette, DosColoursWhereTheTerminalHas256) {
   if (kUnderWine) GTEST_SKIP() << "a terminal's palette; the Windows console has the PC's own";
   struct Case {
@@ -364,8 +365,11 @@ TEST(Palette, DosColoursWhereTheTerminalHas256) {
   const Case cases[] = {
       {"xterm-256color", {}, {}, 124, 248},
       {"xterm-256color, the terminal's palette", {}, {"--terminal-palette"}, 1, 7},
-      {"rxvt-unicode, 88 colours", {"TERM=rxvt-unicode"}, {}, 1, 7},
-      {"xterm", {"TERM=xterm"}, {}, 1, 7},
+      {"rxvt-unicode, 88 colours", {"TERM=rxvt-unicode", "COLORTERM"}, {}, 1, 7},
+      {"xterm", {"TERM=xterm", "COLORTERM"}, {}, 1, 7},
+      {"xterm in a true-colour terminal", {"TERM=xterm", "COLORTERM=truecolor"}, {}, 124, 248},
+      {"xterm in a true-colour terminal, the terminal's palette", {"TERM=xterm", "COLORTERM=truecolor"},
+       {"--terminal-palette"}, 1, 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
