@@ -2,7 +2,7 @@
 """Records the bytes real terminal emulators send for the keys ovsedit uses.
 
 Starts each emulator under its own Xvfb display with a small recorder in
-raw mode inside it (keypad mode switched on as curses does), presses every
+raw mode inside it (keypad mode on, as the editor keeps it), presses every
 key with xdotool (real X key events) and writes one row per terminal and
 key: the bytes that arrived and the PC key codes they must decode to.
 It also probes, in each emulator, the window-size request (CSI 8;25;80 t),
@@ -138,7 +138,7 @@ def recorder(log_path, fifo_path):
     rmkx = subprocess.run(["tput", "rmkx"], capture_output=True).stdout
     try:
         tty.setraw(fd)
-        out.write(smkx)  # what curses keypad(TRUE) sends
+        out.write(smkx)  # keypad mode, on for the whole of the editor's run
         out.write(b"recording keys; the driver presses them\r\n")
         out.flush()
         log.write("R %s\n" % os.environ.get("TERM", ""))
