@@ -3,6 +3,8 @@
 // open the editor and toggle a field, and never reach a name entry as
 // text; the terminal's mouse is off again at the end, while stopped by
 // Ctrl+Z, and not touched at all with --no-mouse.
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -201,6 +203,24 @@ TEST(MouseE2e, UnderGnuScreenOnlyWithMouse) {
     EXPECT_EQ(t.output().find(kMouseOn) != std::string::npos, asked);
     EXPECT_EQ(t.output().find(kSgrOn) != std::string::npos, asked);
   }
+}
+
+// What the terminal sent that the editor never read (here a release that
+// came while it was stopped, and the end asked for meanwhile) is read and
+// dropped at exit, so no report is left for the shell to type.
+TEST(MouseE2e, InputLeftAtTheEndIsDropped) {
+  if (kUnderWine) GTEST_SKIP() << "Unix signals";
+  Game g;
+  Pty t(g.dir.path);
+  ASSERT_NO_FATAL_FAILURE(OpenBrowser(t)) << t.screen();
+  kill(t.pid(), SIGSTOP);
+  ASSERT_TRUE(t.wait_for([&] { return ProcessState(t.pid()) == 'T'; }));
+  t.send(Release(21, 7));
+  ASSERT_TRUE(t.wait_for([&] { return t.unread_input() > 0; }));
+  kill(t.pid(), SIGTERM);
+  kill(t.pid(), SIGCONT);
+  EXPECT_EQ(t.wait_exit(), 128 + SIGTERM) << t.screen();
+  EXPECT_EQ(t.unread_input(), 0);
 }
 
 // --mouse and --no-mouse together are a usage error.

@@ -279,13 +279,6 @@ TEST(Monochrome, BarRangeAndMenuHighlightStayApart) {
   }
 }
 
-char ProcessState(int pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  size_t paren = stat.rfind(')');
-  return paren != std::string::npos && paren + 2 < stat.size() ? stat[paren + 2] : '?';
-}
-
 // A stop the editor did not see coming (SIGSTOP, not Ctrl+Z): meanwhile a
 // shell took the terminal back to line mode with echo, showed the cursor and
 // wrote its prompt in reverse video on the normal screen. On SIGCONT the
