@@ -31,7 +31,8 @@ fi
 # the emulators, an X server without a screen, X key events, the kernel
 # keymap reader.
 if [ "${1-}" = record ]; then
-  need+=($(missing_pkgs python3 ncurses-bin xvfb xterm rxvt-unicode stterm tmux screen xdotool x11-xserver-utils kbd))
+  need+=($(missing_pkgs python3 ncurses-bin xvfb xterm rxvt-unicode stterm tmux screen xdotool x11-xserver-utils kbd \
+    xfce4-terminal lxterminal kitty alacritty mlterm zutty fonts-dejavu-core))
 fi
 optional=($(missing_pkgs "${fuzz_packages[@]}"))
 [ ${#need[@]} -eq 0 ] && [ ${#optional[@]} -eq 0 ] && exit 0

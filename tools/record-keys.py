@@ -2,7 +2,7 @@
 """Records the bytes real terminal emulators send for the keys ovsedit uses.
 
 Starts each emulator under its own Xvfb display with a small recorder in
-raw mode inside it (keypad mode switched on as curses does), presses every
+raw mode inside it (keypad mode on, as the editor keeps it), presses every
 key with xdotool (real X key events) and writes one row per terminal and
 key: the bytes that arrived and the PC key codes they must decode to.
 It also probes, in each emulator, the window-size request (CSI 8;25;80 t),
@@ -17,7 +17,8 @@ on known cells with xdotool and records the reports.
 
 Outputs: tests/console/data/recorded_keys.tsv and recorded_mouse.tsv (read
 by the decoder tests) and tests/console/data/recorded_terminals.tsv (what
-the README's terminal table says). Needs: xvfb xterm rxvt-unicode stterm tmux screen xdotool
+the README's terminal table says). Needs: xvfb xterm rxvt-unicode stterm tmux screen
+xfce4-terminal lxterminal kitty alacritty mlterm zutty fonts-dejavu-core xdotool
 x11-xserver-utils kbd (tools/deps.sh record installs them). The Linux
 console's rows are derived from the kernel keymap, not recorded (see
 linux_rows).
@@ -138,7 +139,7 @@ def recorder(log_path, fifo_path):
     rmkx = subprocess.run(["tput", "rmkx"], capture_output=True).stdout
     try:
         tty.setraw(fd)
-        out.write(smkx)  # what curses keypad(TRUE) sends
+        out.write(smkx)  # keypad mode, on for the whole of the editor's run
         out.write(b"recording keys; the driver presses them\r\n")
         out.flush()
         log.write("R %s\n" % os.environ.get("TERM", ""))
@@ -186,6 +187,7 @@ class Session:
         self.read_pos = 0
         self.proc = None
         self.window = None
+        self.kept = False  # the last key pressed opened the terminal's own menu or help
 
     def recorder_cmd(self):
         return [sys.executable, os.path.abspath(__file__), "--recorder", self.log_path, self.fifo_path]
@@ -260,6 +262,7 @@ class Session:
         """Presses keys, then the sentinel; the bytes that came in between
         and how long the first of them took (None when none came)."""
         self.events()  # drop anything left over
+        self.kept = False
         t0 = time.monotonic()
         self.x(["xdotool", "key", "--clearmodifiers", keys])
         got = self.wait(lambda ev: ev[0] == "K", first_wait) or []
@@ -268,7 +271,18 @@ class Session:
         rest = self.wait(lambda ev: ev[0] == "K" and ("%02x" % SENTINEL) in
                          [ev[2][i:i + 2] for i in range(0, len(ev[2]), 2)], 5)
         if rest is None:
-            raise RuntimeError("the sentinel did not arrive after " + keys)
+            # A menu or dialog of the terminal's own took the key (VTE's F1,
+            # F10, Alt+letters) and the sentinel after it: Escape closes it.
+            self.x(["xdotool", "key", "Escape"])
+            time.sleep(0.5)
+            self.x(["xdotool", "windowfocus", "--sync", self.window])
+            self.events()
+            self.x(["xdotool", "key", "ctrl+bracketright"])
+            if self.wait(lambda ev: ev[0] == "K" and ("%02x" % SENTINEL) in
+                         [ev[2][i:i + 2] for i in range(0, len(ev[2]), 2)], 5) is None:
+                raise RuntimeError("the sentinel did not arrive after " + keys)
+            self.kept = True
+            return b"", None
         data = b"".join(bytes.fromhex(ev[2]) for ev in got + rest if ev[0] == "K")
         cut = data.rindex(SENTINEL)
         return data[:cut], latency
@@ -346,13 +360,28 @@ def terminals(tmp):
         ("screen maptimeout 10", in_xterm(screen(conf("screenrc", "maptimeout 10\n"))), b"", False),
         ("screen in xterm metaSendsEscape", in_xterm(screen("/dev/null"), "-xrm", "*metaSendsEscape: true"),
          b"", False),
+        # Each in a process of its own, not a window of one already running.
+        ("xfce4-terminal", lambda t, rec: ["xfce4-terminal", "--disable-server", "--title", t,
+                                           "--geometry", "80x24", "-x", *rec], b"", True),
+        ("lxterminal", lambda t, rec: ["lxterminal", "--no-remote", "-t", t, "--geometry=80x24",
+                                       "-e", " ".join(rec)], b"", True),
+        ("kitty", lambda t, rec: ["kitty", "-T", t, "-o", "initial_window_width=80c",
+                                  "-o", "initial_window_height=24c", "-o", "remember_window_size=no", *rec],
+         b"", True),
+        ("alacritty", lambda t, rec: ["alacritty", "-t", t, "-o", "window.dimensions.columns=80",
+                                      "-o", "window.dimensions.lines=24", "-e", *rec], b"", True),
+        ("mlterm", lambda t, rec: ["mlterm", "-T", t, "-g", "80x24", "-e", *rec], b"", True),
+        # Its own default font (9x18) is X's bitmap one, which Debian ships apart.
+        ("zutty", lambda t, rec: ["zutty", "-font", "DejaVuSansMono", "-title", t, "-geometry", "80x24",
+                                  "-e", *rec], b"", True),
     ]
 
 
-def versions():
+def versions(env):
+    """The emulators' versions; lxterminal tells its own only on a display."""
     def out(argv, pattern):
         try:
-            r = subprocess.run(argv, capture_output=True, text=True, timeout=10)
+            r = subprocess.run(argv, env=env, capture_output=True, text=True, timeout=10)
             m = re.search(pattern, r.stdout + r.stderr)
             return m.group(1) if m else "?"
         except (OSError, subprocess.TimeoutExpired):
@@ -363,6 +392,12 @@ def versions():
         "st": "st " + out(["st", "-v"], r"st (\S+)"),
         "tmux": "tmux " + out(["tmux", "-V"], r"tmux (\S+)"),
         "screen": "screen " + out(["screen", "-v"], r"version (\S+)"),
+        "xfce4-terminal": "xfce4-terminal " + out(["xfce4-terminal", "--version"], r"xfce4-terminal (\S+)"),
+        "lxterminal": "lxterminal " + out(["lxterminal", "--version"], r"lxterminal (\S+)"),
+        "kitty": "kitty " + out(["kitty", "--version"], r"kitty (\S+)"),
+        "alacritty": "alacritty " + out(["alacritty", "--version"], r"alacritty (\S+)"),
+        "mlterm": "mlterm " + out(["mlterm", "--version"], r"version (\S+)"),
+        "zutty": "zutty " + out(["zutty", "-help"], r"Zutty (\d[\d.]*)"),
     }
 
 
@@ -436,7 +471,7 @@ def record_one(name, argv_for, init, full, display, tmp, mouse_only=False):
             data, latency = s.press(keys)
             exp, note = expected_for(key_name, expected, data)
             if not data:
-                exp, note = [], "sends nothing"
+                exp, note = [], "the terminal keeps it (its own menu or help)" if s.kept else "sends nothing"
             result["rows"].append((key_name, data, exp, note))
             if key_name == "Escape":
                 result["escape_ms"] = None if latency is None else round(latency * 1000)
@@ -598,7 +633,8 @@ def main():
     if args.recorder:
         recorder(*args.recorder)
         return
-    missing = [p for p in ("Xvfb", "xterm", "urxvt", "st", "tmux", "screen", "xdotool", "xset", "tput")
+    missing = [p for p in ("Xvfb", "xterm", "urxvt", "st", "tmux", "screen", "xfce4-terminal", "lxterminal",
+                           "kitty", "alacritty", "mlterm", "zutty", "xdotool", "xset", "tput")
                if not shutil.which(p)]
     if missing:
         sys.exit("missing: %s (tools/deps.sh record installs them)" % " ".join(missing))
@@ -620,6 +656,7 @@ def main():
                 continue
             print("recording", name, file=sys.stderr)
             results.append(record_one(name, argv_for, init, full, args.display, tmp, args.mouse))
+        vers = versions(env)
     finally:
         xvfb.terminate()
         xvfb.wait()
@@ -636,7 +673,7 @@ def main():
         return
     results.append(linux_rows())
     write_keys(os.path.join(DATA, "recorded_keys.tsv"), results)
-    write_terminals(os.path.join(DATA, "recorded_terminals.tsv"), results, versions())
+    write_terminals(os.path.join(DATA, "recorded_terminals.tsv"), results, vers)
 
 
 if __name__ == "__main__":

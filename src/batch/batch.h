@@ -46,6 +46,8 @@ std::string ImportSummary(const ImportResult& r);
 // The program's command line. Returns the exit status of a command, or -1
 // when the full-screen editor is to run (after --game has taken effect).
 int RunCommandLine(int argc, char** argv);
-// Whether the full-screen editor takes the mouse: --no-mouse on the
-// command line turns it off.
-bool MouseWanted();
+// Whether the full-screen editor takes the mouse: 1 with --mouse, -1 with
+// --no-mouse, 0 when the command line left it to the terminal.
+int MouseWanted();
+// --terminal-palette: the terminal's own sixteen colours are kept.
+bool TerminalPalette();

@@ -29,10 +29,11 @@ constexpr int kUsage = 2;
 constexpr int kFailed = 1;
 constexpr size_t kShownProblems = 50;
 
-bool g_mouse = true;
+int g_mouse = 0;
+bool g_terminal_palette = false;
 
 const char kHelp[] =
-    "Usage: ovsedit [--game PATH] [--no-mouse]\n"
+    "Usage: ovsedit [--game PATH] [--mouse | --no-mouse] [--terminal-palette]\n"
     "       ovsedit [--game PATH] export [FILE]\n"
     "       ovsedit [--game PATH] import FILE [--dry-run] [--verbose]\n"
     "       ovsedit [--game PATH] save-team TEAM FILE\n"
@@ -58,6 +59,10 @@ const char kHelp[] =
     "  --game PATH         the game file, or the folder that holds it\n"
     "  --no-mouse          leave the mouse to the terminal (its selection without\n"
     "                      Shift); the editor then takes no clicks\n"
+    "  --mouse             take the mouse under GNU screen too, where Escape then\n"
+    "                      waits for the next key\n"
+    "  --terminal-palette  keep the terminal's own sixteen colours rather than the\n"
+    "                      DOS ones of a 256-colour terminal\n"
     "  -h, --help          this text\n"
     "  --version           the program's name and version\n"
     "\n"
@@ -330,14 +335,16 @@ int Diff(const std::string& against) {
 int RunCommand(int argc, char** argv, int& trouble) {
   CLI::App app{"The Ovalstar team and player editor", "ovsedit"};
   std::string game, file, team_arg, against;
-  bool dry_run = false, verbose = false, no_mouse = false;
+  bool dry_run = false, verbose = false, no_mouse = false, mouse = false, terminal_palette = false;
   // On Windows too "/games/cricket/x.csv" is a path, not an option; the
   // subcommands take this from the app when they are made.
   app.allow_windows_style_options(false);
   app.set_help_flag("-h,--help");
   app.set_version_flag("--version", "ovsedit " OVS_VERSION);
   app.add_option("--game", game);
-  app.add_flag("--no-mouse", no_mouse);
+  CLI::Option* no_mouse_flag = app.add_flag("--no-mouse", no_mouse);
+  app.add_flag("--mouse", mouse)->excludes(no_mouse_flag);
+  app.add_flag("--terminal-palette", terminal_palette);
   app.require_subcommand(0, 1);
   app.fallthrough();
   CLI::App* exp = app.add_subcommand("export");
@@ -376,7 +383,8 @@ int RunCommand(int argc, char** argv, int& trouble) {
     return Usage(e.what());
   }
   if (diff->parsed()) trouble = kUsage;
-  g_mouse = !no_mouse;
+  g_mouse = mouse ? 1 : no_mouse ? -1 : 0;
+  g_terminal_palette = terminal_palette;
   if (app.get_subcommands().empty()) {
     if (!game.empty()) UseGamePath(game);
     return -1;
@@ -396,7 +404,8 @@ int RunCommand(int argc, char** argv, int& trouble) {
 
 }  // namespace
 
-bool MouseWanted() { return g_mouse; }
+int MouseWanted() { return g_mouse; }
+bool TerminalPalette() { return g_terminal_palette; }
 
 int RunCommandLine(int argc, char** argv) {
   if (argc <= 1) return -1;

@@ -206,6 +206,8 @@ long idle(long polls) {
 
 bool mouseon() { return g_backend && g_backend->mouse(); }
 
+const char* selectionhint() { return mouseon() ? g_backend->selection_hint() : ""; }
+
 Mouse::Kind Clicks::Kind(const Mouse& m) {
   if (m.kind == Mouse::Press) {
     press_ = g_presses;

@@ -94,6 +94,9 @@ class Backend {
   // Whether mouse events can come at all (the user may have turned the
   // mouse off, or the device has none).
   virtual bool mouse() const { return false; }
+  // How the user selects text on this device while the editor has the
+  // mouse, in a few words; empty where the editor's mouse does not hinder it.
+  virtual const char* selection_hint() const { return ""; }
 };
 
 // Makes `b` the backend of the console (nullptr detaches). The backend is
@@ -151,6 +154,9 @@ Event getkeyorclick();
 long idle(long polls);
 // Whether the user can click at all (for the hints that say so).
 bool mouseon();
+// While the mouse is on: how text is selected all the same ("" when no
+// hint is needed, and with the mouse off).
+const char* selectionhint();
 
 // A double click whose first click went to another screen (the one just
 // left) is no double click for the screen that sees its second half. A

@@ -54,9 +54,10 @@ std::string Cap(const char* name) {
   return out;
 }
 
-CursesBackend::CursesBackend(SCREEN* scr, std::unique_ptr<SignalGuard> signals, bool utf8, bool mouse)
+CursesBackend::CursesBackend(SCREEN* scr, std::unique_ptr<SignalGuard> signals, bool utf8, bool mouse,
+                             bool terminal_palette)
     : scr_(scr), signals_(std::move(signals)), utf8_(utf8), mouse_(mouse), decoder_(utf8),
-      escape_delay_(EscapeDelayMs()), can_hide_cursor_(HasCap("civis")) {
+      escape_delay_(EscapeDelayMs()), can_hide_cursor_(HasCap("civis")), colours_(terminal_palette) {
   cbreak();
   noecho();
   nonl();
@@ -79,13 +80,19 @@ CursesBackend::CursesBackend(SCREEN* scr, std::unique_ptr<SignalGuard> signals, 
     refresh();
   }
   erase();
-  Send(std::string(kAltEscapeSave) + std::string(kAltEscapeOn));
+  // The round trip's endwin turned keypad mode off again, and curses thinks
+  // it on: without it st sends Delete as ESC [ P (F1's form) and zutty's
+  // keypad arrows type digits.
+  Send(Cap("smkx") + std::string(kAltEscapeSave) + std::string(kAltEscapeOn));
   MouseOn();
   size_.Ask();
   CheckSize();
 }
 
 CursesBackend::~CursesBackend() {
+  // Given back on the alternate screen: urxvt given it on the normal one
+  // loses the shell's top line.
+  size_.GiveBack();
   {
     Writing w;
     curs_set(1);
@@ -94,8 +101,20 @@ CursesBackend::~CursesBackend() {
   }
   Send(kAltEscapeOff);
   if (mouse_) Send(kMouseOff);
-  size_.GiveBack();
+  DropWaitingInput();
   delscreen(scr_);
+}
+
+// Reports the terminal sent before it saw the mouse turned off, and keys
+// not read, would otherwise reach the shell as typed text.
+void CursesBackend::DropWaitingInput() {
+  int flags = fcntl(STDIN_FILENO, F_GETFL);
+  if (flags < 0 || fcntl(STDIN_FILENO, F_SETFL, flags | O_NONBLOCK) < 0) return;
+  char buf[256];
+  while (read(STDIN_FILENO, buf, sizeof buf) > 0) {
+  }
+  fcntl(STDIN_FILENO, F_SETFL, flags);
+  tcflush(STDIN_FILENO, TCIFLUSH);
 }
 
 // Back from a stop the editor did not see coming (SIGSTOP): whoever had
@@ -158,10 +177,12 @@ void CursesBackend::Draw(bool all) {
   if (vis != cursor_vis_) curs_set(cursor_vis_ = vis);
   if (vis == 0 && !can_hide_cursor_) {
     // It cannot be hidden: keep it in the corner, out of the way.
-    leaveok(stdscr, FALSE);
     move(kRows - 1, kCols - 1);
+  } else if (vis == 0) {
+    // Hidden, it rests on row 1: a window made smaller then slides neither
+    // screen to keep it in view (xterm and st move the shell's lines along).
+    move(0, 0);
   } else {
-    leaveok(stdscr, vis == 0);  // a hidden cursor need not be carried to its place
     move(wanted_.y - 1, wanted_.x - 1);
   }
   refresh();
@@ -205,7 +226,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:new_prescr\n
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif
 
-std::unique_ptr<Backend> OpenTerminal(std::string& why, bool mouse) {
+std::unique_ptr<Backend> OpenTerminal(std::string& why, const TerminalOptions& options) {
   using namespace curses;
   // The reasons are printed after the program's name.
   const char* term = std::getenv("TERM");
@@ -223,7 +244,8 @@ std::unique_ptr<Backend> OpenTerminal(std::string& why, bool mouse) {
     return nullptr;
   }
   g_rescue.have_tty = tcgetattr(STDIN_FILENO, &g_rescue.tty) == 0;
-  SCREEN* scr = newterm(nullptr, stdout, stdin);
+  const std::string type = options.terminal_palette ? std::string(term) : TerminalType(term);
+  SCREEN* scr = newterm(type.c_str(), stdout, stdin);
   if (!scr) {
     why = std::string("cannot use the terminal type \"") + term + "\".";
     return nullptr;
@@ -239,7 +261,12 @@ std::unique_ptr<Backend> OpenTerminal(std::string& why, bool mouse) {
   if (const char* name = ttyname(STDOUT_FILENO))
     g_rescue.fd = open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  return std::make_unique<CursesBackend>(scr, std::move(signals), utf8, mouse);
+  // GNU screen holds a lone Escape back until the next key while its mouse
+  // reports are on, so Escape would never close a menu.
+  const char* sty = std::getenv("STY");
+  const bool mouse = options.mouse == TerminalOptions::Mouse::kOn ||
+                     (options.mouse == TerminalOptions::Mouse::kAuto && !(sty && *sty));
+  return std::make_unique<CursesBackend>(scr, std::move(signals), utf8, mouse, options.terminal_palette);
 }
 
 }  // namespace con

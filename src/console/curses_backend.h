@@ -25,7 +25,7 @@ int EscapeDelayMs();
 
 class CursesBackend : public DeviceBackend {
  public:
-  CursesBackend(SCREEN* scr, std::unique_ptr<SignalGuard> signals, bool utf8, bool mouse);
+  CursesBackend(SCREEN* scr, std::unique_ptr<SignalGuard> signals, bool utf8, bool mouse, bool terminal_palette);
   ~CursesBackend() override;
   CursesBackend(const CursesBackend&) = delete;
   CursesBackend& operator=(const CursesBackend&) = delete;
@@ -38,6 +38,7 @@ class CursesBackend : public DeviceBackend {
     beep();
   }
   bool mouse() const override { return mouse_; }
+  const char* selection_hint() const override { return "Shift+drag selects text"; }
 
  private:
   bool Pump(Clock::time_point until, bool stop_on_key) override;
@@ -48,6 +49,7 @@ class CursesBackend : public DeviceBackend {
   }
   void Queue(const std::vector<Event>& events);
   void MouseOn();
+  void DropWaitingInput();
   void Suspend();
   void HandleWakeups();
   void Resume();

@@ -1,18 +1,56 @@
 // Glyphs and colours of the terminal backend.
 #include "console/curses_glyphs.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 #include "console/console.h"
 #include "console/cp437.h"
+
+// Last: its capability macros (bell, lines...) would rename what the
+// headers above declare.
+#include <term.h>  // setupterm: an entry's colours before curses starts
 
 namespace con::curses {
 
 // PC colour numbers have red and blue where ANSI has blue and red.
 short CursesColour(int pc) {
   return static_cast<short>((pc & 10) | ((pc & 1) << 2) | ((pc & 4) >> 2));
+}
+
+short DosColour256(int pc) {
+  // Black, blue, green, cyan, red, magenta, brown, light grey, then the
+  // bright eight: 16 + 36 r + 6 g + b for the cube's levels 0, 95, 135, 175,
+  // 215 and 255; 232 + n for the grey of 8 + 10 n.
+  static const short kDos[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+  return kDos[pc & 15];
+}
+
+namespace {
+
+// The colours terminfo gives the type; -1 when it does not know the type.
+int EntryColours(const std::string& type) {
+  int err = 0;
+  if (setupterm(type.c_str(), STDOUT_FILENO, &err) != OK) return -1;
+  const int n = tigetnum(const_cast<char*>("colors"));
+  del_curterm(cur_term);
+  cur_term = nullptr;
+  return n;
+}
+
+}  // namespace
+
+std::string TerminalType(const std::string& term) {
+  const char* ct = std::getenv("COLORTERM");
+  if (!ct || (std::strcmp(ct, "truecolor") != 0 && std::strcmp(ct, "24bit") != 0)) return term;
+  if (EntryColours(term) >= 256) return term;
+  const std::string wide = term + "-256color";
+  return EntryColours(wide) >= 256 ? wide : term;
 }
 
 chtype AsciiGlyph(uint8_t b) {
@@ -61,7 +99,8 @@ attr_t MonoAttr(int fg, int bg) {
   }
 }
 
-Colours::Colours() : colour_(has_colors() && tigetnum(const_cast<char*>("colors")) >= 8) {
+Colours::Colours(bool terminal_palette)
+    : colour_(has_colors() && tigetnum(const_cast<char*>("colors")) >= 8), terminal_palette_(terminal_palette) {
   for (auto& row : pairs_) std::fill(std::begin(row), std::end(row), short{-1});
 }
 
@@ -69,8 +108,10 @@ void Colours::Start() {
   if (!colour_) return;
   start_color();
   bright_colours_ = COLORS >= 16;
-  // Pair 0 is fixed; make it the console's own default, light grey on black.
-  if (assume_default_colors(COLOR_WHITE, COLOR_BLACK) == OK) pairs_[7][0] = 0;
+  dos_colours_ = !terminal_palette_ && COLORS >= 256 && COLOR_PAIRS > 128;
+  // Pair 0 is fixed; make it the console's own default, light grey on black
+  // (in the DOS colours it is the terminal's light grey, so it is not used).
+  if (assume_default_colors(COLOR_WHITE, COLOR_BLACK) == OK && !dos_colours_) pairs_[7][0] = 0;
 }
 
 Style Colours::For(int fg, int bg) {
@@ -87,7 +128,8 @@ short Colours::Pair(int fg, int bg) {
   short& p = pairs_[fg & 15][bg & 7];
   if (p >= 0) return p;
   if (next_pair_ >= COLOR_PAIRS || next_pair_ > SHRT_MAX) return -1;
-  init_pair(static_cast<short>(next_pair_), CursesColour(fg), CursesColour(bg));
+  if (dos_colours_) init_pair(static_cast<short>(next_pair_), DosColour256(fg), DosColour256(bg));
+  else init_pair(static_cast<short>(next_pair_), CursesColour(fg), CursesColour(bg));
   return p = static_cast<short>(next_pair_++);
 }
 

@@ -70,7 +70,7 @@ void CursesBackend::Read() {
   errno = err;
   if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) throw Interrupted{SIGHUP};  // terminal gone
   if (n < 0) return;
-  Queue(decoder_.feed_events(std::string_view(buf, static_cast<size_t>(n))));
+  Queue(OneReportPerNotch(decoder_.feed_events(std::string_view(buf, static_cast<size_t>(n)))));
   if (decoder_.pending()) pending_until_ = Clock::now() + escape_delay_;
 }
 

@@ -39,11 +39,13 @@ constexpr unsigned kRestoreSeconds = 1;
   }
   if (g_rescue.fd >= 0) {
     tcflush(g_rescue.fd, TCOFLUSH);
-    [[maybe_unused]] ssize_t n = write(g_rescue.fd, g_rescue.bytes, g_rescue.len);  // EAGAIN when full
+    // The size first, on the alternate screen, as the orderly end does.
     struct winsize ws {};
+    [[maybe_unused]] ssize_t n = 0;
     if (g_rescue.size_len > 0 && ioctl(g_rescue.fd, TIOCGWINSZ, &ws) == 0 &&
         ws.ws_row == g_rescue.asked_rows && ws.ws_col == g_rescue.asked_cols)
       n = write(g_rescue.fd, g_rescue.size_bytes, g_rescue.size_len);
+    n = write(g_rescue.fd, g_rescue.bytes, g_rescue.len);  // EAGAIN when full
   }
   _exit(128 + signo);
 }

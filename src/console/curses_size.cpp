@@ -86,7 +86,8 @@ void SizeAsked::Ask() {
   old_cols_ = cols;
   asked_rows_ = want_rows;
   asked_cols_ = want_cols;
-  std::string back = SizeRequest(old_rows_, old_cols_);
+  // CAN first: the forced exit sends it ahead of a frame that may be cut short.
+  std::string back = "\x18" + SizeRequest(old_rows_, old_cols_);
   std::memcpy(g_rescue.size_bytes, back.data(), back.size());
   g_rescue.size_len = back.size();
   g_rescue.asked_rows = asked_rows_;

@@ -286,6 +286,16 @@ void KeyDecoder::SgrMouse(std::string_view params, bool press, std::vector<Event
   if (ThreeNumbers(params, n)) MouseReport(n[0], n[1], n[2], press, out);
 }
 
+std::vector<Event> OneReportPerNotch(std::vector<Event> events) {
+  auto wheel = [](const Event& e) {
+    return e.is_mouse && (e.mouse.kind == Mouse::WheelUp || e.mouse.kind == Mouse::WheelDown);
+  };
+  std::vector<Event> out;
+  for (const Event& e : events)
+    if (!(wheel(e) && !out.empty() && out.back() == e)) out.push_back(e);
+  return out;
+}
+
 Mouse DoubleClicks::Mark(Mouse m, long long now_ms) {
   if (m.kind != Mouse::Press) return m;
   const bool second = armed_ && m.button == first_.button && m.x == first_.x && m.y == first_.y &&

@@ -54,6 +54,12 @@ class KeyDecoder {
   size_t x10_left_ = 0;       // bytes of an old-form report cut short still to drop
 };
 
+// alacritty sends one notch of the wheel as two reports, in one write: a
+// wheel report the same as the event before it among the events of one read
+// counts once. A trackpad's stream comes over many reads and still moves by
+// its distance.
+std::vector<Event> OneReportPerNotch(std::vector<Event> events);
+
 // Terminals report each press alone: two presses of a button on the same
 // cell within kDoubleClickMs make the second a double click (a third
 // starts again). Pure: the caller gives the time.

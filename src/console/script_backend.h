@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <string>
+#include <utility>
 
 #include "console/console.h"
 
@@ -29,6 +30,7 @@ class ScriptBackend : public Backend {
   void double_click(int x, int y);
   void wheel(bool up, int x = 40, int y = 13);
   void set_mouse(bool on) { mouse_ = on; }  // what mouse() answers
+  void set_selection_hint(std::string hint) { hint_ = std::move(hint); }
 
   void set_clock(Date d, Time t);     // the virtual clock's start
   long long micros() const { return micros_; }  // virtual time passed
@@ -48,6 +50,7 @@ class ScriptBackend : public Backend {
   Time time() override;
   void bell() override { ++bells_; }
   bool mouse() const override { return mouse_; }
+  const char* selection_hint() const override { return hint_.c_str(); }
 
  private:
   struct Item { bool is_pause; long value; Event event; };
@@ -58,6 +61,7 @@ class ScriptBackend : public Backend {
   int presents_ = 0;
   int bells_ = 0;
   bool mouse_ = true;
+  std::string hint_ = "Shift+drag selects text";  // as a terminal's
   long long start_secs_ = 0;  // seconds since midnight at micros_ == 0
   Date start_date_{22, 12, 2026};
 };

@@ -15,12 +15,22 @@ struct Interrupted {
   int signo;
 };
 
+// What the command line asked of the terminal.
+struct TerminalOptions {
+  // kAuto: the mouse is taken except under GNU screen, which holds a lone
+  // Escape back until the next key while its mouse reports are on.
+  enum class Mouse { kAuto, kOn, kOff };
+  Mouse mouse = Mouse::kAuto;
+  // Keep the terminal's own sixteen colours where it could show the DOS ones.
+  bool terminal_palette = false;
+};
+
 // Sets up the terminal (UTF-8 locale expected, cbreak, no echo, keypad) and
 // returns the backend; its destruction restores the terminal. Returns null
 // with a one-line reason when the terminal cannot address the cursor or
-// TERM is unset. With `mouse` the terminal reports clicks and the wheel
+// TERM is unset. With the mouse the terminal reports clicks and the wheel
 // (and keeps its own selection for Shift+drag); without it the terminal's
 // mouse is left as it was.
-std::unique_ptr<Backend> OpenTerminal(std::string& why, bool mouse = true);
+std::unique_ptr<Backend> OpenTerminal(std::string& why, const TerminalOptions& options = {});
 
 }  // namespace con

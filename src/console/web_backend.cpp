@@ -69,6 +69,8 @@ class WebBackend : public DeviceBackend {
   }
   void bell() override { ovs_bell(); }
   bool mouse() const override { return mouse_; }
+  // The page lets a plain drag select the screen's text, clicks and all.
+  const char* selection_hint() const override { return "Drag selects text, Ctrl+C copies"; }
 
  private:
   bool Pump(Clock::time_point until, bool stop_on_key) override {
@@ -108,6 +110,8 @@ class WebBackend : public DeviceBackend {
 
 }  // namespace
 
-std::unique_ptr<Backend> OpenTerminal(std::string&, bool mouse) { return std::make_unique<WebBackend>(mouse); }
+std::unique_ptr<Backend> OpenTerminal(std::string&, const TerminalOptions& options) {
+  return std::make_unique<WebBackend>(options.mouse != TerminalOptions::Mouse::kOff);
+}
 
 }  // namespace con

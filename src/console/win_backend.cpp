@@ -76,6 +76,8 @@ class WinBackend : public DeviceBackend {
   Time time() override;
   void bell() override;
   bool mouse() const override { return mouse_; }
+  // With quick edit off, the console selects only through its window menu.
+  const char* selection_hint() const override { return "Window menu: Edit, Mark selects"; }
 
  private:
   bool Pump(Clock::time_point until, bool stop_on_key) override;
@@ -329,7 +331,8 @@ DWORD InputMode(DWORD old_mode, bool mouse) {
 
 }  // namespace
 
-std::unique_ptr<Backend> OpenTerminal(std::string& why, bool mouse) {
+std::unique_ptr<Backend> OpenTerminal(std::string& why, const TerminalOptions& options) {
+  const bool mouse = options.mouse != TerminalOptions::Mouse::kOff;
   HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
   HANDLE old_out = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD in_mode = 0, out_mode = 0;

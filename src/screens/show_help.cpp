@@ -1,6 +1,8 @@
 // The help screen of the player editor: its navigation keys, a pulsing
 // title and a spinner until any key.
 
+#include <string>
+
 #include "console/console.h"
 #include "screens/idle_wait.h"
 #include "screens/screens.h"
@@ -13,7 +15,6 @@ constexpr long kTitleStep = 1000, kSpinStep = 1500, kPollWrap = 30000;
 
 // After the prompt and its spinner (column 43).
 constexpr int kMouseHintX = 46;
-const char kMouseHint[] = "Shift+drag selects text";
 
 struct Entry {
   const char* key;
@@ -61,11 +62,11 @@ void DrawEntries() {
   con::cputs("  Press any key to return to the editor : ");
   con::textcolor(con::kLightGrey);
   con::textbackground(con::kBlack);
-  // With the mouse taken by the editor, a terminal selects text with Shift.
-  if (con::mouseon()) {
+  // With the mouse taken by the editor, each system selects text its own way.
+  if (const std::string hint = con::selectionhint(); !hint.empty()) {
     con::gotoxy(kMouseHintX, 24);
     con::textcolor(con::kDarkGrey);
-    con::cputs(kMouseHint);
+    con::cputs(hint);
     con::textcolor(con::kLightGrey);
   }
 }

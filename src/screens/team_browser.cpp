@@ -57,6 +57,7 @@ struct Browser {
   bool full = true;
   std::deque<int> clicked{};  // keys a click stands for, not yet handled
   con::Clicks clicks{};
+  bool quit_pressed = false;  // the button went down on Quit and is still down
 };
 
 // Unsigned 16-bit, as the panel's divisions expect.
@@ -322,8 +323,21 @@ std::deque<int> RowClick(const Browser& b, const con::Mouse& m, con::Mouse::Kind
   return std::deque<int>(size_t(std::abs(target - b.highlighted)), target < b.highlighted ? con::key::Up : con::key::Down);
 }
 
+// Quit acts on the button's release: ended on the press, the editor would
+// turn the mouse off before the release, whose report would reach the shell.
+bool OnQuit(const Browser& b, const con::Mouse& m) {
+  return b.open_menu == kFileMenu && ItemAt(b, m) == kHotLetters[kFileMenu][kQuitItem - 1];
+}
+
 std::deque<int> ClickKeys(Browser& b, const con::Mouse& m) {
   const con::Mouse::Kind kind = b.clicks.Kind(m);
+  const bool quit_pressed = std::exchange(b.quit_pressed, false);
+  if (kind == con::Mouse::Release && m.button <= 1 && quit_pressed && OnQuit(b, m))
+    return {kHotLetters[kFileMenu][kQuitItem - 1]};
+  if ((kind == con::Mouse::Press || kind == con::Mouse::DoubleClick) && m.button == 1 && OnQuit(b, m)) {
+    b.quit_pressed = true;
+    return {};
+  }
   if (kind == con::Mouse::WheelUp) return {con::key::Up};
   if (kind == con::Mouse::WheelDown) return {con::key::Down};
   if ((kind != con::Mouse::Press && kind != con::Mouse::DoubleClick) || m.button != 1) return {};

@@ -43,7 +43,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string why;
-  std::unique_ptr<con::Backend> term = con::OpenTerminal(why, MouseWanted());
+  con::TerminalOptions options;
+  options.mouse = MouseWanted() > 0   ? con::TerminalOptions::Mouse::kOn
+                  : MouseWanted() < 0 ? con::TerminalOptions::Mouse::kOff
+                                      : con::TerminalOptions::Mouse::kAuto;
+  options.terminal_palette = TerminalPalette();
+  std::unique_ptr<con::Backend> term = con::OpenTerminal(why, options);
   if (!term) {
     std::fprintf(stderr, "ovsedit: %s\n", Escaped(why).c_str());
     return 2;

@@ -268,6 +268,23 @@ TEST(KeyDecoder, MouseReportsSplitOrCutShort) {
   EXPECT_FALSE(d.pending());
 }
 
+// alacritty's two reports for one notch, in one read, count once; reports
+// of other reads (a trackpad's stream), of the other direction or of
+// another cell each count.
+TEST(OneReportPerNotch, RepeatsWithinOneReadCountOnce) {
+  KeyDecoder d;
+  const std::string up = "\x1b[<64;10;5M", down = "\x1b[<65;10;5M", up_moved = "\x1b[<64;11;5M";
+  const Events one_up{M(Mouse::WheelUp, 10, 5, 0)};
+  EXPECT_EQ(con::OneReportPerNotch(d.feed_events(up + up)), one_up);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(con::OneReportPerNotch(d.feed_events(up)), one_up) << "read " << i;
+  EXPECT_EQ(con::OneReportPerNotch(d.feed_events(up + down + up + up_moved)),
+            (Events{M(Mouse::WheelUp, 10, 5, 0), M(Mouse::WheelDown, 10, 5, 0), M(Mouse::WheelUp, 10, 5, 0),
+                    M(Mouse::WheelUp, 11, 5, 0)}));
+  EXPECT_EQ(con::OneReportPerNotch(d.feed_events("\x1b[<0;10;5M\x1b[<0;10;5mxx")),
+            (Events{M(Mouse::Press, 10, 5), M(Mouse::Release, 10, 5), K('x'), K('x')}))
+      << "clicks and keys are never merged";
+}
+
 // Terminals report presses one by one; the second on the same cell with
 // the same button in time is the double click, a third starts again.
 TEST(DoubleClicks, SecondPressInTimeOnTheSameCell) {

@@ -84,8 +84,9 @@ TEST(RecordedKeys, EveryRowDecodesToItsPcCode) {
     EXPECT_EQ(Decode(split, r.bytes, true), r.codes) << Where(r);
   }
   // A shortened or emptied table would make the test pass on nothing.
-  for (const char* t : {"xterm", "xterm metaSendsEscape", "xterm CSI?1036h", "urxvt", "st",
-                        "tmux in xterm", "screen in xterm", "linux console"}) {
+  for (const char* t : {"xterm", "xterm metaSendsEscape", "xterm CSI?1036h", "urxvt", "st", "tmux in xterm",
+                        "screen in xterm", "xfce4-terminal", "lxterminal", "kitty", "alacritty", "mlterm",
+                        "zutty", "linux console"}) {
     EXPECT_GE(per_terminal[t], 60) << t;
   }
 }

@@ -25,14 +25,16 @@ using Clock = std::chrono::steady_clock;
 
 // The child: a fixed screen, then each key code read is shown on row 3
 // until 'q'. Runs in the forked test process and never returns.
-[[noreturn]] void RunChild(const char* term) {
+[[noreturn]] void RunChild(const char* term, bool terminal_palette) {
   setenv("TERM", term, 1);
   setenv("ESCDELAY", "10", 1);
   setlocale(LC_ALL, "C.UTF-8");
   int status = 0;
   {
     std::string why;
-    auto backend = con::OpenTerminal(why);
+    con::TerminalOptions options;
+    options.terminal_palette = terminal_palette;
+    auto backend = con::OpenTerminal(why, options);
     if (!backend) _exit(3);
     con::attach(backend.get());
     try {
@@ -68,10 +70,10 @@ void WriteBack(const char* s, size_t len, void* fd) {
 
 class Term {
  public:
-  explicit Term(const char* term) {
+  explicit Term(const char* term, bool terminal_palette = false) {
     winsize ws{25, 80, 0, 0};
     pid_ = forkpty(&fd_, nullptr, nullptr, &ws);
-    if (pid_ == 0) RunChild(term);
+    if (pid_ == 0) RunChild(term, terminal_palette);
     vt_ = vterm_new(25, 80);
     vterm_set_utf8(vt_, 1);
     vterm_output_set_callback(vt_, WriteBack, &fd_);
@@ -158,7 +160,7 @@ class Term {
 };
 
 TEST(Terminal, GlyphsAndColoursWithSixteenColours) {
-  Term t("xterm-256color");
+  Term t("xterm-256color", true);
   ASSERT_TRUE(t.wait_for([&] { return t.glyph(80, 25) == 'E' && t.glyph(7, 1) == U'\u00E9'; }));
   EXPECT_EQ(t.glyph(1, 1), U'\u2554');
   EXPECT_EQ(t.glyph(2, 1), U'\u2550');
@@ -173,6 +175,28 @@ TEST(Terminal, GlyphsAndColoursWithSixteenColours) {
   EXPECT_EQ(t.bg(40, 10), 4);  // cleared in blue
   EXPECT_EQ(t.fg(80, 25), 15);
   EXPECT_EQ(t.bg(80, 25), 2);
+}
+
+// With 256 colours, unless the terminal's own are asked for, the sixteen
+// are the DOS palette's: the nearest of the cube and grey ramp every such
+// terminal has (88 colours are no such palette).
+TEST(Terminal, DosColoursWithTwoHundredFiftySixColours) {
+  Term t("xterm-256color");
+  ASSERT_TRUE(t.wait_for([&] { return t.glyph(80, 25) == 'E' && t.glyph(7, 1) == U'\u00E9'; }));
+  EXPECT_EQ(t.fg(1, 1), 227);  // yellow, #FFFF5F
+  EXPECT_EQ(t.bg(1, 1), 19);   // blue, #0000AF
+  EXPECT_EQ(t.fg(4, 1), 124);  // red, #AF0000
+  EXPECT_EQ(t.bg(4, 1), 130);  // brown, #AF5F00
+  EXPECT_EQ(t.fg(5, 1), 63);   // light blue, #5F5FFF
+  EXPECT_EQ(t.fg(80, 25), 231);
+  EXPECT_EQ(t.bg(80, 25), 34);
+  t.chr('q');
+  EXPECT_EQ(t.wait_exit(), 0);
+
+  Term urxvt("rxvt-unicode");
+  ASSERT_TRUE(urxvt.wait_for([&] { return urxvt.glyph(80, 25) == 'E'; }));
+  EXPECT_EQ(urxvt.fg(1, 1), 11);
+  EXPECT_EQ(urxvt.bg(1, 1), 4);
 }
 
 TEST(Terminal, BrightColoursAsBoldWithEightColours) {
@@ -209,7 +233,7 @@ TEST(Terminal, TooSmallWindowShowsWhyAndRedrawsWhenLargeAgain) {
   t.resize(80, 25);
   ASSERT_TRUE(t.wait_for([&] { return t.glyph(1, 1) == U'\u2554' && t.glyph(80, 25) == 'E'; }))
       << t.row(1);
-  EXPECT_EQ(t.bg(40, 10), 4);
+  EXPECT_EQ(t.bg(40, 10), 19);  // blue, in the DOS colours
 }
 
 TEST(Terminal, SignalEndsTheWaitAndRestoresTheTerminal) {

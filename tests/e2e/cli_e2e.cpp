@@ -155,8 +155,10 @@ TEST_F(Cli, HelpAndVersion) {
   for (const char* flag : {"-h", "--help"}) {
     Outcome r = Ovsedit(dir_, {flag});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out.rfind("Usage: ovsedit [--game PATH] [--no-mouse]\n", 0), 0u) << r.out;
-    EXPECT_NE(r.out.find("\n  --no-mouse "), std::string::npos);
+    EXPECT_EQ(r.out.rfind("Usage: ovsedit [--game PATH] [--mouse | --no-mouse] [--terminal-palette]\n", 0), 0u)
+        << r.out;
+    for (const char* option : {"\n  --no-mouse ", "\n  --mouse ", "\n  --terminal-palette "})
+      EXPECT_NE(r.out.find(option), std::string::npos) << option;
     EXPECT_NE(r.out.find("ovsedit [--game PATH] import FILE [--dry-run] [--verbose]"), std::string::npos);
     EXPECT_EQ(r.err, "");
   }

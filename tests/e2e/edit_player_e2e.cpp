@@ -31,6 +31,8 @@ TEST(EditPlayerE2e, SkillDialogToggleHelpAndBackToTheBrowser) {
 
   t.key(VTERM_KEY_ENTER);
   ASSERT_TRUE(t.wait_text("Team #01, Player #01", 9, kTitleMs)) << t.screen();
+  // The frame may come in more than one read.
+  EXPECT_TRUE(t.wait_text("     Ovalstar     ", 17)) << t.screen();
   EXPECT_EQ(t.row(17).substr(62, 18), "     Ovalstar     ");
   EXPECT_EQ(t.bg(63, 17), 3);
   EXPECT_EQ(t.bg(63, 14), 1);

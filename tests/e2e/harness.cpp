@@ -63,9 +63,17 @@ int PcColour(int ansi) {
   return (ansi & 0xA) | ((ansi & 1) << 2) | ((ansi & 4) >> 2);
 }
 
+// The DOS colours of a 256-colour terminal, by PC colour number: the
+// nearest of its cube and grey ramp.
+constexpr int kDos256[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+
+// ANSI numbering, the DOS colours of the 256 read as the ANSI colour of
+// the same PC number.
 int PaletteIndex(const VTermColor& c) {
-  if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
-  return -2;  // RGB: the program never sends it
+  if (!VTERM_COLOR_IS_INDEXED(&c)) return -2;  // RGB: the program never sends it
+  for (int pc = 0; pc < 16; ++pc)
+    if (c.indexed.idx == kDos256[pc]) return PcColour(pc);
+  return c.indexed.idx;
 }
 
 int MsLeft(Clock::time_point deadline) {

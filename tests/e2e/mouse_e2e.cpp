@@ -3,6 +3,8 @@
 // open the editor and toggle a field, and never reach a name entry as
 // text; the terminal's mouse is off again at the end, while stopped by
 // Ctrl+Z, and not touched at all with --no-mouse.
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -157,6 +159,76 @@ TEST(MouseE2e, NoMouseAsksForNothing) {
   ASSERT_EQ(t.wait_exit(), 0) << t.screen();
   EXPECT_EQ(t.output().find(kMouseOn), std::string::npos);
   EXPECT_EQ(t.output().find(kMouseOff), std::string::npos);
+}
+
+// File, then Quit ends the editor on the button's release: a press alone
+// leaves it running (a key still moves the menu's highlight), and the
+// release then ends it with the mouse off and nothing of the report left
+// for the shell.
+TEST(MouseE2e, QuitActsOnTheRelease) {
+  if (kUnderWine) GTEST_SKIP() << "the terminal's reports; the Windows console's records are tested as a table";
+  Game g;
+  Pty t(g.dir.path);
+  ASSERT_NO_FATAL_FAILURE(OpenBrowser(t)) << t.screen();
+  t.send(Click(3, 1));
+  ASSERT_TRUE(t.wait_for([&] { return t.row(7).find("Quit") != std::string::npos; })) << t.screen();
+  constexpr int kGreen = 2;
+  t.send(Press(21, 7));
+  t.key(VTERM_KEY_DOWN);
+  ASSERT_TRUE(t.wait_for([&] { return t.bg(10, 4) == kGreen; })) << "still running after the press\n" << t.screen();
+  t.send(Release(21, 7));
+  ASSERT_EQ(t.wait_exit(), 0) << t.screen();
+  EXPECT_NE(t.output().rfind(kMouseOff), std::string::npos);
+  EXPECT_EQ(t.unread_input(), 0);
+  EXPECT_TRUE(g.unchanged());
+}
+
+// GNU screen holds a lone Escape back while its mouse reports are on: under
+// it (STY set) the mouse stays off, and Escape closes a menu, unless
+// --mouse asks for it.
+TEST(MouseE2e, UnderGnuScreenOnlyWithMouse) {
+  if (kUnderWine) GTEST_SKIP() << "GNU screen runs terminals, not Windows consoles";
+  for (bool asked : {false, true}) {
+    SCOPED_TRACE(asked ? "--mouse" : "no option");
+    Game g;
+    Pty t(g.dir.path, {"STY=4242.pts-1.host"}, OVSEDIT_BIN, {}, asked ? std::vector<std::string>{"--mouse"}
+                                                                     : std::vector<std::string>{});
+    ASSERT_NO_FATAL_FAILURE(OpenBrowser(t)) << t.screen();
+    t.send("!");
+    ASSERT_TRUE(t.wait_for([&] { return t.row(7).find("Quit") != std::string::npos; })) << t.screen();
+    t.key(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(t.wait_text("Players Selected: 16", 3)) << t.screen();
+    t.key(VTERM_KEY_ESCAPE);
+    ASSERT_EQ(t.wait_exit(), 0) << t.screen();
+    EXPECT_EQ(t.output().find(kMouseOn) != std::string::npos, asked);
+    EXPECT_EQ(t.output().find(kSgrOn) != std::string::npos, asked);
+  }
+}
+
+// What the terminal sent that the editor never read (here a release that
+// came while it was stopped, and the end asked for meanwhile) is read and
+// dropped at exit, so no report is left for the shell to type.
+TEST(MouseE2e, InputLeftAtTheEndIsDropped) {
+  if (kUnderWine) GTEST_SKIP() << "Unix signals";
+  Game g;
+  Pty t(g.dir.path);
+  ASSERT_NO_FATAL_FAILURE(OpenBrowser(t)) << t.screen();
+  kill(t.pid(), SIGSTOP);
+  ASSERT_TRUE(t.wait_for([&] { return ProcessState(t.pid()) == 'T'; }));
+  t.send(Release(21, 7));
+  ASSERT_TRUE(t.wait_for([&] { return t.unread_input() > 0; }));
+  kill(t.pid(), SIGTERM);
+  kill(t.pid(), SIGCONT);
+  EXPECT_EQ(t.wait_exit(), 128 + SIGTERM) << t.screen();
+  EXPECT_EQ(t.unread_input(), 0);
+}
+
+// --mouse and --no-mouse together are a usage error.
+TEST(MouseE2e, MouseAndNoMouseExcludeEachOther) {
+  Game g;
+  Pty t(g.dir.path, {}, OVSEDIT_BIN, {}, {"--mouse", "--no-mouse"});
+  EXPECT_EQ(t.wait_exit(), 2);
+  EXPECT_TRUE(g.unchanged());
 }
 
 }  // namespace

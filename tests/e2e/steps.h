@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,14 @@ inline void OpenBrowser(Pty& t) {
       << "title did not finish";
   t.text(" ");
   ASSERT_TRUE(t.wait_text("Statistics for", 2)) << "browser not shown";
+}
+
+// The state letter of a process (R, S, T for stopped...), '?' once gone.
+inline char ProcessState(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t paren = stat.rfind(')');
+  return paren != std::string::npos && paren + 2 < stat.size() ? stat[paren + 2] : '?';
 }
 
 // The normal screen is back: the editor's texts are gone with the alternate

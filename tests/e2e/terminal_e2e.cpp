@@ -41,10 +41,17 @@ TEST(Window, ShortWindowIsAskedToGrowAndGetsItsSizeBack) {
   EXPECT_EQ(t.output().find("needs an 80 x 25"), std::string::npos)
       << "the answer is awaited, so the message never flashes up";
   ASSERT_NO_FATAL_FAILURE(OpenBrowser(t)) << t.screen();
+  // The hidden cursor rests on row 1, so a window made smaller slides no
+  // screen to keep it in view.
+  ASSERT_TRUE(t.wait_for([&] { return !t.cursor_visible() && t.cursor().row == 1; })) << t.cursor().row;
   t.key(VTERM_KEY_ESCAPE);
   ASSERT_EQ(t.wait_exit(), 0) << t.screen();
   EXPECT_EQ(t.size_requests(), (std::vector<WinSize>{kFull, kShort}));
   EXPECT_EQ(t.size(), kShort);
+  const size_t back = t.output().rfind("\x1b[8;24;80t"), normal_screen = t.output().rfind("\x1b[?1049l");
+  ASSERT_NE(back, std::string::npos);
+  ASSERT_NE(normal_screen, std::string::npos);
+  EXPECT_LT(back, normal_screen) << "the old size is given back before the alternate screen ends";
 }
 
 // A `tmux` first in PATH that answers the editor's question for the status
@@ -153,10 +160,11 @@ TEST(Window, ResizesDuringTheTitleAreNoKeysAndNoEnd) {
     t.resize(kFull);
     ASSERT_NO_FATAL_FAILURE(OpenBrowser(t)) << t.screen();
     EXPECT_EQ(t.screen().find("ovsedit needs"), std::string::npos) << t.screen();
-    EXPECT_EQ(t.row(24).find("Arrow keys browse team") != std::string::npos ||
-                  t.row(24).find("SPACEBAR") != std::string::npos,
-              true)
-        << t.screen();
+    // The frame may come in more than one read.
+    EXPECT_TRUE(t.wait_for([&] {
+      return t.row(24).find("Arrow keys browse team") != std::string::npos ||
+             t.row(24).find("SPACEBAR") != std::string::npos;
+    })) << t.screen();
     t.key(VTERM_KEY_ESCAPE);
     EXPECT_EQ(t.wait_exit(), 0) << t.screen();
     EXPECT_TRUE(g.unchanged());
@@ -271,13 +279,6 @@ TEST(Monochrome, BarRangeAndMenuHighlightStayApart) {
   }
 }
 
-char ProcessState(int pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  size_t paren = stat.rfind(')');
-  return paren != std::string::npos && paren + 2 < stat.size() ? stat[paren + 2] : '?';
-}
-
 // A stop the editor did not see coming (SIGSTOP, not Ctrl+Z): meanwhile a
 // shell took the terminal back to line mode with echo, showed the cursor and
 // wrote its prompt in reverse video on the normal screen. On SIGCONT the
@@ -312,6 +313,78 @@ TEST(StopAndContinue, ExternalStopRestoresModesAndRedraws) {
   t.key(VTERM_KEY_ESCAPE);
   EXPECT_EQ(t.wait_exit(), 0) << t.screen();
   EXPECT_TRUE(g.unchanged());
+}
+
+// Keypad mode (CSI ? 1 h) is on from the first frame to the end: without it
+// st sends Delete in F1's form and zutty's keypad arrows type digits.
+TEST(Keypad, OnFromTheFirstFrameAndAfterAStop) {
+  if (kUnderWine) GTEST_SKIP() << "a terminal's keypad mode";
+  Game g;
+  Pty t(g.dir.path);
+  ASSERT_TRUE(t.wait_text("OVALSTAR", 2)) << t.screen();
+  const std::string& out = t.output();
+  auto keypad_on_before = [&](size_t end) {
+    const size_t on = out.rfind("\x1b[?1h", end), off = out.rfind("\x1b[?1l", end);
+    return on != std::string::npos && (off == std::string::npos || off < on);
+  };
+  // The title's first frame clears the screen and then draws its first cell.
+  const size_t first_frame = out.find("OVALSTAR");
+  ASSERT_NE(first_frame, std::string::npos);
+  EXPECT_TRUE(keypad_on_before(first_frame)) << testing::PrintToString(out.substr(0, first_frame));
+  ASSERT_NO_FATAL_FAILURE(OpenBrowser(t)) << t.screen();
+  kill(t.pid(), SIGSTOP);
+  ASSERT_TRUE(t.wait_for([&] { return ProcessState(t.pid()) == 'T'; }));
+  kill(t.pid(), SIGCONT);
+  ASSERT_TRUE(t.wait_for([&] { return t.row(2).rfind("Statistics for", 0) == 0 && keypad_on_before(out.size()); }))
+      << t.screen();
+  t.key(VTERM_KEY_DOWN);  // sent as ESC O B in keypad mode
+  ASSERT_TRUE(t.wait_for([&] { return t.bg(2, 18) == 2; })) << t.screen();
+  t.key(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(t.wait_exit(), 0) << t.screen();
+  EXPECT_FALSE(keypad_on_before(out.size())) << "and off at the end";
+}
+
+// Where the terminal has 256 colours (its entry says so, or COLORTERM
+// says it has true colour), the sixteen are the DOS palette's (the red bar
+// of the title as 124, #AF0000; the light grey box as 248, #A8A8A8); with
+// --terminal-palette, and where it has fewer, the terminal's own sixteen.
+TEST(Palette, DosColoursWhereTheTerminalHas256) {
+  if (kUnderWine) GTEST_SKIP() << "a terminal's palette; the Windows console has the PC's own";
+  struct Case {
+    const char* what;
+    std::vector<std::string> env, args;
+    int red, grey;  // as the terminal's colour indexes
+  };
+  const Case cases[] = {
+      {"xterm-256color", {}, {}, 124, 248},
+      {"xterm-256color, the terminal's palette", {}, {"--terminal-palette"}, 1, 7},
+      {"rxvt-unicode, 88 colours", {"TERM=rxvt-unicode", "COLORTERM"}, {}, 1, 7},
+      {"xterm", {"TERM=xterm", "COLORTERM"}, {}, 1, 7},
+      {"xterm in a true-colour terminal", {"TERM=xterm", "COLORTERM=truecolor"}, {}, 124, 248},
+      {"xterm in a true-colour terminal, the terminal's palette", {"TERM=xterm", "COLORTERM=truecolor"},
+       {"--terminal-palette"}, 1, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Game g;
+    Pty t(g.dir.path, c.env, OVSEDIT_BIN, {}, c.args);
+    ASSERT_TRUE(t.wait_for([&] {
+      const VTermColor bar = t.cell(15, 12).bg;
+      return VTERM_COLOR_IS_INDEXED(&bar) && !VTERM_COLOR_IS_DEFAULT_BG(&bar) && bar.indexed.idx == c.red;
+    })) << t.screen() << int(t.cell(15, 12).bg.indexed.idx);
+    t.text(" ");
+    ASSERT_TRUE(t.wait_text("Statistics for", 2)) << t.screen();
+    t.key(VTERM_KEY_ENTER);
+    ASSERT_TRUE(t.wait_text("Team #01, Player #01", 9)) << t.screen();
+    // The box's background is light grey.
+    const VTermColor box = t.cell(63, 9).bg;
+    EXPECT_TRUE(VTERM_COLOR_IS_INDEXED(&box) && box.indexed.idx == c.grey) << int(box.indexed.idx);
+    EXPECT_EQ(t.output().find("48;5;248m") != std::string::npos, c.grey == 248);
+    t.key(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(t.wait_text("Statistics for", 2)) << t.screen();
+    t.key(VTERM_KEY_ESCAPE);
+    EXPECT_EQ(t.wait_exit(), 0) << t.screen();
+  }
 }
 
 }  // namespace

@@ -156,16 +156,29 @@ TEST(HelpScreenClicks, AClickReturnsAndTheHintShowsWithTheMouse) {
                     Help),
               RunOn(3, [](S& s) { s.keys("x"); }, Help));
 
-  for (bool on : {true, false}) {
+  // Each system's own hint, none with the mouse off or where none is needed.
+  const struct {
+    bool on;
+    const char* device_hint;
+    const char* shown;
+  } hints[] = {
+      {true, "Shift+drag selects text", "Shift+drag selects text"},
+      {true, "Window menu: Edit, Mark", "Window menu: Edit, Mark"},
+      {false, "Shift+drag selects text", ""},
+      {true, "", ""},
+  };
+  for (const auto& h : hints) {
+    SCOPED_TRACE(std::string(h.device_hint) + (h.on ? " on" : " off"));
     EditorBench b;
-    b.script.set_mouse(on);
+    b.script.set_mouse(h.on);
+    b.script.set_selection_hint(h.device_hint);
     b.script.keys("x");
     ShowHelp();
     EXPECT_EQ(b.screen.text(24, 1, 42), "  Press any key to return to the editor : ");
-    std::string hint = on ? "  Shift+drag selects text" : "";
+    std::string hint = std::string(*h.shown ? "  " : "") + h.shown;
     hint.resize(37, ' ');
     EXPECT_EQ(b.screen.text(24, 44), hint);
-    if (on) {
+    if (*h.shown) {
       EXPECT_EQ(b.screen.fg(46, 24), 8);
     }
   }
