@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gamedata/advice.h"
 #include "gamedata/diskerror.h"
 #include "gamedata/locator.h"
 #include "platform/platform.h"
@@ -93,14 +94,13 @@ int Fail(const std::string& what, int status = kFailed) {
 // ": No space left on device", or nothing when the system gave no reason.
 std::string Reason(int error) { return error ? std::string(": ") + std::strerror(error) : ""; }
 
-// One line for a failed access to the game file.
+// A failed access to the game file: the error's own reason, then what the
+// system says about the file now and what to do.
 int DiskTrouble(const DiskError& e, int status) {
   std::string game = GamePath();
-  if (game.empty()) return Fail("no game file ovalstr.exe found (name it with --game)", status);
-  if (!e.reason.empty()) return Fail(game + ": " + e.reason, status);
-  return Fail(std::string("cannot ") + (e.phase == DiskPhase::Read ? "read" : "write") +
-                  " the game file " + game + (e.phase == DiskPhase::Read ? ", or it holds no player table" : ""),
-              status);
+  if (!e.reason.empty()) Fail(game + ": " + e.reason, status);
+  for (const std::string& line : AdviceLines(e)) Fail(line, status);
+  return status;
 }
 
 // An import sheet is read whole, so its size is bounded: an export of all
@@ -298,7 +298,8 @@ int SaveTeamCommand(const std::string& team_arg, const std::string& file) {
   int t = TeamNamed(team_arg);
   if (!t) return Usage("no team " + team_arg + " (give 1 to 8 or an abbreviation)");
   if (IsGameData(file)) return RefuseGameData(file);
-  if (!SaveTeamFile(t, file)) return Fail("cannot write the team file " + file);
+  errno = 0;
+  if (!SaveTeamFile(t, file)) return Fail("cannot write the team file " + file + Reason(errno));
   return 0;
 }
 
@@ -306,6 +307,9 @@ int LoadTeamCommand(const std::string& team_arg, const std::string& file) {
   if (!Lock()) return kFailed;
   int t = TeamNamed(team_arg);
   if (!t) return Usage("no team " + team_arg + " (give 1 to 8 or an abbreviation)");
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(file, ec)))
+    return Fail("cannot load " + file + ": file not found; nothing was changed");
   if (!LoadTeamFile(t, file))
     return Fail(file + " is not a team file that can be loaded; nothing was changed");
   return 0;

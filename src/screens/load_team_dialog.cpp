@@ -41,6 +41,10 @@ int LoadTeam(Session& s) {
   con::textcolor(0);
   con::cputs("...");
 
+  if (s.read_only) {
+    MessageAndKey(17, 4, "Game is read-only. Press a key");
+    return 1;
+  }
   std::optional<TeamFileData> tf = ReadTeamFile(TeamFilePath(stem));
   if (!tf || !TakeTeamTitles(s.team, *tf, s.titles)) {
     MessageAndKey(17, 4, "Error during load. Press a key");

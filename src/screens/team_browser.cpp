@@ -115,6 +115,16 @@ void DrawStatus(const Browser& b) {
   con::cprintf("%s", b.moving ? kMovingHint : kBrowseHint[b.hint]);
 }
 
+// The session's notice on the bottom row, cut to the row: its file names
+// come escaped, and any byte is shown as its glyph.
+void DrawNotice(const Browser& b) {
+  if (b.s.notice.empty()) return;
+  con::gotoxy(1, 25);
+  Colours(con::kLightRed, con::kBlack);
+  con::Glyphs text;
+  con::cprintf("%-79.79s", b.s.notice.c_str());
+}
+
 // --- player rows and statistics panel ------------------------------------
 
 void DrawRow(const PlayerRecord& p, int row) {
@@ -372,7 +382,7 @@ void Swap(Browser& b, int other) {
 // another team or opens a menu, as they do when it is left. Writing back an
 // unmoved team would undo what another program changed in it meanwhile.
 void WriteMoves(Browser& b) {
-  if (b.data == b.read) return;
+  if (b.data == b.read || b.s.read_only) return;
   PutTeam(b.s.team, b.data);
   b.read = b.data;
 }
@@ -491,6 +501,7 @@ int Pass(Browser& b) {
   DrawMenuBar(b);
   if (whole) DrawTitles(b);
   DrawStatus(b);
+  if (whole) DrawNotice(b);
   if (whole) DrawPanel(b, DrawPlayers(b));
   if (b.open_menu == kFileMenu) DrawFileMenu(b.menu_item);
   if (b.open_menu == kHelpMenu) DrawHelpMenu(b.menu_item);

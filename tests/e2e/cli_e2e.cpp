@@ -334,7 +334,13 @@ TEST_F(Cli, DataAndDiskErrorsExitWithOne) {
   Outcome nogame = Ovsedit(empty, {"export"});
   EXPECT_EQ(nogame.status, 1);
   EXPECT_EQ(nogame.out, "");
-  EXPECT_EQ(nogame.err, "ovsedit: no game file ovalstr.exe found (name it with --game)\n");
+  EXPECT_EQ(nogame.err,
+            "ovsedit: No game file ovalstr.exe in the current folder, /games/cricket/ or /cricket/.\n"
+            "ovsedit: Run ovsedit in the game's folder, or name the file: ovsedit --game PATH.\n");
+  Outcome named = Ovsedit(empty, {"--game", empty + "/nosuch", "export"});
+  EXPECT_EQ(named.status, 1);
+  EXPECT_EQ(named.err, "ovsedit: --game " + empty + "/nosuch: No such file or directory.\n"
+                       "ovsedit: Name the game file ovalstr.exe, or the folder that holds it.\n");
   Outcome nodiff = Ovsedit(empty, {"diff"});
   EXPECT_EQ(nodiff.status, 2);
   // Nothing is written over the only copies of the game's data.
@@ -401,7 +407,7 @@ TEST_F(Cli, SaveTeamByNumberOrAbbreviation) {
   EXPECT_TRUE(Untouched());
   Outcome cannot = Ovsedit(dir_, {"save-team", "1", "nodir/x.ovs"});
   EXPECT_EQ(cannot.status, 1);
-  EXPECT_EQ(cannot.err, "ovsedit: cannot write the team file nodir/x.ovs\n");
+  EXPECT_EQ(cannot.err, "ovsedit: cannot write the team file nodir/x.ovs: No such file or directory\n");
 }
 
 TEST_F(Cli, LoadTeamIsAllOrNothing) {
@@ -693,8 +699,9 @@ TEST_F(Cli, FileNamesInMessagesAreEscaped) {
   WriteText(dir_ + "/" + evil + "/ovalstr.exe", "no game\n");
   Outcome game = Ovsedit(dir_, {"--game", dir_ + "/" + evil, "export"});
   EXPECT_EQ(game.status, 1);
-  EXPECT_EQ(game.err, "ovsedit: cannot read the game file " + dir_ + "/" + shown +
-                          "/ovalstr.exe, or it holds no player table\n");
+  EXPECT_EQ(game.err, "ovsedit: " + dir_ + "/" + shown +
+                          "/ovalstr.exe holds no player table: it is not the game's own ovalstr.exe.\n"
+                          "ovsedit: Name the game's own file with --game PATH, or copy it back from ovalstr.bak.\n");
   for (const Outcome& r : {missing, bad, nodir, game}) EXPECT_EQ(r.err.find('\x1B'), std::string::npos);
 }
 
