@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "gamedata/storage.h"
+#include "platform/platform.h"
 #include "screens/dialog_parts.h"
 #include "screens/file_dialog.h"
 #include "screens/screens.h"
@@ -45,7 +46,12 @@ int LoadTeam(Session& s) {
     MessageAndKey(17, 4, "Game is read-only. Press a key");
     return 1;
   }
-  std::optional<TeamFileData> tf = ReadTeamFile(TeamFilePath(stem));
+  const std::string path = TeamFilePath(stem);
+  if (plat::KindOf(path) == plat::Kind::Missing && !plat::IsLink(path)) {
+    MessageAndKey(17, 4, "File not found. Press a key");
+    return 1;
+  }
+  std::optional<TeamFileData> tf = ReadTeamFile(path);
   if (!tf || !TakeTeamTitles(s.team, *tf, s.titles)) {
     MessageAndKey(17, 4, "Error during load. Press a key");
     return 1;

@@ -268,7 +268,7 @@ TEST_F(Loading, MissingFileOrEmptyEntryChangesNothing) {
   const std::vector<uint8_t> before = Game();
   fs::create_directory("DIR.OVS");
   EXPECT_EQ(Load(5, "NONE"), 1);
-  EXPECT_EQ(sc_.text(17, 5, 34), "Error during load. Press a key");
+  EXPECT_EQ(sc_.text(17, 5, 34), "File not found. Press a key   ");
   EXPECT_EQ(Load(5, "DIR"), 1);
   EXPECT_EQ(sc_.text(17, 5, 34), "Error during load. Press a key");
   sc_.script().key(13);
