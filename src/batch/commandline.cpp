@@ -38,7 +38,7 @@ const char kHelp[] =
     "       ovsedit [--game PATH] import FILE [--dry-run] [--verbose]\n"
     "       ovsedit [--game PATH] save-team TEAM FILE\n"
     "       ovsedit [--game PATH] load-team TEAM FILE\n"
-    "       ovsedit [--game PATH] diff [--against FILE]\n"
+    "       ovsedit [--game PATH] diff [--against FILE] [--verbose]\n"
     "       ovsedit -h | --help\n"
     "       ovsedit --version\n"
     "\n"
@@ -54,6 +54,7 @@ const char kHelp[] =
     "  load-team TEAM FILE load a team file into slot TEAM, all or nothing\n"
     "  diff                what differs from the safety copy ovalstr.bak\n"
     "    --against FILE      ... or from another game file\n"
+    "    --verbose           also the game's own bytes that no column shows\n"
     "\n"
     "Options:\n"
     "  --game PATH         the game file, or the folder that holds it\n"
@@ -315,7 +316,7 @@ int LoadTeamCommand(const std::string& team_arg, const std::string& file) {
   return 0;
 }
 
-int Diff(const std::string& against) {
+int Diff(const std::string& against, bool verbose) {
   std::string game = GamePath();
   if (game.empty()) return DiskTrouble(DiskError{DiskPhase::Read, {}}, kUsage);
   GameTables now = ReadGameTables();
@@ -324,9 +325,18 @@ int Diff(const std::string& against) {
   if (!fs::is_regular_file(other, ec)) return Fail("no game file " + other + " to compare with", kUsage);
   UseGamePath(other);
   GameTables then = ReadGameTables();
-  std::vector<std::string> lines = DiffTables(then, now);
+  // In the player's words: each slot by what it holds now, a move as a
+  // move, the game's own bytes only when asked for.
+  DiffStyle style{true, true, verbose};
+  std::vector<std::string> lines = DiffTables(then, now, style);
+  bool differ = !lines.empty();
+  if (!differ && !verbose) {
+    style.game_bytes = true;
+    differ = !DiffTables(then, now, style).empty();
+    if (differ) lines.push_back("only the game's own bytes differ (--verbose lists them)");
+  }
   for (const std::string& line : lines) Say(stdout, line);
-  return lines.empty() ? 0 : 1;
+  return differ ? 1 : 0;
 }
 
 // The command that `argv` names, parsed and run; -1 for the full-screen
@@ -358,6 +368,7 @@ int RunCommand(int argc, char** argv, int& trouble) {
   load->add_option("FILE", file)->required();
   CLI::App* diff = app.add_subcommand("diff");
   diff->add_option("--against", against);
+  diff->add_flag("--verbose", verbose);
   // Whatever is printed would land in the only copies of the game's data.
   auto streams_are_game_data = [&] {
     if (!game.empty()) UseGamePath(game);
@@ -391,7 +402,7 @@ int RunCommand(int argc, char** argv, int& trouble) {
     if (imp->parsed()) return Import(file, dry_run, verbose);
     if (save->parsed()) return SaveTeamCommand(team_arg, file);
     if (load->parsed()) return LoadTeamCommand(team_arg, file);
-    if (diff->parsed()) return Diff(against);
+    if (diff->parsed()) return Diff(against, verbose);
   } catch (const DiskError& e) {
     return DiskTrouble(e, trouble);
   }

@@ -253,9 +253,15 @@ TEST_F(Cli, DryRunThenImportThenDiff) {
   EXPECT_EQ(now[kTable + 39 * 42 + 2], 48);  // 14.9
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&now[kTable + 22])), "A. Newman");
 
+  // diff labels each slot by what it holds now.
   Outcome diff = Ovsedit(dir_, {"diff"});
   EXPECT_EQ(diff.status, 1);
-  EXPECT_EQ(Lines(diff.out), expected);
+  EXPECT_EQ(Lines(diff.out), (std::vector<std::string>{
+                                 "team 1 slot 1 \"A. Newman\": name \"N. Upcott\" -> \"A. Newman\"",
+                                 "team 1 slot 2 \"B. Newman\": name \"Z. Upcott\" -> \"B. Newman\"",
+                                 "team 3 slot 8 \"C. Newman\": name \"L. Abberley\" -> \"C. Newman\"",
+                                 "team 3 slot 8 \"C. Newman\": batting_skill 9.7 -> 14.9",
+                             }));
   // The same file again changes nothing more.
   Outcome again = Ovsedit(dir_, {"import", "squad.csv", "--verbose"});
   EXPECT_EQ(again.out, "0 players changed in 0 teams\n");

@@ -116,4 +116,32 @@ TEST(FirstHourE2e, AGameThatCannotBeWrittenIsBrowsedAndSaidSo) {
   }
 }
 
+// A player moved from slot 5 to slot 1 in the browser, kept across a team
+// change before the browser is left, is a move in diff's words.
+TEST(FirstHourE2e, DiffTellsAMoveAsAMove) {
+  ScopedDir d(MakeGameDir("first-diff"));
+  Pty t(d.path);
+  ASSERT_TRUE(t.wait_for([&] { return t.row(4).find("EDITOR") != std::string::npos; }, kTitleMs))
+      << t.screen();
+  t.chr(' ');
+  ASSERT_TRUE(t.wait_text("Statistics for Wombat Downs", 2)) << t.screen();
+  for (int i = 0; i < 4; ++i) t.key(VTERM_KEY_DOWN);
+  ASSERT_TRUE(t.wait_text("Bartholomew Quintrel", 21)) << t.screen();
+  t.chr(' ');
+  ASSERT_TRUE(t.wait_text("Moving player", 24)) << t.screen();
+  for (int i = 0; i < 4; ++i) t.key(VTERM_KEY_UP);
+  ASSERT_TRUE(t.wait_text("Bartholomew Quintrel", 17)) << t.screen();
+  t.key(VTERM_KEY_RIGHT);
+  ASSERT_TRUE(t.wait_for([&] { return t.row(2).find("Wombat Downs") == std::string::npos; })) << t.screen();
+  t.key(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(t.wait_exit(), 0);
+
+  Pty diff(d.path, {}, OVSEDIT_BIN, WinSize{}, {"diff"});
+  EXPECT_EQ(diff.wait_exit(), 1);
+  diff.wait_for([&] { return diff.closed(); }, 5000);
+  EXPECT_EQ(diff.row(1).substr(0, 40), "team 1: Bartholomew Quintrel slot 5 -> 1") << diff.screen();
+  EXPECT_EQ(diff.row(2).substr(0, 29), "team 1: N. Upcott slot 1 -> 2") << diff.screen();
+  EXPECT_EQ(diff.row(6).find_first_not_of(' '), std::string::npos) << "five lines\n" << diff.screen();
+}
+
 }  // namespace
