@@ -16,6 +16,7 @@
 
 #include "gamedata/advice.h"
 #include "gamedata/diskerror.h"
+#include "gamedata/edits.h"
 #include "gamedata/locator.h"
 #include "platform/platform.h"
 #include "batch/batch.h"
@@ -192,12 +193,31 @@ bool Lock() {
 
 // TEAM as a number 1..8 or an abbreviation without regard to case; 0 when
 // it is neither. Reads the titles for the abbreviations.
-int TeamNamed(const std::string& text) {
+// The team a number or an abbreviation names; 0 for none, with the reason
+// in `why` when two teams share the abbreviation (a command must not pick
+// one of them unseen).
+int TeamNamed(const std::string& text, std::string& why) {
   if (std::optional<int> t = WholeNumber(text, 1, 8)) return *t;
   const TeamTitles titles = ReadTitles();
+  std::vector<int> found;
   for (int t = 1; t <= 8; ++t)
-    if (plat::SameNameIgnoringCase(AbbrText(titles[t]), text)) return t;
-  return 0;
+    if (plat::SameNameIgnoringCase(AbbrText(titles[t]), text)) found.push_back(t);
+  if (found.size() > 1) {
+    why = "teams " + std::to_string(found[0]) + " and " + std::to_string(found[1]) +
+          " both have the abbreviation " + text + "; give the team's number";
+    return 0;
+  }
+  if (found.empty()) why = "no team " + text + " (give 1 to 8 or an abbreviation)";
+  return found.empty() ? 0 : found[0];
+}
+
+// Said after a load that gave team t the titles another team has.
+void WarnSameTitles(int t) {
+  const TeamTitles titles = ReadTitles();
+  if (int o = TeamWithSameTitles(titles, t))
+    Say(stderr, "ovsedit: warning: teams " + std::to_string(std::min(t, o)) + " and " +
+                    std::to_string(std::max(t, o)) + " now have the same name and abbreviation (" +
+                    AbbrText(titles[t]) + "); name them by number");
 }
 
 // The only copies of the game's data: the game file and its safety copy,
@@ -296,8 +316,9 @@ int Import(const std::string& file, bool dry_run, bool verbose) {
 }
 
 int SaveTeamCommand(const std::string& team_arg, const std::string& file) {
-  int t = TeamNamed(team_arg);
-  if (!t) return Usage("no team " + team_arg + " (give 1 to 8 or an abbreviation)");
+  std::string why;
+  int t = TeamNamed(team_arg, why);
+  if (!t) return Usage(why);
   if (IsGameData(file)) return RefuseGameData(file);
   errno = 0;
   if (!SaveTeamFile(t, file)) return Fail("cannot write the team file " + file + Reason(errno));
@@ -306,13 +327,15 @@ int SaveTeamCommand(const std::string& team_arg, const std::string& file) {
 
 int LoadTeamCommand(const std::string& team_arg, const std::string& file) {
   if (!Lock()) return kFailed;
-  int t = TeamNamed(team_arg);
-  if (!t) return Usage("no team " + team_arg + " (give 1 to 8 or an abbreviation)");
+  std::string why;
+  int t = TeamNamed(team_arg, why);
+  if (!t) return Usage(why);
   std::error_code ec;
   if (!fs::exists(fs::symlink_status(file, ec)))
     return Fail("cannot load " + file + ": file not found; nothing was changed");
   if (!LoadTeamFile(t, file))
     return Fail(file + " is not a team file that can be loaded; nothing was changed");
+  WarnSameTitles(t);
   return 0;
 }
 

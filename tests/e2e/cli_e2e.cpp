@@ -424,8 +424,25 @@ TEST_F(Cli, LoadTeamIsAllOrNothing) {
   EXPECT_EQ(bad.err, "ovsedit: bad.ovs is not a team file that can be loaded; nothing was changed\n");
   EXPECT_EQ(Bytes(game_), original_);
 
+  Outcome missing = Ovsedit(dir_, {"load-team", "5", "nosuch.ovs"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "ovsedit: cannot load nosuch.ovs: file not found; nothing was changed\n");
+
   Outcome load = Ovsedit(dir_, {"load-team", "5", "T3.OVS"});
   EXPECT_EQ(load.status, 0) << load.err;
+  // Teams 3 and 5 now share their titles: said, and an abbreviation no
+  // longer names one of them.
+  EXPECT_NE(load.err.find("ovsedit: warning: teams 3 and 5 now have the same name and abbreviation ("),
+            std::string::npos)
+      << load.err;
+  const size_t open = load.err.find('('), close = load.err.find(')');
+  ASSERT_NE(close, std::string::npos);
+  const std::string shared = load.err.substr(open + 1, close - open - 1);
+  Outcome by_abbr = Ovsedit(dir_, {"save-team", shared, "X.OVS"});
+  EXPECT_EQ(by_abbr.status, 2);
+  EXPECT_EQ(Lines(by_abbr.err)[0],
+            "ovsedit: teams 3 and 5 both have the abbreviation " + shared + "; give the team's number");
+  EXPECT_FALSE(fs::exists(dir_ + "/X.OVS"));
   std::vector<uint8_t> now = Bytes(game_);
   EXPECT_TRUE(std::equal(now.begin() + kTable + 4 * 672, now.begin() + kTable + 5 * 672,
                          original_.begin() + kTable + 2 * 672));
