@@ -191,11 +191,20 @@ bool Lock() {
   return false;
 }
 
-// TEAM as a number 1..8 or an abbreviation without regard to case; 0 when
-// it is neither. Reads the titles for the abbreviations.
-// The team a number or an abbreviation names; 0 for none, with the reason
-// in `why` when two teams share the abbreviation (a command must not pick
-// one of them unseen).
+// A game file that cannot be written, or that nobody may write (which
+// root still could), is refused before a change, with what to do.
+bool MayWrite() {
+  Advice a = WriteAdvice();
+  if (a.cause.empty()) return true;
+  Say(stderr, "ovsedit: " + a.cause + " Nothing was written.");
+  Say(stderr, "ovsedit: " + a.todo);
+  return false;
+}
+
+// TEAM as a number 1..8 or an abbreviation without regard to case (read
+// from the titles); 0 when it is neither, or when two teams share the
+// abbreviation (a command must not pick one of them unseen), with the
+// reason in `why`.
 int TeamNamed(const std::string& text, std::string& why) {
   if (std::optional<int> t = WholeNumber(text, 1, 8)) return *t;
   const TeamTitles titles = ReadTitles();
@@ -309,6 +318,7 @@ int Import(const std::string& file, bool dry_run, bool verbose) {
   }
   // The list of changes asked for must be seen before they are made.
   if (!OutputArrived(why)) return Fail(why + "; nothing was written");
+  if (!DiffTables(before, r.after).empty() && !MayWrite()) return kFailed;
   WriteGameTables(before, r.after);
   Say(stdout, ImportSummary(r));
   if (!OutputArrived(why)) return Fail(why + "; the changes were written to the game file");
@@ -333,6 +343,7 @@ int LoadTeamCommand(const std::string& team_arg, const std::string& file) {
   std::error_code ec;
   if (!fs::exists(fs::symlink_status(file, ec)))
     return Fail("cannot load " + file + ": file not found; nothing was changed");
+  if (!MayWrite()) return kFailed;
   if (!LoadTeamFile(t, file))
     return Fail(file + " is not a team file that can be loaded; nothing was changed");
   WarnSameTitles(t);

@@ -1,6 +1,8 @@
 // The bulk-editing commands through the built program: exit status,
 // standard output and error, and the game file's bytes afterwards.
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -414,6 +416,34 @@ TEST_F(Cli, SaveTeamByNumberOrAbbreviation) {
   Outcome cannot = Ovsedit(dir_, {"save-team", "1", "nodir/x.ovs"});
   EXPECT_EQ(cannot.status, 1);
   EXPECT_EQ(cannot.err, "ovsedit: cannot write the team file nodir/x.ovs: No such file or directory\n");
+}
+
+// A game that cannot be written is refused before a change, with the
+// reason and what to do: as a user without the right (root drops it for
+// the run), and as root for a file nobody may write.
+TEST_F(Cli, AReadOnlyGameIsRefusedWithTheReason) {
+  if (OVS_UNDER_WINE) GTEST_SKIP() << "Unix permissions";
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(game_.c_str(), 0444), 0);
+  const std::string sheet = "player,name\n1,X. Newname\n";
+  auto as_user = [] {
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(125);
+  };
+  Outcome user = Ovsedit(dir_, {"import", "-"}, sheet, as_user);
+  EXPECT_EQ(user.status, 1);
+  EXPECT_EQ(user.err,
+            "ovsedit: Cannot write the game file ovalstr.exe: Permission denied. Nothing was written.\n"
+            "ovsedit: Make it writable (chmod u+w ovalstr.exe), or work on a copy of the game.\n");
+  EXPECT_TRUE(Untouched());
+  if (geteuid() == 0) {
+    Outcome root = Ovsedit(dir_, {"import", "-"}, sheet);
+    EXPECT_EQ(root.status, 1);
+    EXPECT_EQ(Lines(root.err)[0],
+              "ovsedit: The game file ovalstr.exe is read-only (no write permission). Nothing was written.");
+    EXPECT_TRUE(Untouched());
+  }
+  Outcome unchanged = Ovsedit(dir_, {"import", "-"}, "player,name\n", as_user);
+  EXPECT_EQ(unchanged.status, 0) << "nothing to write is no write: " << unchanged.err;
 }
 
 TEST_F(Cli, LoadTeamIsAllOrNothing) {
