@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
   }
   // One that cannot be written is browsed, and said so before any edit.
   Advice cannot_write = WriteAdvice();
-  std::string notice = notices.empty() ? std::string() : "ovsedit: " + notices.front();
+  std::string notice = notices.empty() ? std::string() : notices.front();
   if (!cannot_write.cause.empty()) notice = Escaped(cannot_write.cause) + " Browse only.";
   std::string why;
   std::unique_ptr<con::Backend> term = con::OpenTerminal(why, MouseWanted());

@@ -210,7 +210,7 @@ TEST(RunProgram, NoticeOnTheBrowsersBottomRowAndTheTitleCutShort) {
   GameDir dir;
   PlayerTableOffset();
   ScriptConsole screen;
-  const std::string line = "ovsedit: ovalstr.exe: a change cut short was undone from ovalstr.jnl.";
+  const std::string line = "ovalstr.exe: a change cut short was undone from ovalstr.jnl.";
   RowSpy s(25, 1, int(line.size()));
   con::attach(&s);
   s.key(' ');  // the title screen, at once
