@@ -66,9 +66,9 @@ int LoadTeam(Session& s) {
   con::cputs("Writing [");
   WriteLoadedTeam(s.team, *tf, s.titles);
   for (int p = 1; p <= 16; ++p) con::putch('.');
-  NoteBelow(24, con::kLightGrey, "Loaded from " + FullPath(path));
+  NoteBelow(25, con::kLightGrey, "Loaded from " + FullPath(path));
   if (int other = TeamWithSameTitles(s.titles, s.team))
-    NoteBelow(25, con::kLightRed, "Team " + std::to_string(other) +
+    NoteBelow(24, con::kLightRed, "Team " + std::to_string(other) +
                                       " has this name and abbreviation too: change one in the editor (t, r).");
   MessageAndKey(20, 1, "Success. Press a key");
   return 0;

@@ -343,7 +343,9 @@ TEST_F(Cli, DataAndDiskErrorsExitWithOne) {
   EXPECT_EQ(nogame.status, 1);
   EXPECT_EQ(nogame.out, "");
   EXPECT_EQ(nogame.err,
-            "ovsedit: No game file ovalstr.exe in the current folder, /games/cricket/ or /cricket/.\n"
+            std::string("ovsedit: No game file ovalstr.exe in the current folder, ") +
+                (kUnderWine ? "c:\\games\\cricket\\, c:\\cricket\\, \\games\\cricket\\ or \\cricket\\.\n"
+                            : "/games/cricket/ or /cricket/.\n") +
             "ovsedit: Run ovsedit in the game's folder, or name the file: ovsedit --game PATH.\n");
   Outcome named = Ovsedit(empty, {"--game", empty + "/nosuch", "export"});
   EXPECT_EQ(named.status, 1);

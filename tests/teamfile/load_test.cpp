@@ -95,8 +95,8 @@ TEST_F(Loading, DialogProgressAndSuccess) {
   // Written without the save dialog, so that only the load dialog is shown.
   ASSERT_TRUE(SaveTeamFile(3, "T3.OVS"));
   ASSERT_EQ(Load(6, "T3"), 0);
-  TakeNote(sc_, 24, "Loaded from " + (fs::current_path() / "T3.OVS").lexically_normal().string());
-  TakeNote(sc_, 25, "Team 3 has this name and abbreviation too: change one in the editor (t, r).");
+  TakeNote(sc_, 25, "Loaded from " + (fs::current_path() / "T3.OVS").lexically_normal().string());
+  TakeNote(sc_, 24, "Team 3 has this name and abbreviation too: change one in the editor (t, r).");
   EXPECT_TRUE(ScreenIs("load_dialog_success"));
   EXPECT_EQ(sc_.script().pending(), 0u);
   EXPECT_EQ(con::screen().cursor_shape, 0);
