@@ -144,4 +144,37 @@ TEST(FirstHourE2e, DiffTellsAMoveAsAMove) {
   EXPECT_EQ(diff.row(6).find_first_not_of(' '), std::string::npos) << "five lines\n" << diff.screen();
 }
 
+// The game made read-only while the editor runs: the first change ends
+// with the write-phase report, its frame kept, then the real cause and
+// what to do.
+TEST(FirstHourE2e, TheDiskReportAddsTheCauseAndWhatToDo) {
+  if (OVS_UNDER_WINE) GTEST_SKIP() << "Unix files and users";
+  ScopedDir d(MakeGameDir("first-report"));
+  OpenTo(d.path);
+  const std::string game = d.path + "/ovalstr.exe";
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(d.path.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown(game.c_str(), 65534, 65534), 0);
+  }
+  const std::vector<uint8_t> before = ReadFileBytes(game);
+  std::unique_ptr<Pty> t = AsUser(d.path);
+  ASSERT_TRUE(t->wait_for([&] { return t->row(4).find("EDITOR") != std::string::npos; }, kTitleMs))
+      << t->screen();
+  t->chr(' ');
+  ASSERT_TRUE(t->wait_text("Statistics for Wombat Downs", 2)) << t->screen();
+  t->key(VTERM_KEY_ENTER);
+  ASSERT_TRUE(t->wait_text("Team #01, Player #01", 9)) << t->screen();
+  ASSERT_EQ(chmod(game.c_str(), 0444), 0);
+  t->chr('a');
+  EXPECT_EQ(t->wait_exit(), 1);
+  t->wait_for([&] { return t->closed(); }, 5000);
+  const std::string shown = t->screen();
+  for (const char* line : {"An error has occurred during disk access - write phase.",
+                           "(3)  Your hard disk is full ( This editor requires 800K of hard disk space ).",
+                           "Cannot write the game file ovalstr.exe: Permission denied.",
+                           "Make it writable (chmod u+w ovalstr.exe), or work on a copy of the game."})
+    EXPECT_NE(shown.find(line), std::string::npos) << line << "\n" << shown;
+  EXPECT_EQ(ReadFileBytes(game), before);
+}
+
 }  // namespace
