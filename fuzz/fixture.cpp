@@ -87,16 +87,18 @@ std::string ModelLineInput(const std::vector<int>& codes, int max, bool& done,
   used = codes.size();
   for (size_t i = 0; i < codes.size(); ++i) {
     int c = codes[i];
-    if (c == 13) {
+    if (c == 13 || c == 27) {
       done = true;
       used = i + 1;
-      return text;
+      return c == 13 ? text : std::string();
     }
     if (c == 0) {
       if (++i == codes.size()) return text;
       if (codes[i] == 75 && !text.empty()) text.pop_back();
     } else if (c == 8) {
       if (!text.empty()) text.pop_back();
+    } else if (c < 32 || c == 127 || c > 255) {
+      continue;
     } else if (int(text.size()) < max) {
       text.push_back(char(c));
     }

@@ -42,9 +42,10 @@ std::string CheckOwnedChanges(const std::vector<uint8_t>& before,
                               const std::vector<uint8_t>& after, int32_t base,
                               int team);
 
-// The line entry's rules over a list of key codes: Return ends, Backspace
-// and 0 followed by Left erase, other extended keys are dropped, every
-// other code is a character up to `max`. `used` is the count of codes read,
+// The line entry's rules over a list of key codes: Return ends, Escape
+// ends with an empty text, Backspace and 0 followed by Left erase, other
+// extended keys and control codes are dropped, every other code is a
+// character up to `max`. `used` is the count of codes read,
 // Return included; `done` is false when the codes ran out before Return.
 std::string ModelLineInput(const std::vector<int>& codes, int max, bool& done,
                            size_t& used);

@@ -12,10 +12,12 @@ if [ ! -x "$build/ovsedit" ]; then
 fi
 if ls -1 "$gamedir" 2>/dev/null | grep -qix 'ovalstr.exe'; then
   cd "$gamedir"
+  echo "run.sh: the game file in $(pwd); team files are saved there too" >&2
   exec "$build/ovsedit"
 fi
 demo="$build/demo"
 mkdir -p "$demo"
 [ -f "$demo/ovalstr.exe" ] || "$build/mkgame" "$demo/ovalstr.exe"
 cd "$demo"
+echo "run.sh: the demo game $demo/ovalstr.exe (rm -r $demo starts it afresh); team files are saved there too" >&2
 exec "$build/ovsedit"

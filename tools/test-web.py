@@ -353,7 +353,7 @@ def disk_error(d, page):
     wait_for(lambda: has(page, 9, "Team #01, Player #01"))
     for k in ["g", "7", "Enter"]:
         page.key(k)
-    check(wait_for(lambda: any("An error has occured during disk access" in r for r in page.rows())),
+    check(wait_for(lambda: any("An error has occurred during disk access" in r for r in page.rows())),
           "a change the disk refuses gives the disk error report",
           "\n".join(page.rows()))
     check(d.find_element(By.ID, "start-again").is_displayed(), "and a way to start again")

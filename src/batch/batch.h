@@ -28,9 +28,21 @@ int WriteGameTables(const GameTables& before, const GameTables& after);
 // All 128 players as CSV: a header row, then one row per player, CR LF.
 std::string ExportCsv(const GameTables& g);
 
+// How the differences are told.
+struct DiffStyle {
+  // Each slot labelled by the name it holds after rather than before.
+  bool label_after = false;
+  // A player found whole in another slot of his team is one line,
+  // "team 1: N. Upcott slot 5 -> 1", instead of a change of every field.
+  bool moves = false;
+  // The game's own bytes no column shows, and skill bytes whose shown
+  // value is the same ("(byte3 222 -> 75)").
+  bool game_bytes = true;
+};
 // One line per changed field, "team 3 slot 5 \"N. Upcott\": batting_skill
-// 12.5 -> 13.0", team names and abbreviations first.
-std::vector<std::string> DiffTables(const GameTables& before, const GameTables& after);
+// 12.5 -> 13.0", team names and abbreviations first, moves after them.
+std::vector<std::string> DiffTables(const GameTables& before, const GameTables& after,
+                                    const DiffStyle& style = {});
 
 struct ImportResult {
   std::vector<std::string> problems;  // "FILE:LINE: COLUMN: message"

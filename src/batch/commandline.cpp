@@ -14,7 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include "gamedata/advice.h"
 #include "gamedata/diskerror.h"
+#include "gamedata/edits.h"
 #include "gamedata/locator.h"
 #include "platform/platform.h"
 #include "batch/batch.h"
@@ -38,7 +40,7 @@ const char kHelp[] =
     "       ovsedit [--game PATH] import FILE [--dry-run] [--verbose]\n"
     "       ovsedit [--game PATH] save-team TEAM FILE\n"
     "       ovsedit [--game PATH] load-team TEAM FILE\n"
-    "       ovsedit [--game PATH] diff [--against FILE]\n"
+    "       ovsedit [--game PATH] diff [--against FILE] [--verbose]\n"
     "       ovsedit -h | --help\n"
     "       ovsedit --version\n"
     "\n"
@@ -54,6 +56,7 @@ const char kHelp[] =
     "  load-team TEAM FILE load a team file into slot TEAM, all or nothing\n"
     "  diff                what differs from the safety copy ovalstr.bak\n"
     "    --against FILE      ... or from another game file\n"
+    "    --verbose           also the game's own bytes that no column shows\n"
     "\n"
     "Options:\n"
     "  --game PATH         the game file, or the folder that holds it\n"
@@ -98,14 +101,13 @@ int Fail(const std::string& what, int status = kFailed) {
 // ": No space left on device", or nothing when the system gave no reason.
 std::string Reason(int error) { return error ? std::string(": ") + std::strerror(error) : ""; }
 
-// One line for a failed access to the game file.
+// A failed access to the game file: the error's own reason, then what the
+// system says about the file now and what to do.
 int DiskTrouble(const DiskError& e, int status) {
   std::string game = GamePath();
-  if (game.empty()) return Fail("no game file ovalstr.exe found (name it with --game)", status);
-  if (!e.reason.empty()) return Fail(game + ": " + e.reason, status);
-  return Fail(std::string("cannot ") + (e.phase == DiskPhase::Read ? "read" : "write") +
-                  " the game file " + game + (e.phase == DiskPhase::Read ? ", or it holds no player table" : ""),
-              status);
+  if (!e.reason.empty()) Fail(game + ": " + e.reason, status);
+  for (const std::string& line : AdviceLines(e)) Fail(line, status);
+  return status;
 }
 
 // An import sheet is read whole, so its size is bounded: an export of all
@@ -194,14 +196,42 @@ bool Lock() {
   return false;
 }
 
-// TEAM as a number 1..8 or an abbreviation without regard to case; 0 when
-// it is neither. Reads the titles for the abbreviations.
-int TeamNamed(const std::string& text) {
+// A game file that cannot be written, or that nobody may write (which
+// root still could), is refused before a change, with what to do.
+bool MayWrite() {
+  Advice a = WriteAdvice();
+  if (a.cause.empty()) return true;
+  Say(stderr, "ovsedit: " + a.cause + " Nothing was written.");
+  Say(stderr, "ovsedit: " + a.todo);
+  return false;
+}
+
+// TEAM as a number 1..8 or an abbreviation without regard to case (read
+// from the titles); 0 when it is neither, or when two teams share the
+// abbreviation (a command must not pick one of them unseen), with the
+// reason in `why`.
+int TeamNamed(const std::string& text, std::string& why) {
   if (std::optional<int> t = WholeNumber(text, 1, 8)) return *t;
   const TeamTitles titles = ReadTitles();
+  std::vector<int> found;
   for (int t = 1; t <= 8; ++t)
-    if (plat::SameNameIgnoringCase(AbbrText(titles[t]), text)) return t;
-  return 0;
+    if (plat::SameNameIgnoringCase(AbbrText(titles[t]), text)) found.push_back(t);
+  if (found.size() > 1) {
+    why = "teams " + std::to_string(found[0]) + " and " + std::to_string(found[1]) +
+          " both have the abbreviation " + text + "; give the team's number";
+    return 0;
+  }
+  if (found.empty()) why = "no team " + text + " (give 1 to 8 or an abbreviation)";
+  return found.empty() ? 0 : found[0];
+}
+
+// Said after a load that gave team t the titles another team has.
+void WarnSameTitles(int t) {
+  const TeamTitles titles = ReadTitles();
+  if (int o = TeamWithSameTitles(titles, t))
+    Say(stderr, "ovsedit: warning: teams " + std::to_string(std::min(t, o)) + " and " +
+                    std::to_string(std::max(t, o)) + " now have the same name and abbreviation (" +
+                    AbbrText(titles[t]) + "); name them by number");
 }
 
 // The only copies of the game's data: the game file and its safety copy,
@@ -293,6 +323,7 @@ int Import(const std::string& file, bool dry_run, bool verbose) {
   }
   // The list of changes asked for must be seen before they are made.
   if (!OutputArrived(why)) return Fail(why + "; nothing was written");
+  if (!DiffTables(before, r.after).empty() && !MayWrite()) return kFailed;
   WriteGameTables(before, r.after);
   Say(stdout, ImportSummary(r));
   if (!OutputArrived(why)) return Fail(why + "; the changes were written to the game file");
@@ -300,23 +331,31 @@ int Import(const std::string& file, bool dry_run, bool verbose) {
 }
 
 int SaveTeamCommand(const std::string& team_arg, const std::string& file) {
-  int t = TeamNamed(team_arg);
-  if (!t) return Usage("no team " + team_arg + " (give 1 to 8 or an abbreviation)");
+  std::string why;
+  int t = TeamNamed(team_arg, why);
+  if (!t) return Usage(why);
   if (IsGameData(file)) return RefuseGameData(file);
-  if (!SaveTeamFile(t, file)) return Fail("cannot write the team file " + file);
+  errno = 0;
+  if (!SaveTeamFile(t, file)) return Fail("cannot write the team file " + file + Reason(errno));
   return 0;
 }
 
 int LoadTeamCommand(const std::string& team_arg, const std::string& file) {
   if (!Lock()) return kFailed;
-  int t = TeamNamed(team_arg);
-  if (!t) return Usage("no team " + team_arg + " (give 1 to 8 or an abbreviation)");
+  std::string why;
+  int t = TeamNamed(team_arg, why);
+  if (!t) return Usage(why);
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(file, ec)))
+    return Fail("cannot load " + file + ": file not found; nothing was changed");
+  if (!MayWrite()) return kFailed;
   if (!LoadTeamFile(t, file))
     return Fail(file + " is not a team file that can be loaded; nothing was changed");
+  WarnSameTitles(t);
   return 0;
 }
 
-int Diff(const std::string& against) {
+int Diff(const std::string& against, bool verbose) {
   std::string game = GamePath();
   if (game.empty()) return DiskTrouble(DiskError{DiskPhase::Read, {}}, kUsage);
   GameTables now = ReadGameTables();
@@ -325,9 +364,18 @@ int Diff(const std::string& against) {
   if (!fs::is_regular_file(other, ec)) return Fail("no game file " + other + " to compare with", kUsage);
   UseGamePath(other);
   GameTables then = ReadGameTables();
-  std::vector<std::string> lines = DiffTables(then, now);
+  // In the player's words: each slot by what it holds now, a move as a
+  // move, the game's own bytes only when asked for.
+  DiffStyle style{true, true, verbose};
+  std::vector<std::string> lines = DiffTables(then, now, style);
+  bool differ = !lines.empty();
+  if (!differ && !verbose) {
+    style.game_bytes = true;
+    differ = !DiffTables(then, now, style).empty();
+    if (differ) lines.push_back("only the game's own bytes differ (--verbose lists them)");
+  }
   for (const std::string& line : lines) Say(stdout, line);
-  return lines.empty() ? 0 : 1;
+  return differ ? 1 : 0;
 }
 
 // The command that `argv` names, parsed and run; -1 for the full-screen
@@ -361,6 +409,7 @@ int RunCommand(int argc, char** argv, int& trouble) {
   load->add_option("FILE", file)->required();
   CLI::App* diff = app.add_subcommand("diff");
   diff->add_option("--against", against);
+  diff->add_flag("--verbose", verbose);
   // Whatever is printed would land in the only copies of the game's data.
   auto streams_are_game_data = [&] {
     if (!game.empty()) UseGamePath(game);
@@ -395,7 +444,7 @@ int RunCommand(int argc, char** argv, int& trouble) {
     if (imp->parsed()) return Import(file, dry_run, verbose);
     if (save->parsed()) return SaveTeamCommand(team_arg, file);
     if (load->parsed()) return LoadTeamCommand(team_arg, file);
-    if (diff->parsed()) return Diff(against);
+    if (diff->parsed()) return Diff(against, verbose);
   } catch (const DiskError& e) {
     return DiskTrouble(e, trouble);
   }

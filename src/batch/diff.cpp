@@ -1,5 +1,7 @@
 // What differs between two states of the game's tables, one line per
-// changed field, in the words of the CSV's columns.
+// changed field, in the words of the CSV's columns, or one per moved player.
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "batch/batch.h"
@@ -33,17 +35,18 @@ int HiddenBits(int n) {
   }
 }
 
-void DiffPlayer(int n, const PlayerRecord& a, const PlayerRecord& b, std::vector<std::string>& out) {
+void DiffPlayer(int n, const PlayerRecord& a, const PlayerRecord& b, const DiffStyle& style,
+                std::vector<std::string>& out) {
   std::string label = "team " + std::to_string((n - 1) / 16 + 1) + " slot " +
                       std::to_string((n - 1) % 16 + 1) + " " +
-                      Quoted(FieldText(Column::Name, a)) + ": ";
+                      Quoted(FieldText(Column::Name, style.label_after ? b : a)) + ": ";
   for (int i = int(Column::Name); i < kColumnCount; ++i) {
     auto c = Column(i);
     if (c == Column::Description) continue;  // follows the photo
     std::string x = FieldText(c, a), y = FieldText(c, b);
     int k = SkillByte(c);
     bool bytes = k > 0 && (Attr(a, k) & 0xFF) != (Attr(b, k) & 0xFF);
-    if (x == y && !bytes) continue;
+    if (x == y && (!bytes || !style.game_bytes)) continue;
     if (c == Column::Name) x = Quoted(x), y = Quoted(y);
     std::string line = label + ColumnName(c) + " " + x + " -> " + y;
     if (x == y)
@@ -51,7 +54,7 @@ void DiffPlayer(int n, const PlayerRecord& a, const PlayerRecord& b, std::vector
               std::to_string(Attr(b, k) & 0xFF) + ")";
     out.push_back(line);
   }
-  for (int k = 1; k <= attr::kCount; ++k) {
+  for (int k = 1; k <= attr::kCount && style.game_bytes; ++k) {
     int x = Attr(a, k) & 0xFF, y = Attr(b, k) & 0xFF;
     if (((x ^ y) & HiddenBits(k)) == 0) continue;
     out.push_back(label + "byte" + std::to_string(k) + " " + std::to_string(x) + " -> " +
@@ -59,9 +62,37 @@ void DiffPlayer(int n, const PlayerRecord& a, const PlayerRecord& b, std::vector
   }
 }
 
+using Stored = std::array<uint8_t, kRecordSize>;
+
+Stored StoredOf(const PlayerRecord& p) {
+  Stored rec{};
+  PackRecord(p, rec.data());
+  return rec;
+}
+
+// The slots of team t whose player after is, byte for byte, one that stood
+// in another slot of the team before: moved[slot] is that slot, 0 for none.
+std::array<int, 17> MovesIn(int t, const GameTables& before, const GameTables& after) {
+  std::array<int, 17> moved{};
+  std::array<bool, 17> taken{};
+  auto stored = [t](const GameTables& g, int slot) { return StoredOf(PlayerIn(g, (t - 1) * 16 + slot)); };
+  for (int to = 1; to <= 16; ++to) {
+    Stored now = stored(after, to);
+    if (now == stored(before, to)) continue;
+    for (int from = 1; from <= 16; ++from) {
+      if (from == to || taken[from] || stored(before, from) != now) continue;
+      moved[to] = from;
+      taken[from] = true;
+      break;
+    }
+  }
+  return moved;
+}
+
 }  // namespace
 
-std::vector<std::string> DiffTables(const GameTables& before, const GameTables& after) {
+std::vector<std::string> DiffTables(const GameTables& before, const GameTables& after,
+                                    const DiffStyle& style) {
   std::vector<std::string> out;
   for (int t = 1; t <= 8; ++t) {
     const TeamTitle &a = before.teams[t], &b = after.teams[t];
@@ -72,9 +103,19 @@ std::vector<std::string> DiffTables(const GameTables& before, const GameTables& 
     if (std::memcmp(a.abbr, b.abbr, 4) != 0)
       out.push_back(head + "abbreviation " + Quoted(AbbrText(a)) + " -> " + Quoted(AbbrText(b)));
   }
+  std::array<std::array<int, 17>, 9> moved{};
+  for (int t = 1; t <= 8 && style.moves; ++t) {
+    moved[t] = MovesIn(t, before, after);
+    for (int to = 1; to <= 16; ++to)
+      if (int from = moved[t][to])
+        out.push_back("team " + std::to_string(t) + ": " +
+                      FieldText(Column::Name, PlayerIn(after, (t - 1) * 16 + to)) + " slot " +
+                      std::to_string(from) + " -> " + std::to_string(to));
+  }
   for (int n = 1; n <= 128; ++n) {
+    if (moved[(n - 1) / 16 + 1][(n - 1) % 16 + 1]) continue;
     PlayerRecord a = PlayerIn(before, n), b = PlayerIn(after, n);
-    DiffPlayer(n, a, b, out);
+    DiffPlayer(n, a, b, style, out);
   }
   return out;
 }

@@ -219,6 +219,8 @@ Mouse::Kind Clicks::Kind(const Mouse& m) {
   return ours ? Mouse::DoubleClick : Mouse::Release;
 }
 
+bool IsTypedCharacter(int c) { return c >= 32 && c <= 255 && c != 127; }
+
 std::string lineinput(int max) {
   std::string typed;
   auto erase = [&typed] {
@@ -229,11 +231,20 @@ std::string lineinput(int max) {
   for (;;) {
     int c = getkey();
     if (c == key::Enter) return typed;
+    if (c == key::Esc) {
+      // Escape abandons the entry: its text is taken back off the screen
+      // and the caller sees an empty entry, which changes nothing.
+      while (!typed.empty()) erase();
+      return typed;
+    }
     if (c == 0) {
       // An extended key: only Left edits, the rest are dropped with it.
       if (getkey() == key::Left) erase();
     } else if (c == key::Backspace) {
       erase();
+    } else if (!IsTypedCharacter(c)) {
+      // Control codes (Ctrl+letter, Delete's 127) are no part of a name
+      // or a file name.
     } else if (static_cast<int>(typed.size()) < max) {
       typed.push_back(static_cast<char>(c));
       putch(c);

@@ -174,10 +174,13 @@ class Clicks {
 };
 
 // The line entry: echoes at the cursor, Backspace (8) and Left (0, 75)
-// erase the last character, Return (13) ends, other extended keys are
-// ignored, every other code is a character; at most `max` characters.
-// It takes no clicks.
+// erase the last character, Return (13) ends, Escape (27) ends with an
+// empty text (what every dialog takes as "no change"), other extended keys
+// and control codes are ignored, every other code is a character; at most
+// `max` characters. It takes no clicks.
 std::string lineinput(int max);
+// Whether the line entry takes key code c as a character of the text.
+bool IsTypedCharacter(int c);
 
 // --- time ---------------------------------------------------------------
 void delay(int ms);

@@ -8,14 +8,14 @@ void DiskFail(DiskPhase phase, std::string reason) { throw DiskError{phase, std:
 const char* DiskReport(DiskPhase phase) {
   static const char* const read_report =
       "\n\n"
-      "An error has occured during disk access - read phase.\n"
+      "An error has occurred during disk access - read phase.\n"
       "This could occur because:\n\n"
       "(1)  This editor is not located in the QUENDRIX 'OVALSTAR' root directory.\n"
       "(2)  There is a problem in reading files from your hard disk.\n"
       "\n\n";
   static const char* const write_report =
       "\n\n"
-      "An error has occured during disk access - write phase.\n"
+      "An error has occurred during disk access - write phase.\n"
       "This could occur because:\n\n"
       "(1)  This editor is not located in the QUENDRIX 'OVALSTAR' root directory.\n"
       "(2)  There is a problem in writing files to your hard disk\n"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 int TopTenth(SkillKind kind) { return kind == SkillKind::Run ? 8 : 9; }
 
@@ -82,6 +83,24 @@ int TeamNameRoom(const TeamTitles& teams, int t) {
   for (int o = 1; o <= 8; ++o)
     if (o != t) used += int(strnlen(teams[o].name, sizeof teams[o].name));
   return used < kMaxTeamNames ? kMaxTeamNames - used : 0;
+}
+
+namespace {
+std::string_view AbbrOf(const TeamTitle& t) {
+  std::string_view a(t.abbr, strnlen(t.abbr, 4));
+  while (!a.empty() && a.back() == ' ') a.remove_suffix(1);
+  return a;
+}
+}  // namespace
+
+int TeamWithSameTitles(const TeamTitles& teams, int t) {
+  std::string_view name(teams[t].name, strnlen(teams[t].name, sizeof teams[t].name));
+  for (int o = 1; o <= 8; ++o) {
+    if (o == t) continue;
+    std::string_view other(teams[o].name, strnlen(teams[o].name, sizeof teams[o].name));
+    if (other == name && AbbrOf(teams[o]) == AbbrOf(teams[t])) return o;
+  }
+  return 0;
 }
 
 const char* BowlerTypeName(int type, BowlerTypeText where) {

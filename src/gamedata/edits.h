@@ -53,6 +53,10 @@ size_t TeamNamesLength(const TeamTitles& teams);
 // The characters slot t's name may have: what the other seven leave of
 // kMaxTeamNames; none when they already fill it.
 int TeamNameRoom(const TeamTitles& teams, int t);
+// The first other team whose name and abbreviation are both team t's
+// (compared as stored, the abbreviation without its filling blanks); 0 for
+// none. Two such teams cannot be told apart by their titles.
+int TeamWithSameTitles(const TeamTitles& teams, int t);
 
 // --- bowler types -------------------------------------------------------------
 

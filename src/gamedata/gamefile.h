@@ -16,6 +16,9 @@
 // matches it without regard to case); once the game file is locked or the
 // table is found, only that file.
 std::vector<std::string> GameCandidates();
+// The game file or folder named for this run (--game); empty for the
+// search path.
+const std::string& ChosenGamePath();
 // The file the table was found in; empty before.
 const std::string& LocatedGame();
 // The identity of the file the table was found in, taken from the open

@@ -200,6 +200,8 @@ bool TableFound() { return base > 0; }
 
 const std::string& LocatedGame() { return located; }
 
+const std::string& ChosenGamePath() { return chosen; }
+
 const std::optional<plat::FileId>& LocatedId() { return located_id; }
 
 void SetNotice(std::function<void(const std::string&)> n) { notice = std::move(n); }

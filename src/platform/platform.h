@@ -51,6 +51,11 @@ std::string ResolveLinks(const std::string& path);
 // unknown or when the system has no such bits.
 int PermissionBits(const std::string& path);
 
+// 0 when this process may write the file or create files in the
+// directory at `path`, else the system's reason (an errno value). Where the
+// system cannot tell before trying, 0.
+int WriteRefusal(const std::string& path);
+
 // Where the game looks for its file, in order, each ending in a separator;
 // "" is the current directory. DOS's five places on Windows (the last two on
 // the current drive), their counterparts elsewhere.

@@ -85,6 +85,11 @@ int PermissionBits(const std::string& path) {
   return stat(path.c_str(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
+int WriteRefusal(const std::string& path) {
+  if (mem::On()) return 0;
+  return access(path.c_str(), W_OK) == 0 ? 0 : errno;
+}
+
 std::string DirOf(const std::string& path) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";

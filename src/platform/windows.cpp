@@ -257,6 +257,14 @@ std::string ResolveLinks(const std::string& path) {
 
 int PermissionBits(const std::string&) { return -1; }
 
+// The read-only attribute is the one refusal known before trying; a
+// folder's is no refusal on Windows.
+int WriteRefusal(const std::string& path) {
+  DWORD a = GetFileAttributesW(Wide(path).c_str());
+  if (a == INVALID_FILE_ATTRIBUTES) return ErrnoOf(GetLastError());
+  return (a & FILE_ATTRIBUTE_READONLY) && !(a & FILE_ATTRIBUTE_DIRECTORY) ? EACCES : 0;
+}
+
 const std::vector<std::string>& GameDirs() {
   static const std::vector<std::string> dirs = {
       "", "c:\\games\\cricket\\", "c:\\cricket\\", "\\games\\cricket\\", "\\cricket\\"};

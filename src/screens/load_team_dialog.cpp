@@ -4,7 +4,9 @@
 #include <string>
 
 #include "console/console.h"
+#include "gamedata/edits.h"
 #include "gamedata/storage.h"
+#include "platform/platform.h"
 #include "screens/dialog_parts.h"
 #include "screens/file_dialog.h"
 #include "screens/screens.h"
@@ -41,7 +43,16 @@ int LoadTeam(Session& s) {
   con::textcolor(0);
   con::cputs("...");
 
-  std::optional<TeamFileData> tf = ReadTeamFile(TeamFilePath(stem));
+  if (s.read_only) {
+    MessageAndKey(17, 4, "Game is read-only. Press a key");
+    return 1;
+  }
+  const std::string path = TeamFilePath(stem);
+  if (plat::KindOf(path) == plat::Kind::Missing && !plat::IsLink(path)) {
+    MessageAndKey(17, 4, "File not found. Press a key");
+    return 1;
+  }
+  std::optional<TeamFileData> tf = ReadTeamFile(path);
   if (!tf || !TakeTeamTitles(s.team, *tf, s.titles)) {
     MessageAndKey(17, 4, "Error during load. Press a key");
     return 1;
@@ -55,6 +66,10 @@ int LoadTeam(Session& s) {
   con::cputs("Writing [");
   WriteLoadedTeam(s.team, *tf, s.titles);
   for (int p = 1; p <= 16; ++p) con::putch('.');
+  NoteBelow(25, con::kLightGrey, "Loaded from " + FullPath(path));
+  if (int other = TeamWithSameTitles(s.titles, s.team))
+    NoteBelow(24, con::kLightRed, "Team " + std::to_string(other) +
+                                      " has this name and abbreviation too: change one in the editor (t, r).");
   MessageAndKey(20, 1, "Success. Press a key");
   return 0;
 }

@@ -241,7 +241,14 @@ void DrawScreen(const Session& s) {
   DrawAbout();
 }
 
-void DrawPrompt() {
+void DrawPrompt(const Session& s) {
+  if (s.read_only) {
+    // Beyond the spinner: every change is shown and then read back unchanged.
+    con::gotoxy(45, 25);
+    con::textcolor(con::kLightRed);
+    con::textbackground(con::kBlack);
+    con::cputs("Read-only game: nothing is written");
+  }
   con::gotoxy(1, 25);
   con::textcolor(con::kBlack);
   con::textbackground(con::kWhite);
@@ -470,7 +477,7 @@ void PlayerEditor(Session& s) {
       s.team = TeamOf(s.player);
       DrawScreen(s);
     }
-    DrawPrompt();
+    DrawPrompt(s);
     const int code = WaitKey(clicks);
     con::textcolor(con::kLightGrey);
     con::textbackground(con::kBlack);

@@ -147,5 +147,5 @@ void RandomiseTeam(Session& s) {
     PackRecord(pl, data.data() + (p - 1) * kRecordSize);
     s.record = pl;  // the record ends holding the last player drawn
   }
-  PutWholeTeam(s.team, data, s.titles);
+  if (!s.read_only) PutWholeTeam(s.team, data, s.titles);
 }

@@ -12,4 +12,6 @@ TeamBlock ReadTeamInto(Session& s, int t) {
   return read.block;
 }
 
-void WritePlayer(const Session& s) { PutPlayer(s.player, s.record, s.titles); }
+void WritePlayer(const Session& s) {
+  if (!s.read_only) PutPlayer(s.player, s.record, s.titles);
+}

@@ -1,5 +1,5 @@
-// The help screen of the player editor: its navigation keys, a pulsing
-// title and a spinner until any key.
+// The help screen of the player editor: its navigation keys and field
+// keys, a pulsing title and a spinner until any key.
 
 #include <string>
 
@@ -23,23 +23,47 @@ struct Entry {
   int what_colour;
 };
 
+// The keys as they are typed. Capital H, K, M and P arrive as the arrows'
+// scan codes, which is why their fields are listed in lower case.
 const Entry kEntries[] = {
-    {"Left Arrow     ", con::kYellow, "     Go back one player in current team", con::kLightBlue},
-    {"Right Arrow    ", con::kYellow, "     Advance one player in current team", con::kLightBlue},
-    {"<              ", con::kYellow, "     Go back one player in current team", con::kLightBlue},
-    {">              ", con::kYellow, "     Advance one player in current team", con::kLightBlue},
-    {"Shift + <      ", con::kYellow, "     Go back one player", con::kLightBlue},
-    {"Shift + >      ", con::kYellow, "     Advance one player", con::kLightBlue},
-    {"Up Arrow       ", con::kYellow, "     Advance one team, stopping at team 8", con::kLightBlue},
-    {"Down Arrow     ", con::kYellow, "     Go back one team, stopping at team 1", con::kLightBlue},
-    {"]              ", con::kYellow, "     Advance one team, stopping at team 8", con::kLightBlue},
-    {"[              ", con::kYellow, "     Go back one team, stopping at team 1", con::kLightBlue},
-    {"shift + ]      ", con::kYellow, "     Advance one team, cycling back to team 1", con::kLightBlue},
-    {"shift + [      ", con::kYellow, "     Go back one team, cycling back to team 8", con::kLightBlue},
-    {"SPACE          ", con::kBrown, "     Team Randomiser", con::kMagenta},
-    {"Q              ", con::kLightGreen, "     Back to Main Menu", con::kLightRed},
-    {"Esc            ", con::kLightGreen, "     Back to Main Menu", con::kLightRed},
-    {"F1             ", con::kBrown, "     This help screen", con::kMagenta},
+    {"Left Arrow  ,  ", con::kYellow, " Previous player in this team", con::kLightBlue},
+    {"Right Arrow .  ", con::kYellow, " Next player in this team", con::kLightBlue},
+    {"<              ", con::kYellow, " Previous player of all 128", con::kLightBlue},
+    {">              ", con::kYellow, " Next player of all 128", con::kLightBlue},
+    {"Up Arrow    ]  ", con::kYellow, " Next team, stopping at 8", con::kLightBlue},
+    {"Down Arrow  [  ", con::kYellow, " Previous team, stopping at 1", con::kLightBlue},
+    {"}              ", con::kYellow, " Next team, cycling to 1", con::kLightBlue},
+    {"{              ", con::kYellow, " Previous team, cycling to 8", con::kLightBlue},
+    {"SPACE          ", con::kBrown, " Team Randomiser", con::kMagenta},
+    {"Q, Esc         ", con::kLightGreen, " Back to the team browser", con::kLightRed},
+    {"F1, ;          ", con::kBrown, " This help screen", con::kMagenta},
+};
+
+// The field keys, in a column of their own beside the navigation keys.
+constexpr int kFieldsX = 50;
+const Entry kFields[] = {
+    {"a", con::kWhite, "Left / right handed", con::kYellow},
+    {"b", con::kWhite, "Description (photo)", con::kYellow},
+    {"c", con::kWhite, "All rounder / specialist", con::kYellow},
+    {"d", con::kWhite, "Batsman / bowler", con::kYellow},
+    {"e", con::kWhite, "Keeper / non-keeper", con::kYellow},
+    {"f", con::kWhite, "Type of bowler", con::kBrown},
+    {"g", con::kWhite, "Batting skill", con::kLightRed},
+    {"h", con::kWhite, "Batting average", con::kLightRed},
+    {"i", con::kWhite, "Bowling skill", con::kLightBlue},
+    {"j", con::kWhite, "Bowling average", con::kLightBlue},
+    {"k", con::kWhite, "Fielding position", con::kLightGreen},
+    {"l", con::kWhite, "Fielding skill", con::kLightGreen},
+    {"m", con::kWhite, "Running skill (the [M] line)", con::kLightCyan},
+    {"n", con::kWhite, "Running speed (the [N] line)", con::kLightCyan},
+    {"p", con::kWhite, "Player name", con::kCyan},
+    {"r", con::kWhite, "Team abbreviation", con::kMagenta},
+    {"t", con::kWhite, "Team name", con::kMagenta},
+};
+
+const char* const kNotes[] = {
+    "Capital H, K, M and P move as the arrows: type h, k, m and p for those fields.",
+    "In a dialog or a name, Esc (or Return at once) leaves the value as it was.",
 };
 
 // The title's colour at each brightness step: it fades in and out.
@@ -55,6 +79,24 @@ void DrawEntries() {
     con::textcolor(e.what_colour);
     con::cputs(e.what);
     con::cputs("\r\n");
+  }
+  con::gotoxy(kFieldsX, 4);
+  con::textcolor(con::kLightGrey);
+  con::cputs("Fields, by the letter typed:");
+  int y = 5;
+  for (const Entry& f : kFields) {
+    con::gotoxy(kFieldsX, y++);
+    con::textcolor(f.key_colour);
+    con::cputs(f.key);
+    con::cputs("  ");
+    con::textcolor(f.what_colour);
+    con::cputs(f.what);
+  }
+  con::textcolor(con::kLightGrey);
+  y = 22;
+  for (const char* note : kNotes) {
+    con::gotoxy(1, y++);
+    con::cputs(note);
   }
   con::gotoxy(1, 24);
   con::textcolor(con::kBlack);

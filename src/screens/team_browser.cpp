@@ -1,7 +1,8 @@
 // The team browser and main menu: one team's players with their ratings, a
 // statistics panel over a selected range, moving players within the team,
 // and the File and Help menus. The team block read here is written back
-// when the browser ends, so moved players are found in their new places.
+// when the browser ends, shows another team or opens a menu, so moved
+// players are found in their new places.
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
@@ -113,6 +114,16 @@ void DrawStatus(const Browser& b) {
   con::gotoxy(1, 24);
   Colours(14, 1);
   con::cprintf("%s", b.moving ? kMovingHint : kBrowseHint[b.hint]);
+}
+
+// The session's notice on the bottom row, cut to the row: its file names
+// come escaped, and any byte is shown as its glyph.
+void DrawNotice(const Browser& b) {
+  if (b.s.notice.empty()) return;
+  con::gotoxy(1, 25);
+  Colours(con::kLightRed, con::kBlack);
+  con::Glyphs text;
+  con::cprintf("%-79.79s", b.s.notice.c_str());
 }
 
 // --- player rows and statistics panel ------------------------------------
@@ -381,6 +392,15 @@ void Swap(Browser& b, int other) {
   if (b.moving) SwapPlayersInBlock(b.highlighted, other, b.data);
 }
 
+// The moves made so far go to the game file before the browser reads
+// another team or opens a menu, as they do when it is left. Writing back an
+// unmoved team would undo what another program changed in it meanwhile.
+void WriteMoves(Browser& b) {
+  if (b.data == b.read || b.s.read_only) return;
+  PutTeam(b.s.team, b.data);
+  b.read = b.data;
+}
+
 void BarArrow(Browser& b, int ch) {
   if (ch == con::key::Up) {
     if (b.highlighted > 1) {
@@ -395,9 +415,11 @@ void BarArrow(Browser& b, int ch) {
     }
     if (b.highlighted > b.first_shown + kWindowRows - 1) ++b.first_shown;
   } else if (ch == con::key::Left) {
+    WriteMoves(b);
     b.s.team = b.s.team == 1 ? 8 : b.s.team - 1;
     b.full = true;
   } else if (ch == con::key::Right) {
+    WriteMoves(b);
     b.s.team = b.s.team == 8 ? 1 : b.s.team + 1;
     b.full = true;
   }
@@ -454,6 +476,7 @@ int HandleKey(Browser& b, int ch) {
   if (b.open_menu == 0) BarArrow(b, ch);
   else MenuArrow(b, ch);
   if (ch == con::key::AltF || ch == con::key::AltH) {
+    WriteMoves(b);
     b.open_menu = ch == con::key::AltF ? kFileMenu : kHelpMenu;
     b.full = true;
   }
@@ -484,7 +507,7 @@ int Pass(Browser& b) {
   if (b.full) {
     ClearScreen();
     FindTableShowingBanner();  // the run's first read is this one
-    b.data = ReadTeamInto(b.s, b.s.team);  // drops moves not yet written
+    b.data = ReadTeamInto(b.s, b.s.team);  // the moves were written before
     b.read = b.data;
   }
   if (b.range_first > b.range_last) std::swap(b.range_first, b.range_last);
@@ -492,6 +515,7 @@ int Pass(Browser& b) {
   DrawMenuBar(b);
   if (whole) DrawTitles(b);
   DrawStatus(b);
+  if (whole) DrawNotice(b);
   if (whole) DrawPanel(b, DrawPlayers(b));
   if (b.open_menu == kFileMenu) DrawFileMenu(b.menu_item);
   if (b.open_menu == kHelpMenu) DrawHelpMenu(b.menu_item);
@@ -505,9 +529,7 @@ BrowserExit TeamBrowser(Session& s) {
   for (;;) {
     const int ch = Pass(b);
     if (ch == kReturn || ch == kEscape) {
-      // Writing back an unmoved team would undo what another program
-      // changed in it meanwhile.
-      if (b.data != b.read) PutTeam(s.team, b.data);
+      WriteMoves(b);
       s.player = (s.team - 1) * 16 + b.highlighted;
       return ch == kReturn ? kEditPlayer : kQuit;
     }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "gamedata/locator.h"
 #include "gamedata/random.h"
 #include "screens/screens.h"
 
@@ -18,6 +19,22 @@ const char* const kText4 = " version " OVS_VERSION " of 08/04/96";
 const char* const kText5 = "ovsedit - Ovalstar cricket team and player editor";
 
 constexpr int kRest = 35;  // column of the three titles, and row 4 for text 3
+
+// Once the game has been read there is nothing to wait for: a key ends the
+// title's animation, and is then the key the title waits for. Before that
+// the pauses are the title's own pace, as they always were.
+bool hurry = false;
+
+void Pause(int ms) {
+  if (!TableFound()) {
+    con::delay(ms);
+    return;
+  }
+  for (int left = ms; left > 0 && !hurry; left -= 100) {
+    if (con::keyorclickwaiting()) hurry = true;
+    else con::delay(left < 100 ? left : 100);
+  }
+}
 
 void PutAt(int x, int y, const char* s) {
   con::gotoxy(x, y);
@@ -40,7 +57,7 @@ void SlideIn() {
     PutAt(x2, 3, kText2);
     PutAt(kRest, y3 + 1, "         ");
     PutAt(kRest, y3, kText3);
-    con::delay(100);
+    Pause(100);
   } while (!(x1 == kRest && x2 == kRest && y3 == 4));
 }
 
@@ -54,7 +71,7 @@ void TypeOut(int x, int y, const char* s) {
       con::gotoxy(x + i, y);
       con::putch(static_cast<unsigned char>(s[i]));
     }
-    con::delay(100);
+    Pause(100);
   }
 }
 
@@ -72,19 +89,20 @@ void WhiteOnBlack() {
 }  // namespace
 
 void TitleScreen() {
+  hurry = false;
   WhiteOnBlack();
   ClearScreen();
   con::setcursor(0);
   SlideIn();
-  con::delay(500);
+  Pause(500);
   Bar(34, 6, 3, 12);
-  con::delay(500);
+  Pause(500);
   WhiteOnBlack();
   TypeOut(27, 8, kText4);
-  con::delay(500);
+  Pause(500);
   WhiteOnBlack();
   TypeOut(17, 10, kText5);
-  con::delay(500);
+  Pause(500);
   Bar(15, 12, 4, 50);
   con::getkeyorclick();
   WhiteOnBlack();

@@ -15,11 +15,13 @@ const char* FarewellLine(int i) {
   return (i >= 0 && i < 3) ? lines[i].c_str() : "";
 }
 
-int RunProgram() {
+int RunProgram(const std::string& notice, bool read_only) {
   ClearScreen();
   con::delay(250);
   TitleScreen();
   Session session;
+  session.notice = notice;
+  session.read_only = read_only;
   while (TeamBrowser(session) != kQuit) PlayerEditor(session);
   ClearScreen();
   con::textcolor(7);

@@ -7,6 +7,8 @@
 // The whole run of the program on the attached console, as main runs it:
 // ends with the farewell lines on the console. Returns the exit status.
 // Disk errors leave it as DiskError.
-int RunProgram();
+// `notice` stays on the browser's bottom row; with `read_only` the screens
+// browse and write nothing.
+int RunProgram(const std::string& notice = {}, bool read_only = false);
 // The three farewell lines (each without a line end), as printed at the end.
 const char* FarewellLine(int i);  // i = 0..2

@@ -1,6 +1,8 @@
 // The bulk-editing commands through the built program: exit status,
 // standard output and error, and the game file's bytes afterwards.
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -255,9 +257,15 @@ TEST_F(Cli, DryRunThenImportThenDiff) {
   EXPECT_EQ(now[kTable + 39 * 42 + 2], 48);  // 14.9
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&now[kTable + 22])), "A. Newman");
 
+  // diff labels each slot by what it holds now.
   Outcome diff = Ovsedit(dir_, {"diff"});
   EXPECT_EQ(diff.status, 1);
-  EXPECT_EQ(Lines(diff.out), expected);
+  EXPECT_EQ(Lines(diff.out), (std::vector<std::string>{
+                                 "team 1 slot 1 \"A. Newman\": name \"N. Upcott\" -> \"A. Newman\"",
+                                 "team 1 slot 2 \"B. Newman\": name \"Z. Upcott\" -> \"B. Newman\"",
+                                 "team 3 slot 8 \"C. Newman\": name \"L. Abberley\" -> \"C. Newman\"",
+                                 "team 3 slot 8 \"C. Newman\": batting_skill 9.7 -> 14.9",
+                             }));
   // The same file again changes nothing more.
   Outcome again = Ovsedit(dir_, {"import", "squad.csv", "--verbose"});
   EXPECT_EQ(again.out, "0 players changed in 0 teams\n");
@@ -336,7 +344,15 @@ TEST_F(Cli, DataAndDiskErrorsExitWithOne) {
   Outcome nogame = Ovsedit(empty, {"export"});
   EXPECT_EQ(nogame.status, 1);
   EXPECT_EQ(nogame.out, "");
-  EXPECT_EQ(nogame.err, "ovsedit: no game file ovalstr.exe found (name it with --game)\n");
+  EXPECT_EQ(nogame.err,
+            std::string("ovsedit: No game file ovalstr.exe in the current folder, ") +
+                (kUnderWine ? "c:\\games\\cricket\\, c:\\cricket\\, \\games\\cricket\\ or \\cricket\\.\n"
+                            : "/games/cricket/ or /cricket/.\n") +
+            "ovsedit: Run ovsedit in the game's folder, or name the file: ovsedit --game PATH.\n");
+  Outcome named = Ovsedit(empty, {"--game", empty + "/nosuch", "export"});
+  EXPECT_EQ(named.status, 1);
+  EXPECT_EQ(named.err, "ovsedit: --game " + empty + "/nosuch: No such file or directory.\n"
+                       "ovsedit: Name the game file ovalstr.exe, or the folder that holds it.\n");
   Outcome nodiff = Ovsedit(empty, {"diff"});
   EXPECT_EQ(nodiff.status, 2);
   // Nothing is written over the only copies of the game's data.
@@ -403,7 +419,35 @@ TEST_F(Cli, SaveTeamByNumberOrAbbreviation) {
   EXPECT_TRUE(Untouched());
   Outcome cannot = Ovsedit(dir_, {"save-team", "1", "nodir/x.ovs"});
   EXPECT_EQ(cannot.status, 1);
-  EXPECT_EQ(cannot.err, "ovsedit: cannot write the team file nodir/x.ovs\n");
+  EXPECT_EQ(cannot.err, "ovsedit: cannot write the team file nodir/x.ovs: No such file or directory\n");
+}
+
+// A game that cannot be written is refused before a change, with the
+// reason and what to do: as a user without the right (root drops it for
+// the run), and as root for a file nobody may write.
+TEST_F(Cli, AReadOnlyGameIsRefusedWithTheReason) {
+  if (OVS_UNDER_WINE) GTEST_SKIP() << "Unix permissions";
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(game_.c_str(), 0444), 0);
+  const std::string sheet = "player,name\n1,X. Newname\n";
+  auto as_user = [] {
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(125);
+  };
+  Outcome user = Ovsedit(dir_, {"import", "-"}, sheet, as_user);
+  EXPECT_EQ(user.status, 1);
+  EXPECT_EQ(user.err,
+            "ovsedit: Cannot write the game file ovalstr.exe: Permission denied. Nothing was written.\n"
+            "ovsedit: Make it writable (chmod u+w ovalstr.exe), or work on a copy of the game.\n");
+  EXPECT_TRUE(Untouched());
+  if (geteuid() == 0) {
+    Outcome root = Ovsedit(dir_, {"import", "-"}, sheet);
+    EXPECT_EQ(root.status, 1);
+    EXPECT_EQ(Lines(root.err)[0],
+              "ovsedit: The game file ovalstr.exe is read-only (no write permission). Nothing was written.");
+    EXPECT_TRUE(Untouched());
+  }
+  Outcome unchanged = Ovsedit(dir_, {"import", "-"}, "player,name\n", as_user);
+  EXPECT_EQ(unchanged.status, 0) << "nothing to write is no write: " << unchanged.err;
 }
 
 TEST_F(Cli, LoadTeamIsAllOrNothing) {
@@ -414,8 +458,25 @@ TEST_F(Cli, LoadTeamIsAllOrNothing) {
   EXPECT_EQ(bad.err, "ovsedit: bad.ovs is not a team file that can be loaded; nothing was changed\n");
   EXPECT_EQ(Bytes(game_), original_);
 
+  Outcome missing = Ovsedit(dir_, {"load-team", "5", "nosuch.ovs"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "ovsedit: cannot load nosuch.ovs: file not found; nothing was changed\n");
+
   Outcome load = Ovsedit(dir_, {"load-team", "5", "T3.OVS"});
   EXPECT_EQ(load.status, 0) << load.err;
+  // Teams 3 and 5 now share their titles: said, and an abbreviation no
+  // longer names one of them.
+  EXPECT_NE(load.err.find("ovsedit: warning: teams 3 and 5 now have the same name and abbreviation ("),
+            std::string::npos)
+      << load.err;
+  const size_t open = load.err.find('('), close = load.err.find(')');
+  ASSERT_NE(close, std::string::npos);
+  const std::string shared = load.err.substr(open + 1, close - open - 1);
+  Outcome by_abbr = Ovsedit(dir_, {"save-team", shared, "X.OVS"});
+  EXPECT_EQ(by_abbr.status, 2);
+  EXPECT_EQ(Lines(by_abbr.err)[0],
+            "ovsedit: teams 3 and 5 both have the abbreviation " + shared + "; give the team's number");
+  EXPECT_FALSE(fs::exists(dir_ + "/X.OVS"));
   std::vector<uint8_t> now = Bytes(game_);
   EXPECT_TRUE(std::equal(now.begin() + kTable + 4 * 672, now.begin() + kTable + 5 * 672,
                          original_.begin() + kTable + 2 * 672));
@@ -695,8 +756,9 @@ TEST_F(Cli, FileNamesInMessagesAreEscaped) {
   WriteText(dir_ + "/" + evil + "/ovalstr.exe", "no game\n");
   Outcome game = Ovsedit(dir_, {"--game", dir_ + "/" + evil, "export"});
   EXPECT_EQ(game.status, 1);
-  EXPECT_EQ(game.err, "ovsedit: cannot read the game file " + dir_ + "/" + shown +
-                          "/ovalstr.exe, or it holds no player table\n");
+  EXPECT_EQ(game.err, "ovsedit: " + dir_ + "/" + shown +
+                          "/ovalstr.exe holds no player table: it is not the game's own ovalstr.exe.\n"
+                          "ovsedit: Name the game's own file with --game PATH, or copy it back from ovalstr.bak.\n");
   for (const Outcome& r : {missing, bad, nodir, game}) EXPECT_EQ(r.err.find('\x1B'), std::string::npos);
 }
 

@@ -50,7 +50,7 @@ TEST(EditPlayerE2e, SkillDialogToggleHelpAndBackToTheBrowser) {
 
   t.key(VTermKey(VTERM_KEY_FUNCTION(1)));
   ASSERT_TRUE(t.wait_text("Press any key to return to the editor", 24)) << t.screen();
-  EXPECT_TRUE(Has(t, 4, "Left Arrow     -     Go back one player in current team"));
+  EXPECT_TRUE(Has(t, 4, "Left Arrow  ,  - Previous player in this team"));
   t.chr('x');
   ASSERT_TRUE(t.wait_text("Enter selection", 25)) << t.screen();
   EXPECT_TRUE(Has(t, 9, "Team #01, Player #01"));

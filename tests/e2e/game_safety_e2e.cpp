@@ -84,24 +84,23 @@ TEST(GameSafetyE2e, ACopyBackWhileOpenIsNotOverwritten) {
   EXPECT_EQ(t.wait_exit(), 1);
   t.wait_for([&] { return t.closed(); }, 5000);
   EXPECT_FALSE(t.alt_screen());
-  EXPECT_NE(t.screen().find("An error has occured during disk access - write phase."), std::string::npos)
+  EXPECT_NE(t.screen().find("An error has occurred during disk access - write phase."), std::string::npos)
       << t.screen();
   EXPECT_NE(t.screen().find(kChangedElsewhere), std::string::npos) << t.screen();
   EXPECT_EQ(ReadFileBytes(game), restored);
 }
 
-// A FIFO named as the game file is refused with the read-phase report once
-// the title is over, instead of waiting for a writer for ever.
+// A FIFO named as the game file is refused with the read-phase report
+// before the title, instead of waiting for a writer for ever.
 TEST(GameSafetyE2e, AFifoAsTheGameFileIsRefused) {
   ScopedDir d(MakeEmptyDir("fifo"));
   ASSERT_EQ(mkfifo((d.path + "/ovalstr.exe").c_str(), 0600), 0);
   Pty t(d.path);
-  ASSERT_TRUE(t.wait_for([&] { return TitleShown(t); }, kTitleMs)) << t.screen();
-  t.chr(' ');
   EXPECT_EQ(t.wait_exit(), 1);
   t.wait_for([&] { return t.closed(); }, 5000);
-  EXPECT_NE(t.screen().find("An error has occured during disk access - read phase."), std::string::npos)
+  EXPECT_NE(t.screen().find("An error has occurred during disk access - read phase."), std::string::npos)
       << t.screen();
+  EXPECT_NE(t.screen().find("ovalstr.exe is not an ordinary file."), std::string::npos) << t.screen();
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ TEST(ShellE2e, NoGameFileGivesTheReadReportAndStatusOne) {
   EXPECT_FALSE(t.alt_screen());
   EXPECT_TRUE(t.cursor_visible());
   std::string s = t.screen();
-  EXPECT_NE(s.find("An error has occured during disk access - read phase."), std::string::npos)
+  EXPECT_NE(s.find("An error has occurred during disk access - read phase."), std::string::npos)
       << s;
   EXPECT_NE(s.find("(2)  There is a problem in reading files from your hard disk."),
             std::string::npos)

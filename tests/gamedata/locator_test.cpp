@@ -188,12 +188,12 @@ TEST(GameFileName, ADirectoryOfThatNameIsNoGame) {
 
 TEST(DiskReport, ExactTexts) {
   EXPECT_STREQ(DiskReport(DiskPhase::Read),
-               "\n\nAn error has occured during disk access - read phase.\n"
+               "\n\nAn error has occurred during disk access - read phase.\n"
                "This could occur because:\n\n"
                "(1)  This editor is not located in the QUENDRIX 'OVALSTAR' root directory.\n"
                "(2)  There is a problem in reading files from your hard disk.\n\n\n");
   EXPECT_STREQ(DiskReport(DiskPhase::Write),
-               "\n\nAn error has occured during disk access - write phase.\n"
+               "\n\nAn error has occurred during disk access - write phase.\n"
                "This could occur because:\n\n"
                "(1)  This editor is not located in the QUENDRIX 'OVALSTAR' root directory.\n"
                "(2)  There is a problem in writing files to your hard disk\n"

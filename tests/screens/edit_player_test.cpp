@@ -162,7 +162,7 @@ const KeyCase kKeyCases[] = {
     {"g 0.5 rejected", "g0.5\r", {{3, 100}}, {{3, 100}}, true},
     {"g 1.10 rejected", "g1.10\r", {{3, 100}}, {{3, 100}}, true},
     {"g abc rejected", "gabc\r", {{3, 100}}, {{3, 100}}, true},
-    {"g Escape rejected", "g\x1b\r", {{3, 100}}, {{3, 100}}, true},
+    {"g Escape cancels", "g12\x1b", {{3, 100}}, {{3, 100}}, false},
     {"g empty", "g\r", {{3, 100}}, {{3, 100}}, false},
     {"i 1.9", "i1.9\r", {{7, 100}}, {{7, 20}}, true},
     {"i 14", "i14\r", {{7, 100}}, {{7, 200}}, true},
@@ -186,7 +186,7 @@ const KeyCase kKeyCases[] = {
     {"h empty", "h\r", {{5, 10}, {6, 2}}, {{5, 10}, {6, 2}}, false},
     {"j 6553", "j6553\r", {{9, 0}, {10, 0}}, {{9, 250}, {10, 255}}, true},
     {"j 0", "j0\r", {{9, 5}, {10, 1}}, {{9, 0}, {10, 0}}, true},
-    {"j Escape keeps the old", "j\x1b\r", {{9, 5}, {10, 1}}, {{9, 5}, {10, 1}}, true},
+    {"j Escape keeps the old", "j4\x1b", {{9, 5}, {10, 1}}, {{9, 5}, {10, 1}}, false},
 
     {"b Return takes photo 1", "b\r", {{19, 30}}, {{19, 1}}, true},
     {"b Escape keeps the photo", "b" + Ext(80) + "\x1b", {{19, 30}}, {{19, 30}}, false},
@@ -399,7 +399,8 @@ TEST(EditorEntries, PlayerNameLimitsEscapeAndEmpty) {
   };
   const Case cases[] = {
       {"pABCDEFGHIJKLMNOPQRSTUV\r", "ABCDEFGHIJKLMNOPQRST"},  // 21st ignored
-      {"p\x1b" "ab\r", "\x1b" "ab"},                            // Escape is a character
+      {"pab\x1b", "Q. Crabtree"},                              // Escape keeps the name
+      {"pa\x01" "b\r", "ab"},                                   // control codes are dropped
       {"p\x81" "ber\r", "\x81" "ber"},                          // code page 437 bytes
   };
   for (const Case& c : cases) {

@@ -300,21 +300,24 @@ TEST_F(TeamBrowser, MoveThenReturnWritesAndEditsTheMovedPlayer) {
   EXPECT_EQ(session_.player, 35);
 }
 
-TEST_F(TeamBrowser, FullPassDropsAMove) {
+// Another team or a menu reads the team again: the moves made are written
+// first, as when the browser is left, and stay when it is left after.
+TEST_F(TeamBrowser, MovesAreKeptAcrossATeamChangeAndAMenu) {
   const std::vector<std::vector<int>> cases = {
       {' ', Down, Left, Right, 27},
       {' ', Down, '!', 27, 27},
       {' ', Down, '#', 27, 27},
   };
   for (const auto& keys : cases) {
+    std::vector<uint8_t> start = dir_.bytes();
     for (int k : keys) Keys({k});
     EXPECT_EQ(Run(), 27);
-    EXPECT_EQ(dir_.bytes(), before_);
+    EXPECT_EQ(dir_.bytes(), Swapped(start, dir_.table(), 1, 2));
   }
+  std::vector<uint8_t> start = dir_.bytes();
   Keys({' ', Down, Left, Right});
   ASSERT_EQ(Run(), -1);
-  EXPECT_EQ(Name(17), "Adam Ash");
-  EXPECT_EQ(Name(18), "Ben Birch");
+  EXPECT_EQ(dir_.bytes(), Swapped(start, dir_.table(), 1, 2)) << "written without leaving";
   EXPECT_EQ(Bg(2, 18), 3) << "move mode stays on across team changes";
   EXPECT_EQ(Text(24, 1, 78), kMovingHint);
 }
@@ -453,7 +456,7 @@ TEST_F(TeamBrowser, MenuHighlight) {
 }
 
 // Each item returns to the browser with the menu closed and the team read
-// afresh: the move made before is gone when the browser then quits.
+// afresh: the move made before was written when the menu opened.
 TEST_F(TeamBrowser, MenuItemsReturnToAFreshBrowser) {
   struct Case { const char* what; std::vector<int> keys; };
   const Case cases[] = {
@@ -470,7 +473,8 @@ TEST_F(TeamBrowser, MenuItemsReturnToAFreshBrowser) {
     EXPECT_EQ(s().pending(), 0u) << c.what;
     for (int x = 2; x <= 14; ++x) ASSERT_EQ(Bg(x, 1), 7) << c.what;
     EXPECT_EQ(Rtrim(Text(2)), "Statistics for Wombat Downs") << c.what << "\n" << screen_.dump();
-    EXPECT_EQ(Name(17), "Adam Ash") << c.what;
+    EXPECT_EQ(Name(17), "Ben Birch") << c.what;
+    EXPECT_EQ(dir_.bytes(), Swapped(before_, dir_.table(), 1, 2)) << c.what;
     EXPECT_EQ(con::screen().cursor_shape, 0) << c.what;
 
     Keys({' ', Down});

@@ -2,11 +2,13 @@
 // from the title screen through the browser to the farewell.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "gamedata/diskerror.h"
+#include "gamedata/locator.h"
 #include "gamedata/records.h"
 #include "gamedata/random.h"
 #include "screens/screens.h"
@@ -199,4 +201,21 @@ TEST(RunProgram, MissingGameFileIsAReadError) {
   } catch (const DiskError& e) {
     EXPECT_EQ(e.phase, DiskPhase::Read);
   }
+}
+
+// A line for the user (the change undone after a crash) stays on the
+// browser's bottom row; once the game has been read, a key ends the title
+// at once.
+TEST(RunProgram, NoticeOnTheBrowsersBottomRowAndTheTitleCutShort) {
+  GameDir dir;
+  PlayerTableOffset();
+  ScriptConsole screen;
+  const std::string line = "ovalstr.exe: a change cut short was undone from ovalstr.jnl.";
+  RowSpy s(25, 1, int(line.size()));
+  con::attach(&s);
+  s.key(' ');  // the title screen, at once
+  s.key(27);   // the browser
+  EXPECT_EQ(RunProgram(line), 0);
+  EXPECT_NE(std::find(s.rows.begin(), s.rows.end(), line), s.rows.end());
+  EXPECT_LT(s.micros(), 1000 * 1000LL) << "the title's 9 s were skipped";
 }

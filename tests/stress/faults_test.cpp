@@ -337,7 +337,9 @@ TEST(TeamFileFaults, LoadOfAFileThatIsNotThere) {
     for (const char* stem : {"LINK", "DIR", "LOCKED", "NOSUCH"}) {
       Session s = Browse(5);
       DialogRun r = Dialog(LoadTeam, s, stem, 17);
-      if (r.result != 1 || r.message != "Error during load. Press a key")
+      const std::string want =
+          std::string(stem) == "NOSUCH" ? "File not found. Press a key   " : "Error during load. Press a key";
+      if (r.result != 1 || r.message != want)
         fault += std::string("load ") + stem + ": " + std::to_string(r.result) + " \"" + r.message + "\"\n";
     }
     if (g.bytes() != g.original()) fault += "the game file changed\n";

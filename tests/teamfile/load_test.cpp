@@ -84,10 +84,19 @@ TEST_F(Loading, SameSlotRoundTrip) {
   EXPECT_TRUE(after == expect) << FirstDifference(after, expect);
 }
 
+// The note below a dialog names a temporary folder: checked here, then
+// blanked so the golden screen holds the dialog alone.
+void TakeNote(const ScriptConsole& sc, int y, const std::string& text) {
+  EXPECT_EQ(sc.text(y, 1, int(text.size())), text);
+  for (int x = 1; x <= con::kCols; ++x) con::screen().cells[y - 1][x - 1] = con::Cell{};
+}
+
 TEST_F(Loading, DialogProgressAndSuccess) {
   // Written without the save dialog, so that only the load dialog is shown.
   ASSERT_TRUE(SaveTeamFile(3, "T3.OVS"));
   ASSERT_EQ(Load(6, "T3"), 0);
+  TakeNote(sc_, 25, "Loaded from " + (fs::current_path() / "T3.OVS").lexically_normal().string());
+  TakeNote(sc_, 24, "Team 3 has this name and abbreviation too: change one in the editor (t, r).");
   EXPECT_TRUE(ScreenIs("load_dialog_success"));
   EXPECT_EQ(sc_.script().pending(), 0u);
   EXPECT_EQ(con::screen().cursor_shape, 0);
@@ -268,7 +277,7 @@ TEST_F(Loading, MissingFileOrEmptyEntryChangesNothing) {
   const std::vector<uint8_t> before = Game();
   fs::create_directory("DIR.OVS");
   EXPECT_EQ(Load(5, "NONE"), 1);
-  EXPECT_EQ(sc_.text(17, 5, 34), "Error during load. Press a key");
+  EXPECT_EQ(sc_.text(17, 5, 34), "File not found. Press a key   ");
   EXPECT_EQ(Load(5, "DIR"), 1);
   EXPECT_EQ(sc_.text(17, 5, 34), "Error during load. Press a key");
   sc_.script().key(13);

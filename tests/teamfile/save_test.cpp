@@ -71,10 +71,18 @@ TEST_F(Saving, FileHoldsTheFortyNineLinesExactly) {
   }
 }
 
+// The note below a dialog names a temporary folder: checked here, then
+// blanked so the golden screen holds the dialog alone.
+void TakeNote(const ScriptConsole& sc, int y, const std::string& text) {
+  EXPECT_EQ(sc.text(y, 1, int(text.size())), text);
+  for (int x = 1; x <= con::kCols; ++x) con::screen().cells[y - 1][x - 1] = con::Cell{};
+}
+
 TEST_F(Saving, DialogAndSuccessMessage) {
   ASSERT_EQ(Save(1, "ABCDEFGHI"), 0);  // the ninth character is refused
   EXPECT_EQ(TeamFiles(Dir()), std::vector<std::string>{"ABCDEFGH.OVS"});
   // The success message stands over the start of "Saving ABCDEFGH.OVS...".
+  TakeNote(sc_, 25, "Saved as " + fs::current_path().string() + "/ABCDEFGH.OVS");
   EXPECT_TRUE(ScreenIs("save_dialog_success"));
   EXPECT_EQ(sc_.script().pending(), 0u);
   EXPECT_EQ(con::screen().cursor_shape, 0);
