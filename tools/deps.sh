@@ -12,7 +12,7 @@ command -v cmake >/dev/null 2>&1 || need+=(cmake)
 command -v g++ >/dev/null 2>&1 || need+=(g++)
 command -v pkg-config >/dev/null 2>&1 || need+=(pkg-config)
 # strace: the end-to-end tests kill the program at chosen system calls.
-need+=($(missing_pkgs libncurses-dev libgtest-dev libvterm-dev libcli11-dev libcsv-dev mandoc strace))
+need+=($(missing_pkgs libncurses-dev libgtest-dev libvterm-dev libcli11-dev libcsv-dev libutf8proc-dev mandoc strace))
 if [ "${1-}" = windows ]; then
   # wine64 alone: the programs are 64-bit, and wine32 would need i386.
   # googletest: its sources, built again for Windows. dpkg-dev and the

@@ -25,8 +25,15 @@ void SetPlayerIn(GameTables& g, int n, const PlayerRecord& p);
 // written (1 when only titles changed, 0 when nothing did).
 int WriteGameTables(const GameTables& before, const GameTables& after);
 
+// How the CSV is written: the comma and the decimal point, or the ';' and
+// the decimal comma that spreadsheets in German, French and other locales
+// expect (import reads either without being told).
+struct CsvForm {
+  char separator = ',';
+  bool decimal_comma = false;
+};
 // All 128 players as CSV: a header row, then one row per player, CR LF.
-std::string ExportCsv(const GameTables& g);
+std::string ExportCsv(const GameTables& g, CsvForm form = {});
 
 // One line per changed field, "team 3 slot 5 \"N. Upcott\": batting_skill
 // 12.5 -> 13.0", team names and abbreviations first.

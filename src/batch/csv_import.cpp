@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <tuple>
 
 #include "batch/batch.h"
 #include "batch/fields.h"
@@ -53,8 +55,57 @@ void OnRow(int, void* data) {
 // Blanks around a field belong to it: a name may end in one.
 int NoSpace(unsigned char) { return 0; }
 
+// Where a quote breaks the rules of CSV, in the user's terms: the line and
+// what is wrong. A quote left open is told at the line where it opened,
+// not where the file ended.
+std::optional<std::pair<int, std::string>> QuoteFault(std::string_view text, char sep) {
+  int line = 1, opened = 0;
+  bool start = true, quoted = false, closed = false;
+  auto backslashed = [&](size_t i) { return i > 0 && text[i - 1] == '\\'; };
+  const std::string kBackslash =
+      "a quote escaped with a backslash (\\\"): in CSV a quote inside a quoted cell is written "
+      "twice (\"\"); save without an escape character";
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    bool line_end = c == '\n' || (c == '\r' && text.compare(i, 2, "\r\n") != 0);
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+        ++i;
+      } else if (c == '"') {
+        quoted = false, closed = true;
+      }
+      line += line_end;
+      continue;
+    }
+    if (closed && c != sep && c != '\r' && c != '\n') {
+      // The quote before was no closing one.
+      return std::pair{line, backslashed(i - 1) ? kBackslash
+                                                : std::string("text after the closing quote of a "
+                                                              "quoted cell: a quote inside a quoted "
+                                                              "cell is written twice (\"\")")};
+    }
+    closed = false;
+    if (c == '"' && start) {
+      quoted = true, opened = line, start = false;
+    } else if (c == '"') {
+      return std::pair{line, backslashed(i) ? kBackslash
+                                            : std::string("a quote inside a cell that does not begin "
+                                                          "with one: put the cell in quotes and write "
+                                                          "the quote twice (\"a\"\"b\")")};
+    } else {
+      start = c == sep || c == '\r' || c == '\n';
+    }
+    line += line_end;
+  }
+  if (quoted)
+    return std::pair{opened, std::string("a quote opened on this line is never closed, so the rest "
+                                         "of the file would be one cell")};
+  return std::nullopt;
+}
+
 // The rows of the text; false with the line of the fault when it is not CSV.
-bool ParseCsv(std::string_view text, std::vector<Row>& rows, int& bad_line, std::string& why) {
+bool ParseCsv(std::string_view text, char sep, std::vector<Row>& rows, int& bad_line,
+              std::string& why) {
   csv_parser p;
   if (csv_init(&p, CSV_STRICT | CSV_STRICT_FINI) != 0) {
     why = "out of memory";
@@ -62,6 +113,7 @@ bool ParseCsv(std::string_view text, std::vector<Row>& rows, int& bad_line, std:
     return false;
   }
   csv_set_space_func(&p, NoSpace);
+  csv_set_delim(&p, static_cast<unsigned char>(sep));
   // A field's buffer grows by this much at a time: by the default 128
   // bytes, a cell of a mebibyte would be copied some 8,000 times over.
   csv_set_blk_size(&p, 64 * 1024);
@@ -77,8 +129,11 @@ bool ParseCsv(std::string_view text, std::vector<Row>& rows, int& bad_line, std:
   if (ok) r.line = std::max(1, r.line - 1);  // a last row without its line end
   ok = ok && csv_fini(&p, OnField, OnRow, &r) == 0;
   if (!ok) {
+    // The library's own words mean nothing to the user.
     bad_line = r.line;
-    why = csv_strerror(csv_error(&p));
+    why = csv_error(&p) == CSV_EPARSE ? "the file cannot be read as CSV from here" : "out of memory";
+    if (std::optional<std::pair<int, std::string>> fault = QuoteFault(text, sep))
+      std::tie(bad_line, why) = *fault;
   }
   csv_free(&p);
   rows = std::move(r.rows);
@@ -86,8 +141,22 @@ bool ParseCsv(std::string_view text, std::vector<Row>& rows, int& bad_line, std:
 }
 
 // --- saves in another form than CSV in UTF-8 -------------------------------
-// Spreadsheets offer other separators and encodings beside it; the header,
-// whose names are known, tells which one a file was saved with.
+// Spreadsheets offer other encodings and file types beside it; the header,
+// whose names are known, tells which separator a file was saved with.
+
+// A workbook saved under a .csv name: what kind, by the signature of its
+// bytes; empty for anything else.
+std::string WorkbookKind(std::string_view text) {
+  if (text.substr(0, 8) == "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") return ".xls";
+  if (text.substr(0, 4) != "PK\x03\x04") return {};
+  // An OpenDocument file begins with its type, stored uncompressed.
+  if (text.substr(30, 8) == "mimetype") {
+    std::string_view type = text.substr(38, 60);
+    if (type.find("opendocument.spreadsheet") != std::string_view::npos) return ".ods";
+  }
+  if (text.find("xl/") != std::string_view::npos) return ".xlsx";
+  return "zip";
+}
 
 bool LooksUtf16(std::string_view text) {
   if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF") return true;
@@ -134,19 +203,32 @@ struct WrongSave {
   std::string message;
 };
 
-// A file saved as UTF-16, with another separator than the comma, or in a
-// single-byte encoding: what was found and what to do instead, one line
-// for each. Empty for a CSV in UTF-8 as far as these checks go.
-std::vector<WrongSave> WrongSavesOf(std::string_view text) {
-  // Nothing else can be read of UTF-16.
-  if (LooksUtf16(text)) return {{1, "the file is UTF-16: save it as UTF-8"}};
-  std::vector<WrongSave> wrong;
+// The separator of the fields: the one by which the header names the most
+// columns (',' ';' tab '|', as spreadsheets and data tools save), the
+// comma when none names more.
+char SeparatorOf(std::string_view text) {
   std::string_view header = text.substr(0, text.find_first_of("\r\n"));
-  int by_comma = KnownNames(header, ',');
-  if (KnownNames(header, ';') >= std::max(2, by_comma + 1))
-    wrong.push_back({1, "fields are separated by ';': save with ',' (comma) as the separator"});
-  else if (KnownNames(header, '\t') >= std::max(2, by_comma + 1))
-    wrong.push_back({1, "fields are separated by tabs: save with ',' (comma) as the separator"});
+  char best = ',';
+  int most = KnownNames(header, ',');
+  for (char sep : {';', '\t', '|'})
+    if (int n = KnownNames(header, sep); n > most) best = sep, most = n;
+  return best;
+}
+
+// A workbook, JSON, a file saved as UTF-16 or in a single-byte encoding:
+// what was found and what to do instead, one line for each. Empty for a
+// CSV in UTF-8 as far as these checks go.
+std::vector<WrongSave> WrongSavesOf(std::string_view text) {
+  // Nothing else can be read of these.
+  std::string kind = WorkbookKind(text);
+  if (kind == ".xls") return {{1, "this is an .xls file (an old Excel workbook): save it as CSV"}};
+  if (kind == "zip") return {{1, "this is a zip archive, not CSV: take the sheet out of it"}};
+  if (!kind.empty()) return {{1, "this is an " + kind + " file: save it as CSV, or import it as it is"}};
+  if (LooksUtf16(text)) return {{1, "the file is UTF-16: save it as UTF-8"}};
+  size_t first = text.find_first_not_of(" \t\r\n");
+  if (first != std::string_view::npos && (text[first] == '{' || text[first] == '['))
+    return {{LineEnds(text.substr(0, first)) + 1, "this is JSON, not CSV: save the data as CSV"}};
+  std::vector<WrongSave> wrong;
   size_t bad = NotUtf8At(text);
   if (bad < text.size()) {
     bool cp1252 = true;
@@ -180,7 +262,7 @@ ImportResult ImportCsv(std::string_view csv, const std::string& file, const Game
       r.problems.push_back(file + ":" + std::to_string(wrong[i].line) + ": " + wrong[i].message);
     return r;
   }
-  if (!ParseCsv(csv, rows, bad_line, why)) return refused(bad_line, "not CSV: " + why);
+  if (!ParseCsv(csv, SeparatorOf(csv), rows, bad_line, why)) return refused(bad_line, why);
   // The ' that export puts ahead of a text a spreadsheet would run.
   for (size_t i = 1; i < rows.size(); ++i)
     for (std::string& cell : rows[i].cells) cell = std::string(FromSheetText(cell));
