@@ -394,7 +394,7 @@ int RunCommand(int argc, char** argv, int& trouble) {
       CsvForm form{',', decimal_comma};
       if (separator == "tab" || separator == "\t") separator = "\t";
       if (separator.size() != 1 || std::string_view(",;|\t").find(separator[0]) == std::string_view::npos)
-        return Usage("--separator " + separator + ": give ',', ';', '|' or tab");
+        return Usage("no separator '" + separator + "' (give ',', ';', '|' or tab)");
       form.separator = separator[0];
       return Export(file, form);
     }

@@ -150,7 +150,7 @@ std::string WorkbookKind(std::string_view text) {
   if (text.substr(0, 8) == "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") return ".xls";
   if (text.substr(0, 4) != "PK\x03\x04") return {};
   // An OpenDocument file begins with its type, stored uncompressed.
-  if (text.substr(30, 8) == "mimetype") {
+  if (text.size() > 38 && text.substr(30, 8) == "mimetype") {
     std::string_view type = text.substr(38, 60);
     if (type.find("opendocument.spreadsheet") != std::string_view::npos) return ".ods";
   }

@@ -483,6 +483,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "or remove it"}},
         Refused{"Xlsx", std::string("PK\x03\x04\x14\0\0\0", 8) + "[Content_Types].xml...xl/workbook.xml",
                 {"in.csv:1: this is an .xlsx file: save it as CSV, or import it as it is"}},
+        Refused{"ZipCutShort", std::string("PK\x03\x04\x14\0\0\0xl/", 11),
+                {"in.csv:1: this is an .xlsx file: save it as CSV, or import it as it is"}},
         Refused{"Ods", std::string("PK\x03\x04\x14\0\0\0\0\0", 10) + std::string(20, '\0') +
                            "mimetypeapplication/vnd.oasis.opendocument.spreadsheetPK",
                 {"in.csv:1: this is an .ods file: save it as CSV, or import it as it is"}},
