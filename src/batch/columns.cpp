@@ -42,6 +42,11 @@ size_t Distance(const std::string& a, const std::string& b) {
 
 const char* ColumnName(Column c) { return kColumnNames[int(c)]; }
 
+bool IsTextColumn(Column c) {
+  return c == Column::TeamName || c == Column::Abbreviation || c == Column::Name ||
+         c == Column::Description;
+}
+
 std::optional<Column> ColumnNamed(std::string_view name) {
   const std::string folded = Folded(name);
   for (int i = 0; i < kColumnCount; ++i)

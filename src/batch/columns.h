@@ -16,6 +16,9 @@ enum class Column {
 constexpr int kColumnCount = 21;
 
 const char* ColumnName(Column c);
+// The columns of names (team_name, abbreviation, name, description): text
+// as it is, never read as a number.
+bool IsTextColumn(Column c);
 // The column of a header cell: its name without regard to letter case and
 // to blanks around it ("Player ", "TEAM").
 std::optional<Column> ColumnNamed(std::string_view name);

@@ -37,11 +37,6 @@ void PutText(std::string& out, const std::string& s, char sep) {
   PutQuoted(out, SheetText(s));
 }
 
-bool IsText(Column c) {
-  return c == Column::TeamName || c == Column::Abbreviation || c == Column::Name ||
-         c == Column::Description;
-}
-
 // A skill or an average with the decimal mark of the form.
 std::string Number(std::string text, CsvForm form) {
   if (form.decimal_comma)
@@ -67,7 +62,7 @@ std::string ExportCsv(const GameTables& g, CsvForm form) {
     PutText(out, AbbrText(g.teams[t]), sep);
     for (int c = int(Column::Name); c < kColumnCount; ++c) {
       std::string text = FieldText(Column(c), p);
-      if (IsText(Column(c)))
+      if (IsTextColumn(Column(c)))
         PutText(out, text, sep);
       else
         PutCell(out, Number(text, form), false, sep);

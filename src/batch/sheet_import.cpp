@@ -28,11 +28,6 @@ bool AnyCell(const Row& row) {
   return false;
 }
 
-bool IsText(Column c) {
-  return c == Column::TeamName || c == Column::Abbreviation || c == Column::Name ||
-         c == Column::Description;
-}
-
 // A header cell that names nothing: empty, blanks, or what pandas calls a
 // column without a name when it reads one ("Unnamed: 0").
 bool Unnamed(std::string_view name) {
@@ -220,7 +215,7 @@ bool Import::ReadValues(const Row& row, Values& v) {
     auto c = Column(i);
     if (index_[i] < 0) continue;
     const std::string& cell = row.cells[size_t(index_[i])];
-    if (IsText(c)) {
+    if (IsTextColumn(c)) {
       v[size_t(i)] = Composed(cell);
       continue;
     }

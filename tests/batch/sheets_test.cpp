@@ -319,11 +319,6 @@ bool IsNumberColumn(Column c) {
          c == Column::BowlingAverage || c == Column::FieldingSkill || c == Column::RunningSkill;
 }
 
-bool IsTextColumn(Column c) {
-  return c == Column::TeamName || c == Column::Abbreviation || c == Column::Name ||
-         c == Column::Description;
-}
-
 std::string Cell(const std::string& text, bool quoted) { return quoted ? Quote(text) : text; }
 
 // The whole game as the tool would save its export.
@@ -508,6 +503,27 @@ TEST(SheetText, DecomposedAccentsAreTheirLetters) {
   ASSERT_EQ(r.problems, std::vector<std::string>{});
   EXPECT_STREQ(PlayerIn(r.after, 1).name, "Ren\x82");
   EXPECT_STREQ(r.after.teams[1].name, "Z\x81rich");
+}
+
+}  // namespace
+
+namespace {
+
+// A column without a name is left aside only when it is empty or holds
+// row numbers in order; rows may lack the cells of empty columns at the end.
+TEST(SheetColumns, UnnamedColumnsAreLeftAsideOnlyWhenTheyHoldNothingOfTheUsers) {
+  GameTables g = Generated();
+  ImportResult r = Apply("Unnamed: 0,player,name,,\n5,1,Ann,,\n9,2,Bo\n", g);
+  ASSERT_EQ(r.problems, std::vector<std::string>{});
+  EXPECT_EQ(r.notes, std::vector<std::string>{"in.csv:1: column 1 (A) has no name and holds the row "
+                                              "numbers 5 to 9 (an index or row names): ignored"});
+  EXPECT_STREQ(PlayerIn(r.after, 2).name, "Bo");
+  EXPECT_EQ(Apply("  ,player,name\n3,1,Ann\n1,2,Bo\n", g).problems,
+            std::vector<std::string>{"in.csv:1: column 1 (A) has no name but holds values (line 2: "
+                                     "\"3\"): give it a name or remove it"});
+  EXPECT_EQ(Apply(",player,name\n0,1,Ann\n,2,Bo\n", g).problems,
+            std::vector<std::string>{"in.csv:1: column 1 (A) has no name but holds values (line 2: "
+                                     "\"0\"): give it a name or remove it"});
 }
 
 }  // namespace
