@@ -57,7 +57,8 @@ std::string SetSkillCell(Column c, std::string_view text, PlayerRecord& p) {
 std::string SetAverage(std::string_view text, int16_t& low, int16_t& high) {
   std::optional<Typed> t = Decimal(text, 5);
   if (!t) {
-    if (std::optional<Neighbours> n = NeighboursOf(text, 5)) {
+    if (std::optional<Neighbours> n = NeighboursOf(text, 5);
+        n && unsigned(n->below.whole) * 10 + unsigned(n->below.tenth) <= kMaxTenths) {
       std::string near = TypedText(n->below);
       if (unsigned(n->above.whole) * 10 + unsigned(n->above.tenth) <= kMaxTenths)
         near += " or " + TypedText(n->above);

@@ -142,6 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{Column::BattingAverage, "6553.6", "out of range (0.0 to 6553.5)"},
         Bad{Column::BattingAverage, "29.15", "\"29.15\": averages have one decimal: 29.1 or 29.2"},
         Bad{Column::BattingAverage, "6553.55", "averages have one decimal: 6553.5"},
+        Bad{Column::BattingAverage, "6553.65", "not an average"},
         Bad{Column::BattingAverage, "x", "not an average: \"x\" (a number from 0.0 to 6553.5 with one decimal)"},
         Bad{Column::BattingAverage, "-1", "not an average"},
         Bad{Column::BowlingAverage, "1e3", "not an average"},
