@@ -41,12 +41,15 @@ std::string CheckCsvImport(const uint8_t* data, size_t size) {
   GameTables before = ReadGameTables();
   std::string_view csv(reinterpret_cast<const char*>(data), size);
   ImportResult r = ImportCsv(csv, "f.csv", before);
-  if (!r.problems.empty()) {
-    for (const std::string& p : r.problems) {
-      if (p.rfind("f.csv:", 0) != 0) return "problem without its place: " + p;
+  // Problems and the lines naming what was left aside: each with its place,
+  // and nothing of the file raw.
+  for (const std::vector<std::string>* lines : {&r.problems, &r.notes})
+    for (const std::string& p : *lines) {
+      if (p.rfind("f.csv:", 0) != 0) return "line without its place: " + p;
       for (char c : p)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return "control byte in: " + p;
     }
+  if (!r.problems.empty()) {
     if (game.bytes() != game.original()) return "refused CSV but the game file changed";
     return {};
   }

@@ -15,19 +15,26 @@ what="$1" dir="$2" jobs="${3:-2}"
 export NODE_PATH=/usr/share/nodejs
 
 # CLI11 is headers only: a directory holding just a link to Debian's copy.
-# libcsv: Debian's source package compiled with emcc.
+# libcsv and utf8proc: Debian's source packages compiled with emcc.
+. tools/debian-source.sh
+# web_lib PACKAGE NAME SOURCE HEADER [FLAGS]: DIR/deps/lib/libNAME.a from
+# the source package's SOURCE file, and its HEADER beside the others.
+web_lib() {
+  local pkg="$1" name="$2" src="$3" header="$4" deps="$dir/deps" apt="$(pwd)/$dir/apt"
+  shift 4
+  [ -f "$deps/lib/lib$name.a" ] && [ -f "$deps/include/$header" ] && return 0
+  fetch_debian_source "$apt" "$pkg" "$src"
+  emcc -Os "$@" -c "$apt/src/$pkg/$src" -o "$apt/src/$name.o"
+  rm -f "$deps/lib/lib$name.a"
+  emar rcs "$deps/lib/lib$name.a" "$apt/src/$name.o"
+  cp "$apt/src/$pkg/$header" "$deps/include/$header"
+}
 web_deps() {
   local deps="$dir/deps"
   mkdir -p "$deps/include" "$deps/lib"
   ln -sfn /usr/include/CLI "$deps/include/CLI"
-  [ -f "$deps/lib/libcsv.a" ] && [ -f "$deps/include/csv.h" ] && return 0
-  . tools/libcsv-source.sh
-  local apt="$(pwd)/$dir/apt"
-  fetch_libcsv_source "$apt"
-  emcc -Os -c "$apt/src/libcsv/libcsv.c" -o "$apt/src/libcsv.o"
-  rm -f "$deps/lib/libcsv.a"
-  emar rcs "$deps/lib/libcsv.a" "$apt/src/libcsv.o"
-  cp "$apt/src/libcsv/csv.h" "$deps/include/csv.h"
+  web_lib libcsv csv libcsv.c csv.h
+  web_lib utf8proc utf8proc utf8proc.c utf8proc.h -DUTF8PROC_STATIC
 }
 
 build() {

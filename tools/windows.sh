@@ -22,21 +22,28 @@ check_imports() {
 # The libraries the command line needs, for Windows, under $dir/deps (the
 # toolchain file looks there): CLI11 is headers only, so a directory holding
 # just a link to Debian's copy of them; Debian has no Windows build of
-# libcsv, so its source package, fetched and checked by apt against Debian's
-# signed index, is compiled here with mingw.
-. tools/libcsv-source.sh
+# libcsv or utf8proc, so their source packages, fetched and checked by apt
+# against Debian's signed index, are compiled here with mingw.
+. tools/debian-source.sh
+# cross_lib PACKAGE NAME SOURCE HEADER [FLAGS]: DIR/deps/lib/libNAME.a from
+# the source package's SOURCE file, and its HEADER beside the others.
+cross_lib() {
+  local pkg="$1" name="$2" src="$3" header="$4" deps="$dir/deps" apt="$(pwd)/$dir/apt"
+  shift 4
+  [ -f "$deps/lib/lib$name.a" ] && [ -f "$deps/include/$header" ] && return 0
+  fetch_debian_source "$apt" "$pkg" "$src"
+  # Debian's source as it is, so its warnings are not this project's.
+  x86_64-w64-mingw32-gcc-posix -O2 "$@" -c "$apt/src/$pkg/$src" -o "$apt/src/$name.o"
+  rm -f "$deps/lib/lib$name.a"
+  x86_64-w64-mingw32-ar rcs "$deps/lib/lib$name.a" "$apt/src/$name.o"
+  cp "$apt/src/$pkg/$header" "$deps/include/$header"
+}
 cross_deps() {
   local deps="$dir/deps"
   mkdir -p "$deps/include" "$deps/lib"
   ln -sfn /usr/include/CLI "$deps/include/CLI"
-  [ -f "$deps/lib/libcsv.a" ] && [ -f "$deps/include/csv.h" ] && return 0
-  local apt="$(pwd)/$dir/apt"
-  fetch_libcsv_source "$apt"
-  # Debian's source as it is, so its warnings are not this project's.
-  x86_64-w64-mingw32-gcc-posix -O2 -c "$apt/src/libcsv/libcsv.c" -o "$apt/src/libcsv.o"
-  rm -f "$deps/lib/libcsv.a"
-  x86_64-w64-mingw32-ar rcs "$deps/lib/libcsv.a" "$apt/src/libcsv.o"
-  cp "$apt/src/libcsv/csv.h" "$deps/include/csv.h"
+  cross_lib libcsv csv libcsv.c csv.h
+  cross_lib utf8proc utf8proc utf8proc.c utf8proc.h -DUTF8PROC_STATIC
 }
 
 configure() {

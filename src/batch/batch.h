@@ -25,8 +25,15 @@ void SetPlayerIn(GameTables& g, int n, const PlayerRecord& p);
 // written (1 when only titles changed, 0 when nothing did).
 int WriteGameTables(const GameTables& before, const GameTables& after);
 
+// How the CSV is written: the comma and the decimal point, or the ';' and
+// the decimal comma that spreadsheets in German, French and other locales
+// expect (import reads either without being told).
+struct CsvForm {
+  char separator = ',';
+  bool decimal_comma = false;
+};
 // All 128 players as CSV: a header row, then one row per player, CR LF.
-std::string ExportCsv(const GameTables& g);
+std::string ExportCsv(const GameTables& g, CsvForm form = {});
 
 // How the differences are told.
 struct DiffStyle {
@@ -46,12 +53,24 @@ std::vector<std::string> DiffTables(const GameTables& before, const GameTables& 
 
 struct ImportResult {
   std::vector<std::string> problems;  // "FILE:LINE: COLUMN: message"
+  std::vector<std::string> notes;     // what was read otherwise than named: "FILE:LINE: ..."
   GameTables after;                   // the tables with the CSV applied
   int players = 0, teams = 0, team_names = 0, abbreviations = 0;  // changed
 };
 // Checks every row of `csv` against `before` and applies it to a copy;
 // `file` names the input in the problems. Nothing is written here.
 ImportResult ImportCsv(std::string_view csv, const std::string& file, const GameTables& before);
+// A sheet's row of cells as text in UTF-8, with the line (or row) of the
+// file it starts on.
+struct SheetRow {
+  int line = 0;
+  std::vector<std::string> cells;
+};
+// The header row, then the players' rows, checked and applied by the same
+// rules whatever kind of file they were read from (ImportCsv reads a CSV
+// into them). Nothing is written here.
+ImportResult ImportRows(std::vector<SheetRow> rows, const std::string& file,
+                        const GameTables& before);
 // "12 players changed in 2 teams; 1 team name changed".
 std::string ImportSummary(const ImportResult& r);
 

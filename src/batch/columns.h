@@ -16,6 +16,15 @@ enum class Column {
 constexpr int kColumnCount = 21;
 
 const char* ColumnName(Column c);
-std::optional<Column> ColumnNamed(std::string_view name);  // exact name
+// The columns of names (team_name, abbreviation, name, description): text
+// as it is, never read as a number.
+bool IsTextColumn(Column c);
+// The column of a header cell: its name without regard to letter case and
+// to blanks around it ("Player ", "TEAM").
+std::optional<Column> ColumnNamed(std::string_view name);
+// For a name that is none: the column whose name is within two letters of
+// it (a letter left out, added, changed, or two swapped count one each),
+// where that is less than half of the name.
+std::optional<Column> ColumnNear(std::string_view name);
 // "player, team, ...", for the message about an unknown column.
 std::string KnownColumns();

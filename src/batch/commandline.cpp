@@ -36,7 +36,7 @@ bool g_terminal_palette = false;
 
 const char kHelp[] =
     "Usage: ovsedit [--game PATH] [--mouse | --no-mouse] [--terminal-palette]\n"
-    "       ovsedit [--game PATH] export [FILE]\n"
+    "       ovsedit [--game PATH] export [FILE] [--separator SEP] [--decimal-comma]\n"
     "       ovsedit [--game PATH] import FILE [--dry-run] [--verbose]\n"
     "       ovsedit [--game PATH] save-team TEAM FILE\n"
     "       ovsedit [--game PATH] load-team TEAM FILE\n"
@@ -48,6 +48,9 @@ const char kHelp[] =
     "\n"
     "Commands:\n"
     "  export [FILE]       all 128 players as CSV (FILE - or none: standard output)\n"
+    "    --separator SEP     between the fields: , (the default), ; | or tab\n"
+    "    --decimal-comma     41,9 for 41.9, as German or French spreadsheets read it\n"
+    "                        (import reads either form by itself)\n"
     "  import FILE         apply a CSV (FILE, or - for standard input); every value\n"
     "                      is checked first, and nothing is written on a problem\n"
     "    --dry-run           check and list the changes, write nothing\n"
@@ -290,9 +293,9 @@ int RefuseGameData(const std::string& file) {
   return Fail(file + " is the game file or its safety copy; name another file");
 }
 
-int Export(const std::string& file) {
+int Export(const std::string& file, CsvForm form) {
   if (IsGameData(file)) return RefuseGameData(file);
-  std::string csv = ExportCsv(ReadGameTables()), why;
+  std::string csv = ExportCsv(ReadGameTables(), form), why;
   if (file.empty() || file == "-") {
     Print(stdout, csv);
     return 0;  // whether it arrived is checked for every command
@@ -315,6 +318,8 @@ int Import(const std::string& file, bool dry_run, bool verbose) {
                     "; nothing was written");
     return kFailed;
   }
+  // What the sheet held beside the game's columns, left aside.
+  for (const std::string& line : r.notes) Say(stdout, line);
   if (verbose || dry_run)
     for (const std::string& line : DiffTables(before, r.after)) Say(stdout, line);
   if (dry_run) {
@@ -382,8 +387,9 @@ int Diff(const std::string& against, bool verbose) {
 // editor. `trouble` becomes the status a failure gives (2 for diff).
 int RunCommand(int argc, char** argv, int& trouble) {
   CLI::App app{"The Ovalstar team and player editor", "ovsedit"};
-  std::string game, file, team_arg, against;
-  bool dry_run = false, verbose = false, no_mouse = false, mouse = false, terminal_palette = false;
+  std::string game, file, team_arg, against, separator = ",";
+  bool dry_run = false, verbose = false, no_mouse = false, mouse = false, terminal_palette = false,
+       decimal_comma = false;
   // On Windows too "/games/cricket/x.csv" is a path, not an option; the
   // subcommands take this from the app when they are made.
   app.allow_windows_style_options(false);
@@ -397,6 +403,8 @@ int RunCommand(int argc, char** argv, int& trouble) {
   app.fallthrough();
   CLI::App* exp = app.add_subcommand("export");
   exp->add_option("FILE", file);
+  exp->add_option("--separator", separator);
+  exp->add_flag("--decimal-comma", decimal_comma);
   CLI::App* imp = app.add_subcommand("import");
   imp->add_option("FILE", file)->required();
   imp->add_flag("--dry-run", dry_run);
@@ -440,7 +448,14 @@ int RunCommand(int argc, char** argv, int& trouble) {
   }
   if (streams_are_game_data()) return trouble;
   try {
-    if (exp->parsed()) return Export(file);
+    if (exp->parsed()) {
+      CsvForm form{',', decimal_comma};
+      if (separator == "tab" || separator == "\t") separator = "\t";
+      if (separator.size() != 1 || std::string_view(",;|\t").find(separator[0]) == std::string_view::npos)
+        return Usage("no separator '" + separator + "' (give ',', ';', '|' or tab)");
+      form.separator = separator[0];
+      return Export(file, form);
+    }
     if (imp->parsed()) return Import(file, dry_run, verbose);
     if (save->parsed()) return SaveTeamCommand(team_arg, file);
     if (load->parsed()) return LoadTeamCommand(team_arg, file);

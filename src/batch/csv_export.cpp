@@ -8,10 +8,10 @@
 namespace {
 
 // Readers drop blanks around an unquoted field, so those are quoted too.
-bool NeedsQuotes(const std::string& s) {
+bool NeedsQuotes(const std::string& s, char sep) {
   if (s.empty()) return false;
   if (s.front() == ' ' || s.back() == ' ' || s.front() == '\t' || s.back() == '\t') return true;
-  return s.find_first_of(",\"\r\n") != std::string::npos;
+  return s.find_first_of(std::string("\"\r\n") + sep) != std::string::npos;
 }
 
 void PutQuoted(std::string& out, const std::string& s) {
@@ -21,9 +21,9 @@ void PutQuoted(std::string& out, const std::string& s) {
   out.resize(at + csv_write(out.data() + at, out.size() - at, s.data(), s.size()));
 }
 
-void PutCell(std::string& out, const std::string& s, bool first) {
-  if (!first) out += ',';
-  if (NeedsQuotes(s))
+void PutCell(std::string& out, const std::string& s, bool first, char sep) {
+  if (!first) out += sep;
+  if (NeedsQuotes(s, sep))
     PutQuoted(out, s);
   else
     out += s;
@@ -32,36 +32,40 @@ void PutCell(std::string& out, const std::string& s, bool first) {
 // A text cell always in quotes, so that no separator a spreadsheet guesses
 // (LibreOffice offers ';' and tab beside ',') can split it, and with the '
 // that keeps a spreadsheet from running it as a formula.
-void PutText(std::string& out, const std::string& s) {
-  out += ',';
+void PutText(std::string& out, const std::string& s, char sep) {
+  out += sep;
   PutQuoted(out, SheetText(s));
 }
 
-bool IsText(Column c) {
-  return c == Column::TeamName || c == Column::Abbreviation || c == Column::Name ||
-         c == Column::Description;
+// A skill or an average with the decimal mark of the form.
+std::string Number(std::string text, CsvForm form) {
+  if (form.decimal_comma)
+    for (char& c : text)
+      if (c == '.') c = ',';
+  return text;
 }
 
 }  // namespace
 
-std::string ExportCsv(const GameTables& g) {
+std::string ExportCsv(const GameTables& g, CsvForm form) {
+  const char sep = form.separator;
   std::string out;
-  for (int c = 0; c < kColumnCount; ++c) PutCell(out, ColumnName(Column(c)), c == 0);
+  for (int c = 0; c < kColumnCount; ++c) PutCell(out, ColumnName(Column(c)), c == 0, sep);
   out += "\r\n";
   for (int n = 1; n <= 128; ++n) {
     int t = (n - 1) / 16 + 1;
     PlayerRecord p = PlayerIn(g, n);
-    PutCell(out, std::to_string(n), true);
-    PutCell(out, std::to_string(t), false);
-    PutCell(out, std::to_string((n - 1) % 16 + 1), false);
-    PutText(out, TeamNameText(g.teams[t]));
-    PutText(out, AbbrText(g.teams[t]));
+    PutCell(out, std::to_string(n), true, sep);
+    PutCell(out, std::to_string(t), false, sep);
+    PutCell(out, std::to_string((n - 1) % 16 + 1), false, sep);
+    PutText(out, TeamNameText(g.teams[t]), sep);
+    PutText(out, AbbrText(g.teams[t]), sep);
     for (int c = int(Column::Name); c < kColumnCount; ++c) {
       std::string text = FieldText(Column(c), p);
-      if (IsText(Column(c)))
-        PutText(out, text);
+      if (IsTextColumn(Column(c)))
+        PutText(out, text, sep);
       else
-        PutCell(out, text, false);
+        PutCell(out, Number(text, form), false, sep);
     }
     out += "\r\n";
   }

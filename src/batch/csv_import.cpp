@@ -1,25 +1,18 @@
-// A CSV of players applied to the game's tables. Every row is checked
-// before anything changes; a cell that reads as export would write the
-// current value leaves the stored bytes alone.
+// A CSV of players read into rows of cells for the sheet's import, and the
+// saves in another form than CSV in UTF-8 named for what they are.
 #include <csv.h>
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <optional>
+#include <tuple>
 
 #include "batch/batch.h"
 #include "batch/fields.h"
-#include "gamedata/edits.h"
-#include "gamedata/locator.h"
-#include "gamedata/storage.h"
 
 namespace {
 
-struct Row {
-  int line = 0;  // where the row starts
-  std::vector<std::string> cells;
-};
+using Row = SheetRow;
 
 struct Reader {
   std::vector<Row> rows;
@@ -62,8 +55,57 @@ void OnRow(int, void* data) {
 // Blanks around a field belong to it: a name may end in one.
 int NoSpace(unsigned char) { return 0; }
 
+// Where a quote breaks the rules of CSV, in the user's terms: the line and
+// what is wrong. A quote left open is told at the line where it opened,
+// not where the file ended.
+std::optional<std::pair<int, std::string>> QuoteFault(std::string_view text, char sep) {
+  int line = 1, opened = 0;
+  bool start = true, quoted = false, closed = false;
+  auto backslashed = [&](size_t i) { return i > 0 && text[i - 1] == '\\'; };
+  const std::string kBackslash =
+      "a quote escaped with a backslash (\\\"): in CSV a quote inside a quoted cell is written "
+      "twice (\"\"); save without an escape character";
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    bool line_end = c == '\n' || (c == '\r' && text.compare(i, 2, "\r\n") != 0);
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+        ++i;
+      } else if (c == '"') {
+        quoted = false, closed = true;
+      }
+      line += line_end;
+      continue;
+    }
+    if (closed && c != sep && c != '\r' && c != '\n') {
+      // The quote before was no closing one.
+      return std::pair{line, backslashed(i - 1) ? kBackslash
+                                                : std::string("text after the closing quote of a "
+                                                              "quoted cell: a quote inside a quoted "
+                                                              "cell is written twice (\"\")")};
+    }
+    closed = false;
+    if (c == '"' && start) {
+      quoted = true, opened = line, start = false;
+    } else if (c == '"') {
+      return std::pair{line, backslashed(i) ? kBackslash
+                                            : std::string("a quote inside a cell that does not begin "
+                                                          "with one: put the cell in quotes and write "
+                                                          "the quote twice (\"a\"\"b\")")};
+    } else {
+      start = c == sep || c == '\r' || c == '\n';
+    }
+    line += line_end;
+  }
+  if (quoted)
+    return std::pair{opened, std::string("a quote opened on this line is never closed, so the rest "
+                                         "of the file would be one cell")};
+  return std::nullopt;
+}
+
 // The rows of the text; false with the line of the fault when it is not CSV.
-bool ParseCsv(std::string_view text, std::vector<Row>& rows, int& bad_line, std::string& why) {
+bool ParseCsv(std::string_view text, char sep, std::vector<Row>& rows, int& bad_line,
+              std::string& why) {
   csv_parser p;
   if (csv_init(&p, CSV_STRICT | CSV_STRICT_FINI) != 0) {
     why = "out of memory";
@@ -71,6 +113,7 @@ bool ParseCsv(std::string_view text, std::vector<Row>& rows, int& bad_line, std:
     return false;
   }
   csv_set_space_func(&p, NoSpace);
+  csv_set_delim(&p, static_cast<unsigned char>(sep));
   // A field's buffer grows by this much at a time: by the default 128
   // bytes, a cell of a mebibyte would be copied some 8,000 times over.
   csv_set_blk_size(&p, 64 * 1024);
@@ -86,8 +129,11 @@ bool ParseCsv(std::string_view text, std::vector<Row>& rows, int& bad_line, std:
   if (ok) r.line = std::max(1, r.line - 1);  // a last row without its line end
   ok = ok && csv_fini(&p, OnField, OnRow, &r) == 0;
   if (!ok) {
+    // The library's own words mean nothing to the user.
     bad_line = r.line;
-    why = csv_strerror(csv_error(&p));
+    why = csv_error(&p) == CSV_EPARSE ? "the file cannot be read as CSV from here" : "out of memory";
+    if (std::optional<std::pair<int, std::string>> fault = QuoteFault(text, sep))
+      std::tie(bad_line, why) = *fault;
   }
   csv_free(&p);
   rows = std::move(r.rows);
@@ -95,8 +141,22 @@ bool ParseCsv(std::string_view text, std::vector<Row>& rows, int& bad_line, std:
 }
 
 // --- saves in another form than CSV in UTF-8 -------------------------------
-// Spreadsheets offer other separators and encodings beside it; the header,
-// whose names are known, tells which one a file was saved with.
+// Spreadsheets offer other encodings and file types beside it; the header,
+// whose names are known, tells which separator a file was saved with.
+
+// A workbook saved under a .csv name: what kind, by the signature of its
+// bytes; empty for anything else.
+std::string WorkbookKind(std::string_view text) {
+  if (text.substr(0, 8) == "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") return ".xls";
+  if (text.substr(0, 4) != "PK\x03\x04") return {};
+  // An OpenDocument file begins with its type, stored uncompressed.
+  if (text.size() > 38 && text.substr(30, 8) == "mimetype") {
+    std::string_view type = text.substr(38, 60);
+    if (type.find("opendocument.spreadsheet") != std::string_view::npos) return ".ods";
+  }
+  if (text.find("xl/") != std::string_view::npos) return ".xlsx";
+  return "zip";
+}
 
 bool LooksUtf16(std::string_view text) {
   if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF") return true;
@@ -143,19 +203,32 @@ struct WrongSave {
   std::string message;
 };
 
-// A file saved as UTF-16, with another separator than the comma, or in a
-// single-byte encoding: what was found and what to do instead, one line
-// for each. Empty for a CSV in UTF-8 as far as these checks go.
-std::vector<WrongSave> WrongSavesOf(std::string_view text) {
-  // Nothing else can be read of UTF-16.
-  if (LooksUtf16(text)) return {{1, "the file is UTF-16: save it as UTF-8"}};
-  std::vector<WrongSave> wrong;
+// The separator of the fields: the one by which the header names the most
+// columns (',' ';' tab '|', as spreadsheets and data tools save), the
+// comma when none names more.
+char SeparatorOf(std::string_view text) {
   std::string_view header = text.substr(0, text.find_first_of("\r\n"));
-  int by_comma = KnownNames(header, ',');
-  if (KnownNames(header, ';') >= std::max(2, by_comma + 1))
-    wrong.push_back({1, "fields are separated by ';': save with ',' (comma) as the separator"});
-  else if (KnownNames(header, '\t') >= std::max(2, by_comma + 1))
-    wrong.push_back({1, "fields are separated by tabs: save with ',' (comma) as the separator"});
+  char best = ',';
+  int most = KnownNames(header, ',');
+  for (char sep : {';', '\t', '|'})
+    if (int n = KnownNames(header, sep); n > most) best = sep, most = n;
+  return best;
+}
+
+// A workbook, JSON, a file saved as UTF-16 or in a single-byte encoding:
+// what was found and what to do instead, one line for each. Empty for a
+// CSV in UTF-8 as far as these checks go.
+std::vector<WrongSave> WrongSavesOf(std::string_view text) {
+  // Nothing else can be read of these.
+  std::string kind = WorkbookKind(text);
+  if (kind == ".xls") return {{1, "this is an .xls file (an old Excel workbook): save it as CSV"}};
+  if (kind == "zip") return {{1, "this is a zip archive, not CSV: take the sheet out of it"}};
+  if (!kind.empty()) return {{1, "this is an " + kind + " file: save it as CSV, or import it as it is"}};
+  if (LooksUtf16(text)) return {{1, "the file is UTF-16: save it as UTF-8"}};
+  size_t first = text.find_first_not_of(" \t\r\n");
+  if (first != std::string_view::npos && (text[first] == '{' || text[first] == '['))
+    return {{LineEnds(text.substr(0, first)) + 1, "this is JSON, not CSV: save the data as CSV"}};
+  std::vector<WrongSave> wrong;
   size_t bad = NotUtf8At(text);
   if (bad < text.size()) {
     bool cp1252 = true;
@@ -168,241 +241,30 @@ std::vector<WrongSave> WrongSavesOf(std::string_view text) {
   return wrong;
 }
 
-// A cell as the editor reads it, and whether a row holds anything at all:
-// a spreadsheet saves an empty row as a row of empty cells.
-bool ReadCells(Row& row) {
-  bool any = false;
-  for (std::string& cell : row.cells) {
-    cell = std::string(FromSheetText(cell));
-    any = any || !cell.empty();
-  }
-  return any;
-}
+}  // namespace
 
-struct Titles {
-  std::string text;  // the first row's cell
-  int line = 0;
-};
-
-class Import {
- public:
-  Import(const std::string& file, const GameTables& before) : file_(file), before_(before) {
-    result_.after = before;
-  }
-  ImportResult Run(std::string_view csv);
-
- private:
-  void Problem(int line, const std::string& column, const std::string& message) {
-    result_.problems.push_back(file_ + ":" + std::to_string(line) + ": " +
-                               (column.empty() ? "" : column + ": ") + message);
-  }
-  bool Header(const Row& header);
-  std::optional<int> Identify(const Row& row);
-  void ApplyRow(const Row& row, int n);
-  void Titled(const Row& row, int t, Column c, std::map<int, Titles>& given);
-  void ApplyTitles();
-  void Count();
-  const std::string& Cell(const Row& row, Column c) const {
-    static const std::string none;
-    int i = index_[int(c)];
-    return i < 0 ? none : row.cells[size_t(i)];
-  }
-
-  std::string file_;
-  const GameTables& before_;
-  ImportResult result_;
-  int index_[kColumnCount];  // the CSV column of each field, -1 when absent
-  size_t width_ = 0;
-  std::map<int, int> seen_;  // player number -> line
-  std::map<int, Titles> names_, abbrs_;
-};
-
-bool Import::Header(const Row& header) {
-  std::fill(std::begin(index_), std::end(index_), -1);
-  width_ = header.cells.size();
-  bool ok = true;
-  for (size_t i = 0; i < header.cells.size(); ++i) {
-    const std::string& name = header.cells[i];
-    std::optional<Column> c = ColumnNamed(name);
-    if (!c) {
-      Problem(header.line, Quoted(name), "unknown column; the columns are " + KnownColumns());
-      ok = false;
-    } else if (index_[int(*c)] >= 0) {
-      Problem(header.line, name, "the column is there twice");
-      ok = false;
-    } else {
-      index_[int(*c)] = int(i);
-    }
-  }
-  bool by_number = index_[int(Column::Player)] >= 0;
-  bool by_place = index_[int(Column::Team)] >= 0 && index_[int(Column::Slot)] >= 0;
-  if (ok && !by_number && !by_place) {
-    Problem(header.line, "player", "no column tells the players: give player, or team and slot");
-    ok = false;
-  }
-  return ok;
-}
-
-std::optional<int> Import::Identify(const Row& row) {
-  const std::string &number = Cell(row, Column::Player), &team = Cell(row, Column::Team),
-                    &slot = Cell(row, Column::Slot);
-  std::optional<int> n, t, s;
-  bool bad = false;
-  if (!number.empty() && !(n = WholeNumber(number, 1, 128)))
-    Problem(row.line, "player", "expected 1 to 128, not " + Quoted(number)), bad = true;
-  if (!team.empty() && !(t = WholeNumber(team, 1, 8)))
-    Problem(row.line, "team", "expected 1 to 8, not " + Quoted(team)), bad = true;
-  if (!slot.empty() && !(s = WholeNumber(slot, 1, 16)))
-    Problem(row.line, "slot", "expected 1 to 16, not " + Quoted(slot)), bad = true;
-  if (bad) return std::nullopt;
-  if (team.empty() != slot.empty()) {
-    Problem(row.line, team.empty() ? "team" : "slot", "team and slot go together");
-    return std::nullopt;
-  }
-  if (t && n && (*t - 1) * 16 + *s != *n) {
-    Problem(row.line, "player",
-            "player " + number + " is team " + std::to_string((*n - 1) / 16 + 1) + " slot " +
-                std::to_string((*n - 1) % 16 + 1) + ", not team " + team + " slot " + slot);
-    return std::nullopt;
-  }
-  if (t) n = (*t - 1) * 16 + *s;
-  if (!n) {
-    Problem(row.line, "player", "no player: give player, or team and slot");
-    return std::nullopt;
-  }
-  auto [it, fresh] = seen_.emplace(*n, row.line);
-  if (!fresh) {
-    Problem(row.line, "player",
-            "player " + std::to_string(*n) + " is also on line " + std::to_string(it->second));
-    return std::nullopt;
-  }
-  return n;
-}
-
-// The rows of one team that name its title must name the same.
-void Import::Titled(const Row& row, int t, Column c, std::map<int, Titles>& given) {
-  const std::string& text = Cell(row, c);
-  if (text.empty()) return;
-  auto [it, fresh] = given.emplace(t, Titles{text, row.line});
-  if (!fresh && it->second.text != text)
-    Problem(row.line, ColumnName(c),
-            Quoted(text) + " differs from " + Quoted(it->second.text) + " for team " +
-                std::to_string(t) + " on line " + std::to_string(it->second.line));
-}
-
-void Import::ApplyRow(const Row& row, int n) {
-  int t = (n - 1) / 16 + 1;
-  Titled(row, t, Column::TeamName, names_);
-  Titled(row, t, Column::Abbreviation, abbrs_);
-  const PlayerRecord old = PlayerIn(before_, n);
-  PlayerRecord p = old;
-  for (int i = int(Column::Name); i < kColumnCount; ++i) {
-    auto c = Column(i);
-    const std::string& text = Cell(row, c);
-    if (c == Column::Description || text.empty() || SameValue(c, text, old)) continue;
-    std::string error = SetField(c, text, p);
-    if (!error.empty()) Problem(row.line, ColumnName(c), error);
-  }
-  const std::string& description = Cell(row, Column::Description);
-  if (!description.empty() && description != FieldText(Column::Description, old) &&
-      description != FieldText(Column::Description, p))
-    Problem(row.line, "description",
-            "is read-only: it is the text of the photo; change photo instead");
-  SetPlayerIn(result_.after, n, p);
-}
-
-void Import::ApplyTitles() {
-  int last_name_line = 0;
-  for (auto& [t, given] : names_) {
-    if (given.text == TeamNameText(before_.teams[t])) continue;
-    std::string error = SetTeamName(given.text, result_.after.teams[t]);
-    if (!error.empty()) Problem(given.line, "team_name", error);
-    last_name_line = std::max(last_name_line, given.line);
-  }
-  int last_abbr_line = 0;
-  for (auto& [t, given] : abbrs_) {
-    if (given.text == AbbrText(before_.teams[t])) continue;
-    std::string error = SetAbbr(given.text, result_.after.teams[t]);
-    if (!error.empty()) Problem(given.line, "abbreviation", error);
-    last_abbr_line = std::max(last_abbr_line, given.line);
-  }
-  // Each name alone was checked above; together with its neighbours and the
-  // bytes around the block the text can still form, which storage would
-  // refuse only at the write.
-  if ((last_name_line || last_abbr_line) && TitlesWouldHideTable(result_.after.teams)) {
-    bool by_name = last_name_line >= last_abbr_line;
-    Problem(by_name ? last_name_line : last_abbr_line, by_name ? "team_name" : "abbreviation",
-            "the team names and abbreviations together would hold \"" + std::string(kAnchorText) +
-                "\" ahead of the player table");
-  }
-  const size_t total = TeamNamesLength(result_.after.teams);
-  if (last_name_line && total > size_t(kMaxTeamNames))
-    Problem(last_name_line, "team_name",
-            "the eight team names would have " + std::to_string(total) +
-                " characters together; the game holds " + std::to_string(kMaxTeamNames));
-}
-
-void Import::Count() {
-  const GameTables& a = result_.after;
-  for (int t = 1; t <= 8; ++t) {
-    int changed = 0;
-    for (int s = 0; s < 16; ++s)
-      changed += !std::equal(a.blocks[t].begin() + s * kRecordSize,
-                             a.blocks[t].begin() + (s + 1) * kRecordSize,
-                             before_.blocks[t].begin() + s * kRecordSize);
-    result_.players += changed;
-    result_.teams += changed > 0;
-    result_.team_names +=
-        std::strncmp(a.teams[t].name, before_.teams[t].name, sizeof a.teams[t].name) != 0;
-    result_.abbreviations += std::memcmp(a.teams[t].abbr, before_.teams[t].abbr, 4) != 0;
-  }
-}
-
-ImportResult Import::Run(std::string_view csv) {
+ImportResult ImportCsv(std::string_view csv, const std::string& file, const GameTables& before) {
   // Spreadsheet programs often begin a UTF-8 file with a byte order mark.
   if (csv.substr(0, 3) == "\xEF\xBB\xBF") csv.remove_prefix(3);
   std::vector<Row> rows;
   int bad_line = 0;
   std::string why;
+  auto refused = [&](int line, const std::string& message) {
+    ImportResult r;
+    r.after = before;
+    r.problems.push_back(file + ":" + std::to_string(line) + ": " + message);
+    return r;
+  };
   if (std::vector<WrongSave> wrong = WrongSavesOf(csv); !wrong.empty()) {
     // Read as CSV in UTF-8, such a file gives only problems not its own.
-    for (const WrongSave& w : wrong) Problem(w.line, "", w.message);
-  } else if (!ParseCsv(csv, rows, bad_line, why)) {
-    Problem(bad_line, "", "not CSV: " + why);
-  } else if (rows.empty()) {
-    Problem(1, "", "no header row");
-  } else if (Header(rows.front())) {
-    for (size_t i = 1; i < rows.size(); ++i) {
-      Row& row = rows[i];
-      if (!ReadCells(row)) continue;
-      if (row.cells.size() != width_) {
-        Problem(row.line, "", std::to_string(row.cells.size()) + " fields where the header has " +
-                                  std::to_string(width_));
-        continue;
-      }
-      if (std::optional<int> n = Identify(row)) ApplyRow(row, *n);
-    }
-    ApplyTitles();
+    ImportResult r = refused(wrong[0].line, wrong[0].message);
+    for (size_t i = 1; i < wrong.size(); ++i)
+      r.problems.push_back(file + ":" + std::to_string(wrong[i].line) + ": " + wrong[i].message);
+    return r;
   }
-  if (result_.problems.empty()) Count();
-  return std::move(result_);
-}
-
-std::string Counted(int n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-}  // namespace
-
-ImportResult ImportCsv(std::string_view csv, const std::string& file, const GameTables& before) {
-  return Import(file, before).Run(csv);
-}
-
-std::string ImportSummary(const ImportResult& r) {
-  std::string s = Counted(r.players, "player", "players") + " changed in " +
-                  Counted(r.teams, "team", "teams");
-  if (r.team_names) s += "; " + Counted(r.team_names, "team name", "team names") + " changed";
-  if (r.abbreviations)
-    s += "; " + Counted(r.abbreviations, "abbreviation", "abbreviations") + " changed";
-  return s;
+  if (!ParseCsv(csv, SeparatorOf(csv), rows, bad_line, why)) return refused(bad_line, why);
+  // The ' that export puts ahead of a text a spreadsheet would run.
+  for (size_t i = 1; i < rows.size(); ++i)
+    for (std::string& cell : rows[i].cells) cell = std::string(FromSheetText(cell));
+  return ImportRows(std::move(rows), file, before);
 }

@@ -20,6 +20,7 @@ bool Same(std::string_view a, const char* b) {
 }
 
 std::string SkillText(Skill s) { return std::to_string(s.whole) + "." + std::to_string(s.tenth); }
+std::string TypedText(Typed t) { return std::to_string(t.whole) + "." + std::to_string(t.tenth); }
 
 SkillKind KindOf(Column c) {
   switch (c) {
@@ -34,7 +35,17 @@ SkillKind KindOf(Column c) {
 std::string SetSkillCell(Column c, std::string_view text, PlayerRecord& p) {
   const SkillKind kind = KindOf(c);
   std::optional<Typed> t = Decimal(text, 2);
-  if (!t) return "not a skill: " + Quoted(text) + " (write it as 12.5)";
+  if (!t) {
+    const std::string top = "14." + std::to_string(TopTenth(kind));
+    if (std::optional<Neighbours> n = NeighboursOf(text, 2)) {
+      std::string near;
+      for (Typed v : {n->below, n->above})
+        if (SkillAllowed(kind, v.whole, v.tenth))
+          near += std::string(near.empty() ? "" : " or ") + TypedText(v);
+      if (!near.empty()) return Quoted(text) + ": skills have one decimal: " + near;
+    }
+    return "not a skill: " + Quoted(text) + " (a number from 1.0 to " + top + " with one decimal)";
+  }
   if (!SkillAllowed(kind, t->whole, t->tenth))
     return Quoted(text) + " is out of range (1.0 to 14." + std::to_string(TopTenth(kind)) +
            (kind == SkillKind::Run ? "; the running skill has no tenth of 9)" : ")");
@@ -45,7 +56,16 @@ std::string SetSkillCell(Column c, std::string_view text, PlayerRecord& p) {
 // An average in tenths, read exactly as written: "41.9" is 419 tenths.
 std::string SetAverage(std::string_view text, int16_t& low, int16_t& high) {
   std::optional<Typed> t = Decimal(text, 5);
-  if (!t) return "not an average: " + Quoted(text) + " (write it as 41.9)";
+  if (!t) {
+    if (std::optional<Neighbours> n = NeighboursOf(text, 5);
+        n && unsigned(n->below.whole) * 10 + unsigned(n->below.tenth) <= kMaxTenths) {
+      std::string near = TypedText(n->below);
+      if (unsigned(n->above.whole) * 10 + unsigned(n->above.tenth) <= kMaxTenths)
+        near += " or " + TypedText(n->above);
+      return Quoted(text) + ": averages have one decimal: " + near;
+    }
+    return "not an average: " + Quoted(text) + " (a number from 0.0 to 6553.5 with one decimal)";
+  }
   unsigned tenths = unsigned(t->whole) * 10 + unsigned(t->tenth);
   if (tenths > kMaxTenths) return Quoted(text) + " is out of range (0.0 to 6553.5)";
   AverageStore(tenths, low, high);
@@ -88,7 +108,8 @@ const char* BowlerName(int v) {
 std::string NameOrNumber(const char* name, int v) { return name ? name : std::to_string(v); }
 
 // A flag of flags and its two words; a yes/no cell may also hold the
-// truth values that spreadsheets and csvkit write for it (TRUE, False).
+// truth values that spreadsheets and csvkit write for it (TRUE, False),
+// and 1 or 0 as databases and csvsql do.
 struct Flag {
   int bit;
   const char* on;
@@ -110,6 +131,8 @@ std::optional<Flag> FlagOf(Column c) {
 std::optional<bool> FlagSet(std::string_view text, const Flag& f) {
   if (Same(text, f.on) || (f.truth_values && Same(text, "true"))) return true;
   if (Same(text, f.off) || (f.truth_values && Same(text, "false"))) return false;
+  if (f.truth_values)
+    if (std::optional<int> v = WholeNumber(text, 0, 1)) return *v == 1;
   return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 // A number with one decimal: 12.5 is whole 12, tenth 5.
@@ -15,5 +16,20 @@ struct Typed {
 // 8.8, as spreadsheets pad numbers); any other second decimal would need
 // rounding and is not taken.
 std::optional<Typed> Decimal(std::string_view text, size_t max_whole_digits);
-// A whole number in decimal digits only, within lo..hi.
+// For a number with more decimals than one that counts ("29.15"): the
+// values with one decimal on either side of it (29.1 and 29.2).
+struct Neighbours {
+  Typed below, above;
+};
+std::optional<Neighbours> NeighboursOf(std::string_view text, size_t max_whole_digits);
+// A whole number in decimal digits, within lo..hi; zeros after a decimal
+// point are the same value ("31.00", as a float column writes 31).
 std::optional<int> WholeNumber(std::string_view text, int lo, int hi);
+
+// A number cell as a sheet of any locale may write it, in the form the
+// rules above read: "41,9" (a decimal comma, as German and French
+// spreadsheets write it) becomes "41.9". A cell with a thousands separator
+// ("1.234,5", "1 234"), or whose comma may be either ("1,200"), is refused:
+// nullopt, and `why` says so. Blanks around a number are dropped; any other
+// cell comes back as it is.
+std::optional<std::string> LocaleNumber(std::string_view cell, std::string& why);

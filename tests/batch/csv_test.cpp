@@ -260,9 +260,11 @@ TEST_P(Problems, AreAllReportedByLineAndColumnAndNothingChanges) {
 INSTANTIATE_TEST_SUITE_P(
     Csv, Problems,
     testing::Values(
-        BadCsv{"UnknownAndDoubledColumns", "player,nmae,player\n",
-               {"in.csv:1: \"nmae\": unknown column; the columns are " + KnownColumns(),
+        BadCsv{"MisspeltAndDoubledColumns", "player,nmae,Player \n",
+               {"in.csv:1: \"nmae\": unknown column; did you mean name?",
                 "in.csv:1: player: the column is there twice"}},
+        BadCsv{"NoColumnOfTheGame", "Spieler,Name des Spielers\n1,x\n",
+               {"in.csv:1: the header names no column of the game; the columns are " + KnownColumns()}},
         BadCsv{"NoWayToTellThePlayers", "team,name\n1,x\n",
                {"in.csv:1: player: no column tells the players: give player, or team and slot"}},
         BadCsv{"DuplicatePlayerByNumberAndPlace", "player,team,slot\n17,,\n,2,1\n",
@@ -289,12 +291,25 @@ INSTANTIATE_TEST_SUITE_P(
         BadCsv{"LineOfARowWithAQuotedLineEnd", "player,name\r\n1,\"a\r\nb\"\r\n2,,x\r\n",
                {"in.csv:2: name: character 2 (U+000D) is not in code page 437",
                 "in.csv:4: 3 fields where the header has 2"}},
-        BadCsv{"NotCsv", "player,name\n1,\"x\n", {"in.csv:2: not CSV: error parsing data while strict checking enabled"}},
-        BadCsv{"StrayQuote", "player,name\n1,a\"b\n", {"in.csv:2: not CSV: error parsing data while strict checking enabled"}},
+        // The CSV library's own words never; a quote left open where it opened.
+        BadCsv{"QuoteLeftOpen", "player,name\n1,\"x\n2,y\n3,z\n",
+               {"in.csv:2: a quote opened on this line is never closed, so the rest of the file "
+                "would be one cell"}},
+        BadCsv{"StrayQuote", "player,name\n1,ok\n2,a\"b\n",
+               {"in.csv:3: a quote inside a cell that does not begin with one: put the cell in "
+                "quotes and write the quote twice (\"a\"\"b\")"}},
+        BadCsv{"TextAfterTheClosingQuote", "player,name\n1,\"a\"b\n",
+               {"in.csv:2: text after the closing quote of a quoted cell: a quote inside a quoted "
+                "cell is written twice (\"\")"}},
+        BadCsv{"BackslashEscapes", "player,name\n1,\"O\\\"Neil\"\n",
+               {"in.csv:2: a quote escaped with a backslash (\\\"): in CSV a quote inside a quoted "
+                "cell is written twice (\"\"); save without an escape character"}},
+        BadCsv{"Json", "[{\"player\": 1, \"name\": \"x\"}]\n",
+               {"in.csv:1: this is JSON, not CSV: save the data as CSV"}},
         BadCsv{"Empty", "", {"in.csv:1: no header row"}},
         // What a file holds reaches the terminal only as text.
-        BadCsv{"ControlCharactersInMessages", "player,\x1b[2J\nx\x07\xC2\x9B\n",
-               {"in.csv:1: \"\\x1B[2J\": unknown column; the columns are " + KnownColumns()}},
+        BadCsv{"ControlCharactersInMessages", "player,nam\x1b\nx\x07\xC2\x9B\n",
+               {"in.csv:1: \"nam\\x1B\": unknown column; did you mean name?"}},
         BadCsv{"ControlCharactersInCells", "player,hand\nx\x07,\n1,\xC2\x9B\n",
                {"in.csv:2: player: expected 1 to 128, not \"x\\x07\"",
                 "in.csv:3: hand: expected Left or Right, not \"\\u009B\""}}),

@@ -88,7 +88,11 @@ INSTANTIATE_TEST_SUITE_P(
         Good{Column::Keeper, "TRUE", 22, 0xF1}, Good{Column::AllRounder, "True", 22, 0xF2},
         Good{Column::Keeper, "FALSE", 22, 0xF0}, Good{Column::BattingSkill, "7.50", 3, 151},
         Good{Column::BowlingSkill, "14.000", 7, 200},
-        Good{Column::BattingAverage, "45.30", 5, 197, 6, 1}));
+        Good{Column::BattingAverage, "45.30", 5, 197, 6, 1},
+        // Whole numbers as a float column writes them, and csvsql's 1 and 0.
+        Good{Column::Photo, "31.00", 19, 31}, Good{Column::Photo, "1.0", 19, 1},
+        Good{Column::BowlerType, "2.0", 21, 0xFE}, Good{Column::Keeper, "1", 22, 0xF1},
+        Good{Column::AllRounder, "0", 22, 0xF0}));
 
 struct Bad {
   Column column;
@@ -119,11 +123,15 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{Column::BowlerType, "3", "Spin, Medium, Fast or 0 to 2"},
         Bad{Column::BowlerType, "Slow", "Spin, Medium, Fast"},
         Bad{Column::Photo, "72", "0 to 71"}, Bad{Column::Photo, "-1", "0 to 71"},
-        Bad{Column::Photo, "1.0", "0 to 71"},
+        Bad{Column::Photo, "1.5", "0 to 71"}, Bad{Column::Photo, "1.", "0 to 71"},
+        Bad{Column::Keeper, "2", "yes or no"}, Bad{Column::Hand, "1", "Left or Right"},
         Bad{Column::BattingSkill, "15", "out of range (1.0 to 14.9)"},
         Bad{Column::BattingSkill, "0.5", "out of range"},
-        Bad{Column::BattingSkill, "1.15", "not a skill"},
-        Bad{Column::BattingSkill, "8.85", "not a skill"},
+        // Just off the step: the values on either side of it.
+        Bad{Column::BattingSkill, "1.15", "\"1.15\": skills have one decimal: 1.1 or 1.2"},
+        Bad{Column::BattingSkill, "8.95", "skills have one decimal: 8.9 or 9.0"},
+        Bad{Column::BattingSkill, "14.95", "skills have one decimal: 14.9"},
+        Bad{Column::RunningSkill, "8.85", "skills have one decimal: 8.8"},
         Bad{Column::Hand, "TRUE", "expected Left or Right"},
         Bad{Column::Role, "false", "Batsman or Bowler"},
         Bad{Column::BattingSkill, "abc", "not a skill"},
@@ -132,7 +140,10 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{Column::BowlingSkill, "+3", "not a skill"},
         Bad{Column::RunningSkill, "14.9", "no tenth of 9"},
         Bad{Column::BattingAverage, "6553.6", "out of range (0.0 to 6553.5)"},
-        Bad{Column::BattingAverage, "41.95", "not an average"},
+        Bad{Column::BattingAverage, "29.15", "\"29.15\": averages have one decimal: 29.1 or 29.2"},
+        Bad{Column::BattingAverage, "6553.55", "averages have one decimal: 6553.5"},
+        Bad{Column::BattingAverage, "6553.65", "not an average"},
+        Bad{Column::BattingAverage, "x", "not an average: \"x\" (a number from 0.0 to 6553.5 with one decimal)"},
         Bad{Column::BattingAverage, "-1", "not an average"},
         Bad{Column::BowlingAverage, "1e3", "not an average"},
         Bad{Column::BowlingAverage, "99999999999", "not an average"},
@@ -220,7 +231,17 @@ TEST(Fields, TeamTitles) {
 
 TEST(Fields, ColumnsByName) {
   EXPECT_EQ(ColumnNamed("running_speed"), Column::RunningSpeed);
-  EXPECT_EQ(ColumnNamed("Name"), std::nullopt);
+  EXPECT_EQ(ColumnNamed(" Name "), Column::Name);
+  EXPECT_EQ(ColumnNamed("TEAM"), Column::Team);
+  EXPECT_EQ(ColumnNamed("na me"), std::nullopt);
+  // A typo is near its column; a short name of the user's own is not.
+  EXPECT_EQ(ColumnNear("bating_skill"), Column::BattingSkill);
+  EXPECT_EQ(ColumnNear("Batting_Skil"), Column::BattingSkill);
+  EXPECT_EQ(ColumnNear("nmae"), Column::Name);
+  EXPECT_EQ(ColumnNear("batting_skilled"), Column::BattingSkill);
+  EXPECT_EQ(ColumnNear("bat_skill"), std::nullopt);  // four letters off
+  EXPECT_EQ(ColumnNear("notes"), std::nullopt);
+  EXPECT_EQ(ColumnNear("age"), std::nullopt);
   EXPECT_EQ(KnownColumns().substr(0, 19), "player, team, slot,");
 }
 

@@ -304,15 +304,32 @@ TEST_F(Cli, ASpreadsheetsSaveOfTheExportChangesNothing) {
   Outcome r = Ovsedit(dir_, {"import", "sheet.csv"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "0 players changed in 0 teams\n");
-  for (char& c : sheet)
-    if (c == ',') c = ';';
-  WriteText(dir_ + "/sheet.csv", sheet);
-  r = Ovsedit(dir_, {"import", "sheet.csv"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(Lines(r.err)[0],
-            "sheet.csv:1: fields are separated by ';': save with ',' (comma) as the separator");
-  EXPECT_EQ(Lines(r.err).size(), 2u) << r.err;
+  // The form a German or French spreadsheet opens with a double click, read
+  // back without being told; a separator that is none is a usage error.
+  ASSERT_EQ(Ovsedit(dir_, {"export", "de.csv", "--separator", ";", "--decimal-comma"}).status, 0);
+  std::string de = ReadText(dir_ + "/de.csv");
+  EXPECT_EQ(de.substr(0, 12), "player;team;");
+  EXPECT_EQ(Ovsedit(dir_, {"export", "--separator", ":"}).status, 2);
+  de += ";\n";  // an empty row, as a spreadsheet may leave
+  WriteText(dir_ + "/de.csv", de);
+  r = Ovsedit(dir_, {"import", "de.csv", "--dry-run"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "0 players changed in 0 teams (dry run: nothing written)\n");
   EXPECT_EQ(Bytes(game_), before);
+}
+
+// A pandas save with its index and a column of the user's own: the dry
+// run names what it leaves aside, one line each.
+TEST_F(Cli, ColumnsLeftAsideAreNamedInTheDryRun) {
+  std::string csv = ",player,name,notes\n0,1,N. Upton,new\n1,2,,\n";
+  Outcome r = Ovsedit(dir_, {"import", "-", "--dry-run"}, csv);
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 4u) << r.out;
+  EXPECT_EQ(lines[0], "<stdin>:1: column 1 (A) has no name and holds the row numbers 0 to 1 (an index or row names): ignored");
+  EXPECT_EQ(lines[1], "<stdin>:1: \"notes\": not a column of the game: ignored");
+  EXPECT_NE(lines[2].find("name \""), std::string::npos);
+  EXPECT_TRUE(Untouched());
 }
 
 TEST_F(Cli, ProblemsAreListedUpToFiftyThenCountedAndNothingIsWritten) {

@@ -1,0 +1,32 @@
+# Sourced by the cross builds (tools/windows.sh, tools/web.sh): Debian
+# builds libcsv and utf8proc only for Linux, so their source packages,
+# fetched and checked by apt against Debian's signed index, are unpacked
+# for them to compile.
+#   fetch_debian_source DIR PACKAGE FILE   leaves the sources of PACKAGE in
+#                                          DIR/src/PACKAGE (FILE: one of them,
+#                                          present once they are there)
+
+# The versions the builds were made with; another one is noted.
+declare -A debian_source_version=([libcsv]=libcsv_3.0.3+dfsg-6 [utf8proc]=utf8proc_2.8.0-1)
+
+fetch_debian_source() {
+  local apt="$1" pkg="$2" file="$3"
+  [ -f "$apt/src/$pkg/$file" ] && return 0
+  rm -rf "$apt/src/$pkg" "$apt/src/${pkg}_"*
+  mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/src"
+  echo 'deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main' \
+    >"$apt/sources.list"
+  local opts=(-o "Dir::Etc::SourceList=$apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
+              -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache")
+  echo "Fetching the $pkg source package" >&2
+  if ! { apt-get -q "${opts[@]}" update &&
+         (cd "$apt/src" && apt-get -q "${opts[@]}" source --download-only "$pkg") &&
+         (cd "$apt/src" && dpkg-source -x ./"${pkg}"_*.dsc "$pkg"); } >"$apt/log" 2>&1; then
+    cat "$apt/log" >&2
+    echo "Could not get the $pkg source package (see above)" >&2
+    exit 1
+  fi
+  local want="${debian_source_version[$pkg]-}"
+  [ -z "$want" ] || [ -f "$apt/src/$want.dsc" ] ||
+    echo "Note: built $(cd "$apt/src" && ls "${pkg}"_*.dsc), not $want.dsc" >&2
+}
