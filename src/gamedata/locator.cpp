@@ -86,33 +86,40 @@ std::string BaseName(const std::string& path) {
 constexpr int kWaitPolls = 100;
 constexpr auto kPoll = std::chrono::milliseconds(50);
 
-// A journal beside the game file is a change that has not ended: its own
-// run is still making it (it holds the lock), or a run ended in the middle
-// and its old bytes go back before anything is read. Journals are beside
-// the file itself, links followed, so every way of reaching it finds one.
+}  // namespace
+
+// A journal of the game file is a change that has not ended: its own run
+// is still making it (it holds the lock), or a run ended in the middle and
+// its old bytes go back before anything is read. A journal is found beside
+// the file itself, links followed, or by the file's identity when it has
+// more than one name; another file's journal beside it is left alone.
 void UndoUnfinished(const std::string& game) {
   const std::string real = plat::ResolveLinks(game);
-  const std::string journal = JournalPath(real);
-  if (plat::KindOf(journal) == plat::Kind::Missing && !plat::IsLink(journal)) return;
+  if (JournalIsItself(real))
+    DiskFail(DiskPhase::Read, BaseName(real) + " has the name its own journal would have: rename the game file.");
+  std::optional<plat::FileId> id = plat::IdOfPath(real);
+  auto pending = [&] { return id && JournalPending(real, *id); };
+  if (!pending()) return;
   long holder = 0;
   for (int i = 0; i < kWaitPolls; ++i) {
     plat::LockResult lock = plat::LockForProcess(real, holder);
     if (lock == plat::LockResult::Busy) {
       std::this_thread::sleep_for(kPoll);
-      if (plat::KindOf(journal) == plat::Kind::Missing && !plat::IsLink(journal)) return;
+      if (!pending()) return;
       continue;
     }
-    Recovery r = Recover(real);
-    if (r == Recovery::None) return;
-    std::string line = RecoveryLine(r, BaseName(journal));
-    if (r == Recovery::RolledBack || r == Recovery::Discarded) {
-      Notice(BaseName(game) + ": " + line);
+    RecoveryReport r = Recover(real);
+    if (r.r == Recovery::None) return;
+    if (RecoveryLetsRead(r.r)) {
+      Notice(BaseName(game) + ": " + RecoveryLine(r));
       return;
     }
-    DiskFail(DiskPhase::Read, line);
+    DiskFail(DiskPhase::Read, RecoveryLine(r));
   }
   DiskFail(DiskPhase::Read, "Another ovsedit is changing the game file; try again.");
 }
+
+namespace {
 
 // Everything found in this run, as a new run would start.
 void Forget() {

@@ -87,6 +87,8 @@ bool RawFile::Close() {
   return ok;
 }
 
+bool RawFile::HoldForChange(bool exclusive) const { return h_ != kNone && sys::LockChange(h_, exclusive); }
+
 // --- names ---------------------------------------------------------------------
 
 bool RemoveFile(const std::string& path) {

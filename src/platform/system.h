@@ -59,6 +59,8 @@ int64_t WriteOnce(intptr_t h, int64_t at, const void* buf, size_t n);
 bool SyncRaw(intptr_t h);  // not called while syncs are skipped
 bool CloseRaw(intptr_t h);
 std::optional<FileId> IdOfRaw(intptr_t h);
+// The change lock of RawFile::HoldForChange, waited for.
+bool LockChange(intptr_t h, bool exclusive);
 
 // A name removed; true when it is gone (or was never there).
 bool RemovePath(const std::string& path);
