@@ -518,3 +518,11 @@ bool JournalPending(const std::string& real_path, const plat::FileId& id) {
   if (ReadJournal(beside, e, rep) != Read::Journal) return true;
   return e.head.device == id.device && e.head.inode == id.inode;
 }
+
+// The seam the tests use to make a journal of their own: its last checksum
+// made right for what it holds.
+void ResealJournal(std::vector<uint8_t>& journal) {
+  if (journal.size() < 8) return;
+  journal.resize(journal.size() - 8);
+  Put(journal, Checksum(journal.data(), journal.size()), 8);
+}

@@ -27,6 +27,10 @@ std::optional<plat::FileId> located_id;
 // search reads that file alone.
 std::string locked;
 std::optional<plat::FileId> locked_id;
+// The game file (links followed) whose journal this run has looked at under
+// its lock: no other run can start a change of it from then on, so what is
+// left of a journal is one whose old bytes are back.
+std::string settled;
 // The game file or folder named for this run instead of the search path.
 std::string chosen;
 
@@ -93,26 +97,28 @@ constexpr auto kPoll = std::chrono::milliseconds(50);
 // its old bytes go back before anything is read. A journal is found beside
 // the file itself, links followed, or by the file's identity when it has
 // more than one name; another file's journal beside it is left alone.
-void UndoUnfinished(const std::string& game) {
+bool UndoUnfinished(const std::string& game) {
   const std::string real = plat::ResolveLinks(game);
   if (JournalIsItself(real))
     DiskFail(DiskPhase::Read, BaseName(real) + " has the name its own journal would have: rename the game file.");
+  if (real == settled) return true;
   std::optional<plat::FileId> id = plat::IdOfPath(real);
   auto pending = [&] { return id && JournalPending(real, *id); };
-  if (!pending()) return;
+  if (!pending()) return false;
   long holder = 0;
   for (int i = 0; i < kWaitPolls; ++i) {
     plat::LockResult lock = plat::LockForProcess(real, holder);
     if (lock == plat::LockResult::Busy) {
       std::this_thread::sleep_for(kPoll);
-      if (!pending()) return;
+      if (!pending()) return false;
       continue;
     }
     RecoveryReport r = Recover(real);
-    if (r.r == Recovery::None) return;
+    if (RecoveryLetsRead(r.r)) settled = real;
+    if (r.r == Recovery::None) return true;
     if (RecoveryLetsRead(r.r)) {
       Notice(BaseName(game) + ": " + RecoveryLine(r));
-      return;
+      return true;
     }
     DiskFail(DiskPhase::Read, RecoveryLine(r));
   }
@@ -128,6 +134,7 @@ void Forget() {
   located_id.reset();
   locked.clear();  // the lock itself stays with the process
   locked_id.reset();
+  settled.clear();
   ForgetSafetyCopies();
   ForgetOwnedBytes();
 }

@@ -275,16 +275,20 @@ constexpr int kReadTries = 4;
 // that stands while the lock is held is one whose run ended in the middle;
 // its old bytes go back first.
 const Owned& ReadOwnedFor(size_t need) {
+  // Once this run holds the game's lock after looking at its journal, no
+  // other run can start a change, and a journal that stays is one whose old
+  // bytes are back already.
+  bool settled = false;
   for (int tries = 1;; ++tries) {
     OpenFile g = Open(false, DiskPhase::Read);
     int64_t base = BaseFor(g, DiskPhase::Read);
     std::optional<plat::FileId> id = g.file.Id();
     if (!id || !g.file.HoldForChange(false)) DiskFail(DiskPhase::Read);
-    if (!JournalPending(plat::ResolveLinks(g.path), *id)) return Look(g.file, base, need);
+    if (settled || !JournalPending(plat::ResolveLinks(g.path), *id)) return Look(g.file, base, need);
     if (tries == kReadTries) DiskFail(DiskPhase::Read, "Another ovsedit is changing the game file; try again.");
     const std::string path = g.path;
     g = {};  // the lock goes with the file
-    UndoUnfinished(path);
+    settled = UndoUnfinished(path);
   }
 }
 
