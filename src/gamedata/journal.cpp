@@ -27,6 +27,7 @@
 // whose ranges hold a byte that is neither old nor new.
 #include "gamedata/journal.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <optional>
@@ -369,9 +370,11 @@ Read ReadJournal(const std::string& path, Entry& e, RecoveryReport& rep) {
     return Read::Not;
   }
   // A journal cut short at its creation holds a part of the mark, or
-  // nothing yet; anything else without the whole mark is no journal.
+  // nothing yet, or (its data lost in a power cut) zeros only; anything
+  // else without the whole mark is no journal, and is never removed.
   const size_t mark = std::min(in.size(), kMagicSize);
-  if (mark > 0 && std::memcmp(in.data(), kMagic, mark) != 0) {
+  const bool zeros = std::all_of(in.begin(), in.end(), [](uint8_t b) { return b == 0; });
+  if (!zeros && std::memcmp(in.data(), kMagic, mark) != 0) {
     rep.r = Recovery::NotAJournal;
     return Read::Not;
   }
