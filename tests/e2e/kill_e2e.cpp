@@ -358,4 +358,29 @@ TEST(JournalE2e, ReadersSeeOnlyStatesThatExisted) {
   EXPECT_EQ(mixed, 0);
 }
 
+// One read that fails, at any read of the run (the import's, the safety
+// copy's checks), is told as a read that failed: never as a change of the
+// game while it was copied, nor as a copy of another game.
+TEST(JournalE2e, AReadErrorIsToldAsOne) {
+  SKIP_WITHOUT_STRACE();
+  ScopedDir d(MakeGameDir("eio"));
+  const std::string game = d.path + "/ovalstr.exe", err = d.path + "/.err";
+  WriteAllSheet(d.path + "/a.csv", "11.1", "Kew");
+  const std::vector<uint8_t> bytes = ReadFileBytes(game);
+  int told = 0;
+  for (int n = 1; n < 200; ++n) {
+    SCOPED_TRACE("pread64 number " + std::to_string(n) + " failed");
+    fs::remove(d.path + "/ovalstr.bak");
+    WriteGame(game, GameSpec{});
+    const std::string inject = "inject=pread64:error=EIO:when=" + std::to_string(n);
+    Result r = OvsWait(OvsStart(d.path, {"import", "a.csv"}, {"-e", inject}, err), err);
+    if (r.status == 0) break;  // past the run's last read
+    EXPECT_EQ(r.err.find("changed while"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("not a copy of this game"), std::string::npos) << r.err;
+    told += r.err.find("could not be read to check the copy; nothing was written.") != std::string::npos;
+    EXPECT_EQ(ReadFileBytes(game), bytes) << r.err;
+  }
+  EXPECT_GT(told, 0);
+}
+
 }  // namespace
