@@ -407,6 +407,7 @@ RecoveryReport RecoverFrom(const std::string& real_path, const std::string& path
   std::optional<plat::FileId> id = game.Id();
   if (!game.is_open() || !id || !game.HoldForChange(writable)) {
     rep.r = Recovery::CannotRead;
+    rep.detail = "the game file";
     return rep;
   }
   Entry e;
@@ -432,6 +433,7 @@ RecoveryReport RecoverFrom(const std::string& real_path, const std::string& path
   std::vector<uint8_t> bytes(size_t(id->size));
   if (game.ReadAt(0, bytes.data(), bytes.size()) != int64_t(bytes.size())) {
     rep.r = Recovery::CannotRead;
+    rep.detail = "the game file";
     return rep;
   }
   const int64_t base = LocateTable(bytes.data(), bytes.size());
@@ -446,6 +448,7 @@ RecoveryReport RecoverFrom(const std::string& real_path, const std::string& path
   std::optional<uint64_t> now = GuardSum(game, e.guard, e.old);
   if (!outside || !now) {
     rep.r = Recovery::CannotRead;
+    rep.detail = "the game file";
     return rep;
   }
   if (*outside != e.head.outside || *now != e.guard_sum) return rep;
@@ -504,7 +507,8 @@ std::string RecoveryLine(const RecoveryReport& rep) {
     case Recovery::GameElsewhere:
       return j + " is the journal of a file that is not in its folder: move it away.";
     case Recovery::CannotRead:
-      return j + " or the game file could not be read; nothing was undone or read.";
+      if (!rep.detail.empty()) return "The game file could not be read to undo the change in " + j + "; nothing was read.";
+      return j + " could not be read; nothing was undone or read.";
     case Recovery::CannotWrite:
       return "The change cut short recorded in " + j +
              " could not be undone: the game file cannot be written; nothing was read.";

@@ -98,7 +98,7 @@ enum class Recovery {
 struct RecoveryReport {
   Recovery r = Recovery::None;
   std::string journal;  // as shown: the name beside, or the whole path by identity
-  std::string detail;   // the other file's name, or what the entry is
+  std::string detail;   // the other file's name, what the entry is, or which file could not be read
   bool kept = false;    // undone or incomplete, but the journal could not be removed
 };
 // Puts back the bytes of the journal of the game at `real_path`, if there
