@@ -105,7 +105,15 @@ bool UndoUnfinished(const std::string& game) {
   std::optional<plat::FileId> id = plat::IdOfPath(real);
   auto pending = [&] { return id && JournalPending(real, *id); };
   if (!pending()) return false;
+  {
+    // A change being made holds the change lock until its journal is gone,
+    // so the shared lock waits for it; a journal that stands while the lock
+    // is held is one whose run ended in the middle.
+    plat::RawFile f = plat::RawFile::Open(real, false);
+    if (f.is_open() && f.HoldForChange(false) && !pending()) return false;
+  }
   long holder = 0;
+  const bool held = plat::HoldsProcessLock(real);
   for (int i = 0; i < kWaitPolls; ++i) {
     plat::LockResult lock = plat::LockForProcess(real, holder);
     if (lock == plat::LockResult::Busy) {
@@ -114,12 +122,15 @@ bool UndoUnfinished(const std::string& game) {
       continue;
     }
     RecoveryReport r = Recover(real);
-    if (RecoveryLetsRead(r.r)) settled = real;
-    if (r.r == Recovery::None) return true;
-    if (RecoveryLetsRead(r.r)) {
-      Notice(BaseName(game) + ": " + RecoveryLine(r));
-      return true;
-    }
+    // A run that reads only holds the lock no longer than it needs it, or
+    // a writer started meanwhile would be told another ovsedit has the file.
+    // A journal that stays (its folder cannot be written) keeps it: no
+    // change can be made there anyway.
+    const bool stays = pending();
+    if (!stays && !held && locked.empty()) plat::ReleaseProcessLock(real);
+    if (stays && RecoveryLetsRead(r.r)) settled = real;
+    if (r.r != Recovery::None && RecoveryLetsRead(r.r)) Notice(BaseName(game) + ": " + RecoveryLine(r));
+    if (RecoveryLetsRead(r.r)) return stays;
     DiskFail(DiskPhase::Read, RecoveryLine(r));
   }
   DiskFail(DiskPhase::Read, "Another ovsedit is changing the game file; try again.");

@@ -74,6 +74,11 @@ enum class LockResult { Locked, Busy, Failed };
 // On Busy, `holder` is the process id of the holder when it can be known,
 // else 0.
 LockResult LockForProcess(const std::string& path, long& holder);
+// Whether this process holds the file's lock; and the end of that lock, for
+// a run that only needed it a moment (to undo a change cut short) and must
+// not keep writers out.
+bool HoldsProcessLock(const std::string& path);
+void ReleaseProcessLock(const std::string& path);
 
 // A new file written beside `target` and put in its place only when whole:
 // a killed process leaves no partial file under the target's name and, where

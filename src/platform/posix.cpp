@@ -263,6 +263,8 @@ intptr_t OpenRaw(const std::string& path, bool write) {
 
 bool SyncRaw(intptr_t h) { return mem::IsHandle(h) || mem::On() || fsync(int(h)) == 0; }
 
+void CloseLockHandle(intptr_t h) { close(int(h)); }
+
 // An open file description's own lock on one byte far past any end of
 // file: apart from the editor's flock, so a reader waits for a change but
 // not for an editor that merely has the file open, and apart from any

@@ -64,6 +64,7 @@ std::string JournalDir() { return {}; }
 
 namespace sys {
 bool LockChange(intptr_t, bool) { return true; }
+void CloseLockHandle(intptr_t) {}
 }  // namespace sys
 
 // --- AtomicFile --------------------------------------------------------------

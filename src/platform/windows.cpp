@@ -392,6 +392,8 @@ int64_t WriteOnce(intptr_t h, int64_t at, const void* buf, size_t n) {
 
 bool SyncRaw(intptr_t h) { return FlushFileBuffers(H(h)) != 0; }
 
+void CloseLockHandle(intptr_t h) { CloseHandle(H(h)); }
+
 // Without LOCKFILE_FAIL_IMMEDIATELY the call waits for the holder; closing
 // the handle ends the lock.
 bool LockChange(intptr_t h, bool exclusive) {
