@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -237,6 +238,34 @@ TEST(JournalE2e, OnlyTheGameTakesItsJournal) {
   EXPECT_EQ(e.err, "ovsedit: ovalstr.exe: a change cut short was undone from ovalstr.jnl.\n");
   EXPECT_EQ(ReadFileBytes(game), old_bytes);
   EXPECT_FALSE(fs::exists(journal));
+}
+
+// A game with a hard link in another folder: the journal of an import
+// killed in one folder is found from the other, by the file's identity, and
+// undone there before anything is read; the line says where it was.
+TEST(JournalE2e, AHardLinkInAnotherFolderFindsTheJournal) {
+  SKIP_WITHOUT_STRACE();
+  ScopedDir d(MakeGameDir("hardlink"));
+  const std::string game = d.path + "/ovalstr.exe", state = d.path + "/state";
+  // The children inherit the journals' folder; the test's own, never the user's.
+  const char* had = std::getenv("XDG_STATE_HOME");
+  const std::string old_state = had ? had : "";
+  setenv("XDG_STATE_HOME", state.c_str(), 1);
+  fs::create_directory(d.path + "/B");
+  fs::create_hard_link(game, d.path + "/B/ovalstr.exe");
+  WriteAllSheet(d.path + "/all.csv", "12.3", "Kew");
+  const std::vector<uint8_t> old_bytes = ReadFileBytes(game);
+  Result r = Ovs(d.path, {"import", "all.csv"}, "pwrite64:when=3");
+  EXPECT_TRUE(r.killed) << r.err;
+  EXPECT_FALSE(fs::exists(d.path + "/ovalstr.jnl"));
+  EXPECT_NE(ReadFileBytes(game), old_bytes);
+  Result e = Ovs(d.path + "/B", {"export"});
+  had ? setenv("XDG_STATE_HOME", old_state.c_str(), 1) : unsetenv("XDG_STATE_HOME");
+  EXPECT_EQ(e.status, 0) << e.err;
+  EXPECT_EQ(e.err.rfind("ovsedit: ovalstr.exe: a change cut short was undone from " + state + "/ovsedit/", 0), 0u)
+      << e.err;
+  EXPECT_EQ(ReadFileBytes(game), old_bytes);
+  EXPECT_TRUE(fs::is_empty(state + "/ovsedit"));
 }
 
 // Names a journal would have: a game file so named is refused (its journal
