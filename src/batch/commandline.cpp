@@ -136,7 +136,7 @@ bool ReadInput(const std::string& name, std::string& text, std::string& why) {
   const bool from_stdin = name == "-";
   const std::string shown = from_stdin ? "standard input" : name;
   errno = 0;
-  plat::File file(from_stdin ? nullptr : std::fopen(name.c_str(), "rb"));
+  plat::File file(from_stdin ? nullptr : plat::OpenInput(name));
   std::FILE* f = from_stdin ? stdin : file.get();
   bool too_large = false, ok = false;
   if (f) {
@@ -150,7 +150,10 @@ bool ReadInput(const std::string& name, std::string& text, std::string& why) {
     why = shown + kTooLarge;
     return false;
   }
-  if (!ok) why = "cannot read " + shown + Reason(errno);
+  if (!ok && errno == ETIMEDOUT && !f)
+    why = "cannot read " + shown + ": no program writes into it";
+  else if (!ok)
+    why = "cannot read " + shown + Reason(errno);
   return ok;
 }
 
@@ -293,8 +296,19 @@ int RefuseGameData(const std::string& file) {
   return Fail(file + " is the game file or its safety copy; name another file");
 }
 
+// A file named like a journal would be taken for one (and removed) by the
+// next run of the game beside it.
+int RefuseJournalName(const std::string& file) {
+  return Fail(file + " has the name of a journal (.jnl); name another file");
+}
+
+// The game changed in this run: a failure after it must not read as if
+// nothing had been done.
+bool game_changed = false;
+
 int Export(const std::string& file, CsvForm form) {
   if (IsGameData(file)) return RefuseGameData(file);
+  if (file != "-" && IsJournalName(file)) return RefuseJournalName(file);
   std::string csv = ExportCsv(ReadGameTables(), form), why;
   if (file.empty() || file == "-") {
     Print(stdout, csv);
@@ -330,6 +344,7 @@ int Import(const std::string& file, bool dry_run, bool verbose) {
   if (!OutputArrived(why)) return Fail(why + "; nothing was written");
   if (!DiffTables(before, r.after).empty() && !MayWrite()) return kFailed;
   WriteGameTables(before, r.after);
+  game_changed = true;
   Say(stdout, ImportSummary(r));
   if (!OutputArrived(why)) return Fail(why + "; the changes were written to the game file");
   return 0;
@@ -340,6 +355,7 @@ int SaveTeamCommand(const std::string& team_arg, const std::string& file) {
   int t = TeamNamed(team_arg, why);
   if (!t) return Usage(why);
   if (IsGameData(file)) return RefuseGameData(file);
+  if (IsJournalName(file)) return RefuseJournalName(file);
   errno = 0;
   if (!SaveTeamFile(t, file)) return Fail("cannot write the team file " + file + Reason(errno));
   return 0;
@@ -356,6 +372,7 @@ int LoadTeamCommand(const std::string& team_arg, const std::string& file) {
   if (!MayWrite()) return kFailed;
   if (!LoadTeamFile(t, file))
     return Fail(file + " is not a team file that can be loaded; nothing was changed");
+  game_changed = true;
   WarnSameTitles(t);
   return 0;
 }
@@ -495,6 +512,6 @@ int RunCommandLine(int argc, char** argv) {
   bool arrived = OutputArrived(why);
   errno = 0;
   if (arrived && std::fclose(stdout) != 0) arrived = false, why = "cannot write standard output" + Reason(errno);
-  if (!arrived) return Fail(why, trouble);
+  if (!arrived) return Fail(why + (game_changed ? "; the changes were written to the game file" : ""), trouble);
   return status;
 }

@@ -4,11 +4,12 @@
 
 #include "batch/batch.h"
 
+// One read of everything: separate reads could each see another state.
 GameTables ReadGameTables() {
+  const AllTeams all = ReadAllTeams();
   GameTables g;
-  for (int t = 1; t <= 8; ++t) g.blocks[t] = ReadTeam(t);
-  const TeamTitles titles = ReadTitles();
-  for (int t = 1; t <= 8; ++t) g.teams[t] = titles[t];
+  for (int t = 1; t <= 8; ++t) g.blocks[t] = all.blocks[t];
+  g.teams = all.titles;
   return g;
 }
 

@@ -48,6 +48,13 @@ std::vector<Span> OwnedSpans(int64_t base);
 bool EnsureSafetyCopy(const std::string& path, int64_t base, std::string& why);
 // Forgets which game files have been seen to have their copy.
 void ForgetSafetyCopies();
+// Undoes a change of the game file at `game` that a run left unfinished,
+// under the file's lock, waiting a while for one that another ovsedit is
+// still making; a notice says what was done. Raises the read-phase
+// DiskError, with its line, when the journal cannot be used. True when a
+// journal stays after its old bytes went back (its folder cannot be
+// written), the lock held from then on.
+bool UndoUnfinished(const std::string& game);
 // Forgets the owned bytes last read or written (a new game file).
 void ForgetOwnedBytes();
 

@@ -6,33 +6,62 @@
 // one, whose old bytes the next run puts back.
 //
 // The journal, all numbers little-endian:
-//   "OVSJNL1\n"                       8 bytes
+//   "OVSJNL2\n"                       8 bytes, the mark
+//   the game file's device, inode      8 + 8 bytes
 //   size of the game file              8 bytes
+//   checksum of every byte of the game outside the titles and the table
+//                                      8 bytes
+//   offset of the player table         8 bytes
 //   number of ranges                   4 bytes
 //   per range: offset 8, length 4, then the old bytes, then the new ones
 //   number of guarded spans            4 bytes
 //   per span: offset 8, length 4
 //   checksum of the spans before the change   8 bytes
-//   checksum of all the bytes above    8 bytes (64-bit FNV-1a)
-// The guarded spans are the bytes around the change that it leaves alone
-// (the rest of the titles and the player table): a file that no longer has
-// them as they were is not the file the journal was written for, and its
-// old bytes must not go into it; nor is one whose ranges hold a byte that
-// is neither old nor new.
+//   checksum of all the bytes above    8 bytes
+// A journal is put back only into the file it names, of its size, whose
+// table lies where it did and whose bytes outside the editor's are as they
+// were; its ranges and spans must lie in the titles and the table. The
+// guarded spans are the bytes around the change that it leaves alone (the
+// rest of the titles and the player table): a file that no longer has them
+// as they were is not the file the journal was written for, nor is one
+// whose ranges hold a byte that is neither old nor new.
 #include "gamedata/journal.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <optional>
 
+#include "gamedata/gamefile.h"
+#include "gamedata/locator.h"
+
 namespace {
 
-constexpr char kMagic[] = "OVSJNL1\n";
+constexpr char kMagic[] = "OVSJNL2\n";
 constexpr size_t kMagicSize = sizeof kMagic - 1;
 // No change of the editor's comes near these: the titles and the player
 // table are under 6 KB.
 constexpr uint32_t kMaxRanges = 64;
 constexpr int64_t kMaxJournal = 1 << 20;
+// A recovery reads the whole game to find its table; no edition of the
+// game comes near this.
+constexpr int64_t kMaxGame = int64_t(1) << 28;
+constexpr size_t kChunk = 64 * 1024;
+
+// What a journal says of the file it was written for.
+struct Header {
+  uint64_t device = 0, inode = 0;
+  int64_t size = 0;
+  uint64_t outside = 0;
+  int64_t base = 0;
+};
+
+struct Entry {
+  Header head;
+  std::vector<Range> old, fresh;
+  std::vector<Span> guard;
+  uint64_t guard_sum = 0;
+};
 
 void Put(std::vector<uint8_t>& out, uint64_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(v >> (8 * i)));
@@ -42,6 +71,52 @@ uint64_t Get(const uint8_t* p, int bytes) {
   uint64_t v = 0;
   for (int i = 0; i < bytes; ++i) v |= uint64_t(p[i]) << (8 * i);
   return v;
+}
+
+bool Within(int64_t at, int64_t n, const Span& s) { return n >= 0 && at >= s.at && at + n <= s.at + s.n; }
+
+// Whether `at`..`at+n` lies wholly in one of the spans the editor owns.
+bool InOwned(int64_t at, int64_t n, const std::vector<Span>& owned) {
+  for (const Span& s : owned)
+    if (Within(at, n, s)) return true;
+  return false;
+}
+
+bool AllOwned(const Entry& e, const std::vector<Span>& owned) {
+  for (const Range& r : e.old)
+    if (!InOwned(r.at, int64_t(r.bytes.size()), owned)) return false;
+  for (const Span& s : e.guard)
+    if (!InOwned(s.at, s.n, owned)) return false;
+  return true;
+}
+
+// The checksum of every byte of the file outside the owned spans, read in
+// chunks; none when the file cannot be read to `size`.
+std::optional<uint64_t> OutsideSum(const plat::RawFile& f, int64_t size, const std::vector<Span>& owned) {
+  std::vector<uint8_t> buf(kChunk);
+  uint64_t h = Checksum(nullptr, 0);
+  for (int64_t at = 0; at < size;) {
+    size_t want = size_t(std::min<int64_t>(int64_t(kChunk), size - at));
+    if (f.ReadAt(at, buf.data(), want) != int64_t(want)) return std::nullopt;
+    // The runs of this chunk that no owned span covers.
+    for (size_t i = 0; i < want;) {
+      int64_t pos = at + int64_t(i);
+      const Span* in = nullptr;
+      for (const Span& s : owned)
+        if (pos >= s.at && pos < s.at + s.n) in = &s;
+      if (in) {
+        i = size_t(std::min<int64_t>(in->at + in->n - at, int64_t(want)));
+        continue;
+      }
+      size_t end = want;
+      for (const Span& s : owned)
+        if (s.at > pos && s.at - at < int64_t(end)) end = size_t(s.at - at);
+      h = Checksum(buf.data() + i, end - i, h);
+      i = end;
+    }
+    at += int64_t(want);
+  }
+  return h;
 }
 
 // The checksum of the spans as the file has them, with the old bytes of
@@ -63,42 +138,47 @@ std::optional<uint64_t> GuardSum(const plat::RawFile& f, const std::vector<Span>
   return h;
 }
 
-std::vector<uint8_t> Encode(int64_t size, const std::vector<Range>& old, const std::vector<Range>& fresh,
-                            const std::vector<Span>& guard, uint64_t guard_sum) {
+std::vector<uint8_t> Encode(const Entry& e) {
   std::vector<uint8_t> out(kMagic, kMagic + kMagicSize);
-  Put(out, uint64_t(size), 8);
-  Put(out, old.size(), 4);
-  for (size_t i = 0; i < old.size(); ++i) {
-    Put(out, uint64_t(old[i].at), 8);
-    Put(out, old[i].bytes.size(), 4);
-    out.insert(out.end(), old[i].bytes.begin(), old[i].bytes.end());
-    out.insert(out.end(), fresh[i].bytes.begin(), fresh[i].bytes.end());
+  Put(out, e.head.device, 8);
+  Put(out, e.head.inode, 8);
+  Put(out, uint64_t(e.head.size), 8);
+  Put(out, e.head.outside, 8);
+  Put(out, uint64_t(e.head.base), 8);
+  Put(out, e.old.size(), 4);
+  for (size_t i = 0; i < e.old.size(); ++i) {
+    Put(out, uint64_t(e.old[i].at), 8);
+    Put(out, e.old[i].bytes.size(), 4);
+    out.insert(out.end(), e.old[i].bytes.begin(), e.old[i].bytes.end());
+    out.insert(out.end(), e.fresh[i].bytes.begin(), e.fresh[i].bytes.end());
   }
-  Put(out, guard.size(), 4);
-  for (const Span& s : guard) {
+  Put(out, e.guard.size(), 4);
+  for (const Span& s : e.guard) {
     Put(out, uint64_t(s.at), 8);
     Put(out, uint64_t(s.n), 4);
   }
-  Put(out, guard_sum, 8);
+  Put(out, e.guard_sum, 8);
   Put(out, Checksum(out.data(), out.size()), 8);
   return out;
 }
 
-// The ranges of a whole journal; false when it is not one (cut short by
-// the end of a run, or never one of ours).
-bool Decode(const std::vector<uint8_t>& in, int64_t& size, std::vector<Range>& old, std::vector<Range>& fresh,
-            std::vector<Span>& guard, uint64_t& guard_sum) {
-  if (in.size() < kMagicSize + 8 + 4 + 4 + 8 + 8) return false;
+constexpr size_t kHeaderSize = kMagicSize + 5 * 8;
+
+// A whole journal; false when it is not one (cut short by the end of a
+// run, or torn).
+bool Decode(const std::vector<uint8_t>& in, Entry& e) {
+  if (in.size() < kHeaderSize + 4 + 4 + 8 + 8) return false;
   if (std::memcmp(in.data(), kMagic, kMagicSize) != 0) return false;
   const size_t body = in.size() - 8;
   if (Get(in.data() + body, 8) != Checksum(in.data(), body)) return false;
-  size_t at = kMagicSize;
-  size = int64_t(Get(in.data() + at, 8));
-  uint64_t n = Get(in.data() + at + 8, 4);
-  at += 12;
+  const uint8_t* p = in.data() + kMagicSize;
+  e.head = {Get(p, 8), Get(p + 8, 8), int64_t(Get(p + 16, 8)), Get(p + 24, 8), int64_t(Get(p + 32, 8))};
+  size_t at = kHeaderSize;
+  uint64_t n = Get(in.data() + at, 4);
+  at += 4;
   if (n > kMaxRanges) return false;
-  old.clear();
-  fresh.clear();
+  e.old.clear();
+  e.fresh.clear();
   for (uint64_t i = 0; i < n; ++i) {
     if (body - at < 12) return false;
     Range r;
@@ -110,17 +190,17 @@ bool Decode(const std::vector<uint8_t>& in, int64_t& size, std::vector<Range>& o
     r.bytes.assign(in.begin() + long(at), in.begin() + long(at + len));
     f.bytes.assign(in.begin() + long(at + len), in.begin() + long(at + 2 * len));
     at += 2 * len;
-    old.push_back(std::move(r));
-    fresh.push_back(std::move(f));
+    e.old.push_back(std::move(r));
+    e.fresh.push_back(std::move(f));
   }
   if (body - at < 4) return false;
   uint64_t spans = Get(in.data() + at, 4);
   at += 4;
   if (spans > kMaxRanges || body - at != spans * 12 + 8) return false;
-  guard.clear();
+  e.guard.clear();
   for (uint64_t i = 0; i < spans; ++i, at += 12)
-    guard.push_back({int64_t(Get(in.data() + at, 8)), int64_t(Get(in.data() + at + 8, 4))});
-  guard_sum = Get(in.data() + at, 8);
+    e.guard.push_back({int64_t(Get(in.data() + at, 8)), int64_t(Get(in.data() + at + 8, 4))});
+  e.guard_sum = Get(in.data() + at, 8);
   return true;
 }
 
@@ -133,6 +213,11 @@ bool WriteRanges(plat::RawFile& f, const std::vector<Range>& ranges) {
 std::string FileName(const std::string& path) {
   size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Folder(const std::string& path) {
+  size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
 }  // namespace
@@ -157,55 +242,91 @@ std::string SiblingName(const std::string& game, const std::string& ext) {
 }
 
 std::string JournalPath(const std::string& real_path) {
-  size_t slash = real_path.find_last_of("/\\");
-  std::string dir = slash == std::string::npos ? "" : real_path.substr(0, slash + 1);
-  return dir + SiblingName(FileName(real_path), "jnl");
+  return Folder(real_path) + SiblingName(FileName(real_path), "jnl");
 }
 
-Outcome Transact(plat::RawFile& game, int64_t size, const std::string& journal,
-                 const std::vector<Range>& changes, const std::vector<Span>& guard) {
-  std::vector<Range> old, fresh;
-  for (const Range& c : changes) {
+std::string JournalByIdentity(const plat::FileId& id) {
+  const std::string dir = plat::JournalDir();
+  // A folder this user cannot look into holds no journal of this user's.
+  if (dir.empty() || plat::KindOf(dir) != plat::Kind::Directory) return {};
+  return dir + "/" + std::to_string(id.device) + "-" + std::to_string(id.inode) + ".jnl";
+}
+
+std::string JournalFor(const std::string& real_path, const plat::FileId& id) {
+  return id.links > 1 ? JournalByIdentity(id) : JournalPath(real_path);
+}
+
+bool JournalIsItself(const std::string& real_path) {
+  return plat::SameNameIgnoringCase(FileName(real_path), FileName(JournalPath(real_path)));
+}
+
+bool IsJournalName(const std::string& name) {
+  const std::string base = FileName(name);
+  return base.size() >= 4 && plat::SameNameIgnoringCase(base.substr(base.size() - 4), ".jnl");
+}
+
+Outcome Transact(const Transaction& t) {
+  plat::RawFile& game = *t.game;
+  const std::vector<Span> owned = OwnedSpans(t.base);
+  Entry e;
+  for (const Range& c : t.changes) {
     Range r{c.at, std::vector<uint8_t>(c.bytes.size())};
+    if (!InOwned(c.at, int64_t(c.bytes.size()), owned)) return Outcome::NotStarted;
     if (game.ReadAt(c.at, r.bytes.data(), r.bytes.size()) != int64_t(r.bytes.size())) return Outcome::NotStarted;
     if (r.bytes == c.bytes) continue;  // nothing to change there
-    old.push_back(std::move(r));
-    fresh.push_back(c);
+    e.old.push_back(std::move(r));
+    e.fresh.push_back(c);
   }
-  if (fresh.empty()) return Outcome::Done;
+  if (e.fresh.empty()) return Outcome::Done;
+  e.guard = t.guard;
+  if (!AllOwned(e, owned) || t.journal.empty()) return Outcome::NotStarted;
 
-  std::optional<uint64_t> guard_sum = GuardSum(game, guard, old);
-  if (!guard_sum) return Outcome::NotStarted;
-  const std::vector<uint8_t> entry = Encode(size, old, fresh, guard, *guard_sum);
+  // 1. The journal, bound to this file, on the disk.
+  std::optional<uint64_t> outside = OutsideSum(game, t.id.size, owned);
+  std::optional<uint64_t> guard_sum = GuardSum(game, e.guard, e.old);
+  if (!outside || !guard_sum) return Outcome::NotStarted;
+  e.head = {t.id.device, t.id.inode, t.id.size, *outside, t.base};
+  e.guard_sum = *guard_sum;
+  const std::vector<uint8_t> entry = Encode(e);
   {
-    plat::RawFile j = plat::RawFile::CreateNew(journal);
+    plat::RawFile j = plat::RawFile::CreateNew(t.journal);
     if (!j.is_open()) return Outcome::NotStarted;
     bool ok = j.WriteAt(0, entry.data(), entry.size()) && j.Sync();
     ok = j.Close() && ok;
-    ok = ok && plat::SyncDirOf(journal);
+    ok = ok && plat::SyncDirOf(t.journal);
     if (!ok) {
       // Still incomplete, or complete over an untouched game: putting its
       // bytes back would change nothing. Either way it may go.
-      plat::RemoveFile(journal);
+      plat::RemoveFile(t.journal);
       return Outcome::NotStarted;
     }
   }
-  if (!WriteRanges(game, fresh)) {
-    if (!WriteRanges(game, old)) return Outcome::LeftToRecover;
-    plat::RemoveFile(journal);
-    plat::SyncDirOf(journal);
+  // 2. The game still as read: another program's write in the time the
+  // syncs took would otherwise be overwritten.
+  if (t.still_as_read && !t.still_as_read()) {
+    plat::RemoveFile(t.journal);
+    plat::SyncDirOf(t.journal);
+    return Outcome::ChangedMeanwhile;
+  }
+  // 3. The new bytes.
+  if (!WriteRanges(game, e.fresh)) {
+    if (!WriteRanges(game, e.old)) return Outcome::LeftToRecover;
+    plat::RemoveFile(t.journal);
+    plat::SyncDirOf(t.journal);
     return Outcome::PutBack;
   }
-  if (!plat::RemoveFile(journal)) return Outcome::JournalStays;
-  // Should the removal itself not last a power cut, the journal puts the
-  // old bytes back: the change is then absent, still whole.
-  plat::SyncDirOf(journal);
+  // 4. The journal gone. Should the removal itself not last a power cut,
+  // the journal puts the old bytes back: the change is then absent, still
+  // whole.
+  if (!plat::RemoveFile(t.journal)) return Outcome::JournalStays;
+  plat::SyncDirOf(t.journal);
   return Outcome::Done;
 }
 
 std::string OutcomeLine(Outcome o, const std::string& journal_name) {
   switch (o) {
-    case Outcome::Done: return {};
+    case Outcome::Done:
+    case Outcome::ChangedMeanwhile: return {};
     case Outcome::NotStarted:
       return "The journal " + journal_name + " could not be written; nothing was written.";
     case Outcome::PutBack:
@@ -218,69 +339,197 @@ std::string OutcomeLine(Outcome o, const std::string& journal_name) {
   return {};
 }
 
-Recovery Recover(const std::string& real_path) {
-  const std::string journal = JournalPath(real_path);
-  switch (plat::KindOf(journal)) {
-    case plat::Kind::Missing:
-      if (!plat::IsLink(journal)) return Recovery::None;
-      return Recovery::Foreign;
-    case plat::Kind::Regular: break;
-    default: return Recovery::Foreign;
-  }
-  std::vector<uint8_t> in;
-  {
-    plat::RawFile j = plat::RawFile::Open(journal, false);
-    std::optional<plat::FileId> id = j.Id();
-    if (!j.is_open() || !id) return Recovery::Failed;
-    if (id->size > kMaxJournal) return Recovery::Foreign;
-    in.resize(size_t(id->size));
-    if (j.ReadAt(0, in.data(), in.size()) != int64_t(in.size())) return Recovery::Failed;
-  }
-  int64_t size = 0;
-  std::vector<Range> old, fresh;
-  std::vector<Span> guard;
-  uint64_t guard_sum = 0;
-  if (!Decode(in, size, old, fresh, guard, guard_sum)) {
-    // Never complete, so the game file was never touched.
-    if (!plat::RemoveFile(journal)) return Recovery::Failed;
-    plat::SyncDirOf(journal);
-    return Recovery::Discarded;
-  }
-  plat::RawFile game = plat::RawFile::Open(real_path, true);
-  std::optional<plat::FileId> id = game.Id();
-  if (!game.is_open() || !id) return Recovery::Failed;
-  if (id->size != size) return Recovery::Foreign;
-  for (const Range& r : old)
-    if (r.at < 0 || r.at + int64_t(r.bytes.size()) > size) return Recovery::Foreign;
-  for (const Span& s : guard)
-    if (s.at < 0 || s.n < 0 || s.at + s.n > size) return Recovery::Foreign;
-  std::optional<uint64_t> now = GuardSum(game, guard, old);
-  if (!now) return Recovery::Failed;
-  if (*now != guard_sum) return Recovery::Foreign;
-  // A write cut short leaves each byte old or new.
-  for (size_t i = 0; i < old.size(); ++i) {
-    std::vector<uint8_t> cur(old[i].bytes.size());
-    if (game.ReadAt(old[i].at, cur.data(), cur.size()) != int64_t(cur.size())) return Recovery::Failed;
-    for (size_t k = 0; k < cur.size(); ++k)
-      if (cur[k] != old[i].bytes[k] && cur[k] != fresh[i].bytes[k]) return Recovery::Foreign;
-  }
-  if (!WriteRanges(game, old) || !game.Close()) return Recovery::Failed;
-  if (!plat::RemoveFile(journal)) return Recovery::Failed;
-  plat::SyncDirOf(journal);
-  return Recovery::RolledBack;
+namespace {
+
+// Whether the entry at `path` is there at all (a link to nothing is).
+bool Present(const std::string& path) {
+  return !path.empty() && (plat::KindOf(path) != plat::Kind::Missing || plat::IsLink(path));
 }
 
-std::string RecoveryLine(Recovery r, const std::string& journal_name) {
-  switch (r) {
-    case Recovery::None: return {};
-    case Recovery::RolledBack:
-      return "a change cut short was undone from " + journal_name + ".";
-    case Recovery::Discarded:
-      return "an incomplete " + journal_name + " was removed; nothing had changed.";
-    case Recovery::Foreign:
-      return journal_name + " does not fit the game file as it is now: move it away.";
-    case Recovery::Failed:
-      return "The change cut short recorded in " + journal_name + " could not be undone; nothing was read.";
+// The journal at `path`, read whole when it is a regular file that begins
+// with the mark. `r` says what it is when it is none to apply.
+enum class Read { Journal, Incomplete, Not };
+Read ReadJournal(const std::string& path, Entry& e, RecoveryReport& rep) {
+  switch (plat::KindOf(path)) {
+    case plat::Kind::Regular: break;
+    case plat::Kind::Missing: rep.r = Recovery::NotAFile, rep.detail = "a link to nothing"; return Read::Not;
+    case plat::Kind::Directory: rep.r = Recovery::NotAFile, rep.detail = "a directory"; return Read::Not;
+    case plat::Kind::Other:
+      rep.r = Recovery::NotAFile, rep.detail = "not an ordinary file (a FIFO or a device)";
+      return Read::Not;
+  }
+  plat::RawFile j = plat::RawFile::Open(path, false);
+  std::optional<plat::FileId> id = j.Id();
+  if (!j.is_open() || !id) {
+    rep.r = Recovery::CannotRead;
+    return Read::Not;
+  }
+  std::vector<uint8_t> in(size_t(std::min<int64_t>(id->size, kMaxJournal)));
+  if (j.ReadAt(0, in.data(), in.size()) != int64_t(in.size())) {
+    rep.r = Recovery::CannotRead;
+    return Read::Not;
+  }
+  // A journal cut short at its creation holds a part of the mark, or
+  // nothing yet, or (its data lost in a power cut) zeros only; anything
+  // else without the whole mark is no journal, and is never removed.
+  const size_t mark = std::min(in.size(), kMagicSize);
+  const bool zeros = std::all_of(in.begin(), in.end(), [](uint8_t b) { return b == 0; });
+  if (!zeros && std::memcmp(in.data(), kMagic, mark) != 0) {
+    rep.r = Recovery::NotAJournal;
+    return Read::Not;
+  }
+  if (id->size > kMaxJournal) {
+    rep.r = Recovery::Foreign;
+    return Read::Not;
+  }
+  return Decode(in, e) ? Read::Journal : Read::Incomplete;
+}
+
+// The file in `folder` with the identity, by name; empty when none is.
+std::string NameOfIdentity(const std::string& folder, uint64_t device, uint64_t inode) {
+  for (const std::string& name : plat::ListDir(folder.empty() ? "." : folder)) {
+    std::optional<plat::FileId> id = plat::IdOfPath(folder + name);
+    if (id && id->device == device && id->inode == inode) return name;
   }
   return {};
+}
+
+// The journal at `path` for the game at `real_path`, applied when it is one
+// of this file's that fits it.
+RecoveryReport RecoverFrom(const std::string& real_path, const std::string& path, bool beside) {
+  RecoveryReport rep;
+  rep.journal = beside ? FileName(path) : path;
+  if (!Present(path)) return rep;
+  // Readers wait while the old bytes go back, as they wait for a change.
+  plat::RawFile game = plat::RawFile::Open(real_path, true);
+  const bool writable = game.is_open();
+  if (!writable) game = plat::RawFile::Open(real_path, false);
+  std::optional<plat::FileId> id = game.Id();
+  if (!game.is_open() || !id || !game.HoldForChange(writable)) {
+    rep.r = Recovery::CannotRead;
+    rep.detail = "the game file";
+    return rep;
+  }
+  Entry e;
+  switch (ReadJournal(path, e, rep)) {
+    case Read::Not: return rep;
+    case Read::Incomplete:
+      // Never complete, so the game file was never touched.
+      rep.r = Recovery::Discarded;
+      rep.kept = !plat::RemoveFile(path);
+      if (!rep.kept) plat::SyncDirOf(path);
+      return rep;
+    case Read::Journal: break;
+  }
+  if (e.head.device != id->device || e.head.inode != id->inode) {
+    // Another file's journal under the name this one's would have (the
+    // safety copy read beside its game): never this file's business.
+    rep.detail = beside ? NameOfIdentity(Folder(path), e.head.device, e.head.inode) : "";
+    rep.r = rep.detail.empty() ? Recovery::GameElsewhere : Recovery::OthersJournal;
+    return rep;
+  }
+  rep.r = Recovery::Foreign;
+  if (id->size != e.head.size || id->size > kMaxGame) return rep;
+  std::vector<uint8_t> bytes(size_t(id->size));
+  if (game.ReadAt(0, bytes.data(), bytes.size()) != int64_t(bytes.size())) {
+    rep.r = Recovery::CannotRead;
+    rep.detail = "the game file";
+    return rep;
+  }
+  const int64_t base = LocateTable(bytes.data(), bytes.size());
+  if (base < 0) return rep;
+  const std::vector<Span> owned = OwnedSpans(base);
+  if (!AllOwned(e, owned)) {
+    rep.r = Recovery::OutsideOwned;
+    return rep;
+  }
+  if (base != e.head.base) return rep;
+  std::optional<uint64_t> outside = OutsideSum(game, id->size, owned);
+  std::optional<uint64_t> now = GuardSum(game, e.guard, e.old);
+  if (!outside || !now) {
+    rep.r = Recovery::CannotRead;
+    rep.detail = "the game file";
+    return rep;
+  }
+  if (*outside != e.head.outside || *now != e.guard_sum) return rep;
+  // A write cut short leaves each byte old or new.
+  for (size_t i = 0; i < e.old.size(); ++i)
+    for (size_t k = 0; k < e.old[i].bytes.size(); ++k) {
+      uint8_t cur = bytes[size_t(e.old[i].at) + k];
+      if (cur != e.old[i].bytes[k] && cur != e.fresh[i].bytes[k]) return rep;
+    }
+  if (!writable || !WriteRanges(game, e.old) || !game.Close()) {
+    rep.r = Recovery::CannotWrite;
+    return rep;
+  }
+  rep.r = Recovery::RolledBack;
+  rep.kept = !plat::RemoveFile(path);
+  if (!rep.kept) plat::SyncDirOf(path);
+  return rep;
+}
+
+}  // namespace
+
+RecoveryReport Recover(const std::string& real_path) {
+  RecoveryReport beside = RecoverFrom(real_path, JournalPath(real_path), true);
+  if (beside.r != Recovery::None && beside.r != Recovery::OthersJournal) return beside;
+  std::optional<plat::FileId> id = plat::IdOfPath(real_path);
+  const std::string by_id = id ? JournalByIdentity(*id) : std::string();
+  RecoveryReport own = RecoverFrom(real_path, by_id, false);
+  return own.r != Recovery::None ? own : beside;
+}
+
+bool RecoveryLetsRead(Recovery r) {
+  return r == Recovery::None || r == Recovery::RolledBack || r == Recovery::Discarded ||
+         r == Recovery::OthersJournal;
+}
+
+std::string RecoveryLine(const RecoveryReport& rep) {
+  const std::string& j = rep.journal;
+  switch (rep.r) {
+    case Recovery::None: return {};
+    case Recovery::RolledBack:
+      if (rep.kept) return "a change cut short was undone from " + j + ", but " + j + " could not be removed: remove it.";
+      return "a change cut short was undone from " + j + ".";
+    case Recovery::Discarded:
+      if (rep.kept) return "an incomplete " + j + " could not be removed: remove it; nothing had changed.";
+      return "an incomplete " + j + " was removed; nothing had changed.";
+    case Recovery::OthersJournal:
+      return j + " is the journal of " + rep.detail + " beside it and was left alone.";
+    case Recovery::Foreign:
+      return j + " does not fit the game file as it is now: move it away.";
+    case Recovery::NotAFile:
+      return j + " is " + rep.detail + ", not a journal: move it away.";
+    case Recovery::NotAJournal:
+      return j + " is not a journal of ovsedit: move it away.";
+    case Recovery::OutsideOwned:
+      return j + " would write outside the team names and the player table, so none of it was used: move it away.";
+    case Recovery::GameElsewhere:
+      return j + " is the journal of a file that is not in its folder: move it away.";
+    case Recovery::CannotRead:
+      if (!rep.detail.empty()) return "The game file could not be read to undo the change in " + j + "; nothing was read.";
+      return j + " could not be read; nothing was undone or read.";
+    case Recovery::CannotWrite:
+      return "The change cut short recorded in " + j +
+             " could not be undone: the game file cannot be written; nothing was read.";
+  }
+  return {};
+}
+
+bool JournalPending(const std::string& real_path, const plat::FileId& id) {
+  if (Present(JournalByIdentity(id))) return true;
+  const std::string beside = JournalPath(real_path);
+  if (!Present(beside)) return false;
+  Entry e;
+  RecoveryReport rep;
+  if (ReadJournal(beside, e, rep) != Read::Journal) return true;
+  return e.head.device == id.device && e.head.inode == id.inode;
+}
+
+// The seam the tests use to make a journal of their own: its last checksum
+// made right for what it holds.
+void ResealJournal(std::vector<uint8_t>& journal) {
+  if (journal.size() < 8) return;
+  journal.resize(journal.size() - 8);
+  Put(journal, Checksum(journal.data(), journal.size()), 8);
 }

@@ -1,9 +1,11 @@
 // Inside game data access only: every change to the game file is made whole
-// or not at all through a rollback journal beside it, and a journal left by
-// a run that ended in the middle puts the old bytes back at the next start.
+// or not at all through a rollback journal, and a journal left by a run that
+// ended in the middle puts the old bytes back at the next start. A journal
+// names the one file it was written for and is applied to that file alone.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,11 +22,22 @@ struct Span {
   int64_t at = 0, n = 0;
 };
 
-// The journal of the game file at `real_path` (links already resolved):
-// beside it, its name's stem as it is and the extension "jnl" in the case
+// The journal's name beside the game file at `real_path` (links already
+// resolved): its name's stem as it is and the extension "jnl" in the case
 // of the game's extension (ovalstr.exe: ovalstr.jnl; OVALSTR.EXE:
 // OVALSTR.JNL).
 std::string JournalPath(const std::string& real_path);
+// The journal of the game file with identity `id` in the journals' own
+// folder (plat::JournalDir), named by its device and inode; empty where
+// there is no such folder.
+std::string JournalByIdentity(const plat::FileId& id);
+// Where a change of the game file writes its journal: beside it while the
+// file has one name; by identity when it has more (hard links), since a
+// name in another folder would never see one beside this one.
+std::string JournalFor(const std::string& real_path, const plat::FileId& id);
+// True when the journal beside the game would have the game's own name
+// (a game file named *.jnl): such a game is refused.
+bool JournalIsItself(const std::string& real_path);
 // The name beside a game file with the extension `ext` (lower case) in the
 // letter case of the game's own extension.
 std::string SiblingName(const std::string& game_name, const std::string& ext);
@@ -33,35 +46,71 @@ std::string SiblingName(const std::string& game_name, const std::string& ext);
 uint64_t Checksum(const void* data, size_t n, uint64_t h = 14695981039346656037ULL);
 
 enum class Outcome {
-  Done,           // the new bytes are in the file, the journal is gone
-  NotStarted,     // the journal could not be written: the game was not touched
-  PutBack,        // writing failed; the old bytes are back, the journal gone
-  LeftToRecover,  // writing failed and the old bytes could not be put back:
-                  // the journal stays and the next start puts them back
-  JournalStays,   // the new bytes are in, but the journal could not be
-                  // removed: the next start puts the old bytes back
+  Done,              // the new bytes are in the file, the journal is gone
+  NotStarted,        // the journal could not be written: the game was not touched
+  ChangedMeanwhile,  // the game changed while the journal was made: not touched
+  PutBack,           // writing failed; the old bytes are back, the journal gone
+  LeftToRecover,     // writing failed and the old bytes could not be put back:
+                     // the journal stays and the next start puts them back
+  JournalStays,      // the new bytes are in, but the journal could not be
+                     // removed: the next start puts the old bytes back
 };
 
-// Writes `changes` over `game` (of `size` bytes) as one transaction: the old
-// bytes of every range into the journal, synced, then the new bytes, synced,
-// then the journal removed. The `guard` spans (which may hold the ranges)
-// must read as now at a recovery, or the journal is not for that file.
-Outcome Transact(plat::RawFile& game, int64_t size, const std::string& journal,
-                 const std::vector<Range>& changes, const std::vector<Span>& guard);
+// One change of the game file, all that the journal binds.
+struct Transaction {
+  plat::RawFile* game = nullptr;  // open for writing, its change lock held
+  plat::FileId id;                // the game file's, as open
+  int64_t base = 0;               // the player table's offset
+  std::string journal;            // where the journal goes (JournalFor)
+  std::vector<Range> changes;
+  // Spans (which may hold the ranges) that must read as now at a recovery,
+  // or the journal is not for that file.
+  std::vector<Span> guard;
+  // Asked once the journal is synced, right before the game is written:
+  // false when the file is no longer as it was read. Nothing is written then.
+  std::function<bool()> still_as_read;
+};
+
+// Writes the change as one transaction, in these steps: the old bytes of
+// every range, the file's identity and a digest of all its bytes outside
+// the editor's into the journal, synced; the check that the game is still
+// as read; the new bytes, synced; the journal removed. Every range and
+// guard span must lie in the titles or the table (nothing is written
+// otherwise).
+Outcome Transact(const Transaction& t);
 // The line that tells the user what state the file is in after a failed
-// transaction.
+// transaction (none for ChangedMeanwhile, whose line is the caller's).
 std::string OutcomeLine(Outcome o, const std::string& journal_name);
 
 enum class Recovery {
-  None,        // no journal
-  RolledBack,  // the old bytes are back, the journal removed
-  Discarded,   // an incomplete journal: the game was never touched; removed
-  Foreign,     // a journal that does not fit this game file: left alone
-  Failed,      // the old bytes could not be put back: the journal stays
+  None,          // no journal
+  RolledBack,    // the old bytes are back (the journal removed unless `kept`)
+  Discarded,     // an incomplete journal: the game was never touched
+  OthersJournal, // beside it, but the journal of another file there: left alone
+  Foreign,       // a journal of this file that does not fit it as it is now
+  NotAFile,      // a directory, a FIFO, a device or a link to nothing
+  NotAJournal,   // a file that does not begin with the journal's mark
+  OutsideOwned,  // ranges outside the titles and the table: refused whole
+  GameElsewhere, // the journal of a file that is not in its folder
+  CannotRead,    // the journal or the game could not be read
+  CannotWrite,   // the old bytes could not be put back: the journal stays
+};
+struct RecoveryReport {
+  Recovery r = Recovery::None;
+  std::string journal;  // as shown: the name beside, or the whole path by identity
+  std::string detail;   // the other file's name, what the entry is, or which file could not be read
+  bool kept = false;    // undone or incomplete, but the journal could not be removed
 };
 // Puts back the bytes of the journal of the game at `real_path`, if there
-// is one. Run under the game's lock, before anything of it is read.
-Recovery Recover(const std::string& real_path);
+// is one beside it or by its identity. Run under the game's lock, before
+// anything of it is read.
+RecoveryReport Recover(const std::string& real_path);
+// Whether the run can go on reading the game after such a recovery.
+bool RecoveryLetsRead(Recovery r);
 // One line for the user about a recovery other than None (to follow the
 // game file's name).
-std::string RecoveryLine(Recovery r, const std::string& journal_name);
+std::string RecoveryLine(const RecoveryReport& r);
+// True when a journal of the game file `id` at `real_path` stands (beside
+// it, other than another file's, or by identity). A reader holding the
+// shared change lock that finds one has found a change cut short.
+bool JournalPending(const std::string& real_path, const plat::FileId& id);

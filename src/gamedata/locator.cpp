@@ -27,6 +27,10 @@ std::optional<plat::FileId> located_id;
 // search reads that file alone.
 std::string locked;
 std::optional<plat::FileId> locked_id;
+// The game file (links followed) whose journal this run has looked at under
+// its lock: no other run can start a change of it from then on, so what is
+// left of a journal is one whose old bytes are back.
+std::string settled;
 // The game file or folder named for this run instead of the search path.
 std::string chosen;
 
@@ -86,33 +90,53 @@ std::string BaseName(const std::string& path) {
 constexpr int kWaitPolls = 100;
 constexpr auto kPoll = std::chrono::milliseconds(50);
 
-// A journal beside the game file is a change that has not ended: its own
-// run is still making it (it holds the lock), or a run ended in the middle
-// and its old bytes go back before anything is read. Journals are beside
-// the file itself, links followed, so every way of reaching it finds one.
-void UndoUnfinished(const std::string& game) {
+}  // namespace
+
+// A journal of the game file is a change that has not ended: its own run
+// is still making it (it holds the lock), or a run ended in the middle and
+// its old bytes go back before anything is read. A journal is found beside
+// the file itself, links followed, or by the file's identity when it has
+// more than one name; another file's journal beside it is left alone.
+bool UndoUnfinished(const std::string& game) {
   const std::string real = plat::ResolveLinks(game);
-  const std::string journal = JournalPath(real);
-  if (plat::KindOf(journal) == plat::Kind::Missing && !plat::IsLink(journal)) return;
+  if (JournalIsItself(real))
+    DiskFail(DiskPhase::Read, BaseName(real) + " has the name its own journal would have: rename the game file.");
+  if (real == settled) return true;
+  std::optional<plat::FileId> id = plat::IdOfPath(real);
+  auto pending = [&] { return id && JournalPending(real, *id); };
+  if (!pending()) return false;
+  {
+    // A change being made holds the change lock until its journal is gone,
+    // so the shared lock waits for it; a journal that stands while the lock
+    // is held is one whose run ended in the middle.
+    plat::RawFile f = plat::RawFile::Open(real, false);
+    if (f.is_open() && f.HoldForChange(false) && !pending()) return false;
+  }
   long holder = 0;
+  const bool held = plat::HoldsProcessLock(real);
   for (int i = 0; i < kWaitPolls; ++i) {
     plat::LockResult lock = plat::LockForProcess(real, holder);
     if (lock == plat::LockResult::Busy) {
       std::this_thread::sleep_for(kPoll);
-      if (plat::KindOf(journal) == plat::Kind::Missing && !plat::IsLink(journal)) return;
+      if (!pending()) return false;
       continue;
     }
-    Recovery r = Recover(real);
-    if (r == Recovery::None) return;
-    std::string line = RecoveryLine(r, BaseName(journal));
-    if (r == Recovery::RolledBack || r == Recovery::Discarded) {
-      Notice(BaseName(game) + ": " + line);
-      return;
-    }
-    DiskFail(DiskPhase::Read, line);
+    RecoveryReport r = Recover(real);
+    // A run that reads only holds the lock no longer than it needs it, or
+    // a writer started meanwhile would be told another ovsedit has the file.
+    // A journal that stays (its folder cannot be written) keeps it: no
+    // change can be made there anyway.
+    const bool stays = pending();
+    if (!stays && !held && locked.empty()) plat::ReleaseProcessLock(real);
+    if (stays && RecoveryLetsRead(r.r)) settled = real;
+    if (r.r != Recovery::None && RecoveryLetsRead(r.r)) Notice(BaseName(game) + ": " + RecoveryLine(r));
+    if (RecoveryLetsRead(r.r)) return stays;
+    DiskFail(DiskPhase::Read, RecoveryLine(r));
   }
   DiskFail(DiskPhase::Read, "Another ovsedit is changing the game file; try again.");
 }
+
+namespace {
 
 // Everything found in this run, as a new run would start.
 void Forget() {
@@ -121,6 +145,7 @@ void Forget() {
   located_id.reset();
   locked.clear();  // the lock itself stays with the process
   locked_id.reset();
+  settled.clear();
   ForgetSafetyCopies();
   ForgetOwnedBytes();
 }

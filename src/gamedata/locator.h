@@ -61,6 +61,11 @@ bool LockGame(std::string& message);
 // set. The line names the files as they are.
 void SetNotice(std::function<void(const std::string&)> notice);
 
+// True when a file name (in any folder) has the extension of the game's
+// journal, "jnl", in any letter case: a run of the game beside it would take
+// it for a journal, so no command writes its output under such a name.
+bool IsJournalName(const std::string& name);
+
 // The safety copy beside the game file at `game` (links followed): the
 // game as it was before this editor first changed it.
 std::string SafetyCopyPath(const std::string& game);

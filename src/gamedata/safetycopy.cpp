@@ -28,15 +28,16 @@ bool Owned(int64_t at, const std::vector<Span>& spans) {
 }
 
 // True when both files have the same bytes everywhere outside the owned
-// spans, to the end of both; false too when either cannot be read.
-bool SameOutside(const std::string& a, const std::string& b, int64_t base) {
+// spans, to the end of both; none when either cannot be read.
+std::optional<bool> SameOutside(const std::string& a, const std::string& b, int64_t base) {
   plat::RawFile fa = plat::RawFile::Open(a, false), fb = plat::RawFile::Open(b, false);
-  if (!fa.is_open() || !fb.is_open()) return false;
+  if (!fa.is_open() || !fb.is_open()) return std::nullopt;
   const std::vector<Span> spans = OwnedSpans(base);
   std::vector<uint8_t> ba(kChunk), bb(kChunk);
   for (int64_t at = 0;; at += int64_t(kChunk)) {
     int64_t na = fa.ReadAt(at, ba.data(), kChunk), nb = fb.ReadAt(at, bb.data(), kChunk);
-    if (na < 0 || nb < 0 || na != nb) return false;
+    if (na < 0 || nb < 0) return std::nullopt;
+    if (na != nb) return false;
     for (int64_t i = 0; i < na; ++i)
       if (ba[size_t(i)] != bb[size_t(i)] && !Owned(at + i, spans)) return false;
     if (na < int64_t(kChunk)) return true;
@@ -63,6 +64,11 @@ std::string Line(const std::string& name, const char* why) {
   return "Safety copy " + name + " not trusted (" + why + "): move it away.";
 }
 
+// A read that failed tells nothing of either file.
+std::string UnreadableLine(const std::string& name) {
+  return "The game file or its safety copy " + name + " could not be read to check the copy; nothing was written.";
+}
+
 // Why the entry at `copy` is no copy of `game` to rely on; empty when it
 // is one: a regular file (links followed), not the game file itself under
 // another name, of the game file's size and with the game file's bytes
@@ -80,11 +86,13 @@ std::string Distrust(const std::string& copy, const std::string& name, const std
   if (!cid) return Line(name, "cannot be examined");
   if (cid->SameFile(id)) return Line(name, "the game file itself");
   if (cid->size != id.size) return Line(name, "size differs");
-  if (!SameOutside(copy, game, base)) return Line(name, "not a copy of this game");
+  std::optional<bool> same = SameOutside(copy, game, base);
+  if (!same) return UnreadableLine(name);
+  if (!*same) return Line(name, "not a copy of this game");
   return {};
 }
 
-enum class Made { Yes, Failed, Changed };
+enum class Made { Yes, Failed, Changed, Unreadable };
 
 // Writes the copy beside the game so that it stands under its name only
 // when whole and, read again, the game is still byte for byte what was
@@ -109,18 +117,21 @@ Made CopyFile(const std::string& from, const std::string& to, const plat::FileId
   // Another program rewriting or cutting the game meanwhile would leave a
   // copy of no state the game was ever in: the game must still read as
   // copied, before the copy gets its name and once it has it.
+  bool unreadable = false;
   auto unchanged = [&](const std::string& path) {
     int64_t now_size = 0;
     std::optional<uint64_t> now = FileChecksum(path, now_size);
+    unreadable = !now;
     return now && *now == h && now_size == size;
   };
   if (size < base + kTableBytes) return Made::Changed;
-  if (!unchanged(from)) return Made::Changed;
+  if (!unchanged(from)) return unreadable ? Made::Unreadable : Made::Changed;
   if (!out.Commit(false)) return Made::Failed;
   if (unchanged(from)) return Made::Yes;
+  const Made why = unreadable ? Made::Unreadable : Made::Changed;
   // Only the copy just made goes, never a file that took its name.
   if (unchanged(to) && plat::RemoveFile(to)) plat::SyncDirOf(to);
-  return Made::Changed;
+  return why;
 }
 
 // The game file itself, links followed, and its copy's name beside it. A
@@ -163,6 +174,7 @@ bool EnsureSafetyCopy(const std::string& path, int64_t base, std::string& why) {
       case Made::Changed:
         why = "The game file changed while " + p.name + " was made; nothing was written.";
         return false;
+      case Made::Unreadable: why = UnreadableLine(p.name); return false;
     }
   }
   why = Distrust(copy, p.name, game, *id, base);

@@ -150,6 +150,23 @@ std::string FileName(const std::string& path) {
   return std::filesystem::path(path).filename().string();
 }
 
+constexpr char kReplacedWhileWritten[] =
+    " was replaced by another file while it was written: the change went into the replaced file, not into the"
+    " file now under its name, and was not made. Look at what the game file holds now and make the change"
+    " again.";
+
+// The journals' own folder, only the user's.
+bool MakeJournalDir() {
+  const std::string dir = plat::JournalDir();
+  if (dir.empty()) return false;
+  std::error_code ec;
+  if (std::filesystem::is_directory(dir, ec)) return true;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) return false;
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
+  return plat::SyncDirOf(dir);
+}
+
 // A part of the player table to write: `n` bytes at `at` from its start.
 struct TablePart {
   int64_t at;
@@ -180,6 +197,8 @@ void Change(const TeamTitles* teams, const std::vector<TablePart>& parts, DiskPh
     DiskFail(DiskPhase::Write, "Another ovsedit has the game file open; nothing was written.");
   std::string why;
   if (!EnsureSafetyCopy(g.path, base, why)) DiskFail(DiskPhase::Write, why);
+  // Readers of the file wait from here until the change is whole.
+  if (!g.file.HoldForChange(true)) DiskFail(DiskPhase::Write);
 
   Owned now = ReadOwned(g.file, base, DiskPhase::Write);
   if (owned && !(now == *owned)) DiskFail(DiskPhase::Write, kChangedElsewhere);
@@ -195,16 +214,39 @@ void Change(const TeamTitles* teams, const std::vector<TablePart>& parts, DiskPh
     std::copy(p.bytes, p.bytes + p.n, next.table.begin() + p.at);
     changes.push_back({base + p.at, {p.bytes, p.bytes + p.n}});
   }
-  const std::string journal = JournalPath(real);
   // Everything the editor owns guards the journal: a file put back from a
   // backup meanwhile differs there.
-  Outcome o = Transact(g.file, id->size, journal, changes, OwnedSpans(base));
+  const std::string no_journal_dir =
+      FileName(real) + " has more than one name (hard links) and no folder for its journal could be made; nothing was written.";
+  if (id->links > 1 && !MakeJournalDir()) DiskFail(DiskPhase::Write, no_journal_dir);
+  Transaction t{&g.file, *id, base, JournalFor(real, *id), std::move(changes), OwnedSpans(base), {}};
+  if (t.journal.empty()) DiskFail(DiskPhase::Write, no_journal_dir);
+  const std::string journal_name = t.journal == JournalPath(real) ? FileName(t.journal) : t.journal;
+  // The check once more right before the write: the journal's syncs take
+  // long enough for another program's write to fall between.
+  t.still_as_read = [&] {
+    try {
+      std::optional<plat::FileId> named = plat::IdOfPath(g.path);
+      return named && named->SameFile(*id) && ReadOwned(g.file, base, DiskPhase::Write) == now;
+    } catch (const DiskError&) {
+      return false;
+    }
+  };
+  Outcome o = Transact(t);
+  if (o == Outcome::ChangedMeanwhile) DiskFail(DiskPhase::Write, kChangedElsewhere);
   if (o == Outcome::Done) {
+    // A file renamed over the name while it was written took the bytes
+    // with it out of the game's name.
+    std::optional<plat::FileId> named = plat::IdOfPath(g.path);
+    if (!named || !named->SameFile(*id)) {
+      owned.reset();
+      DiskFail(DiskPhase::Write, FileName(g.path) + kReplacedWhileWritten);
+    }
     owned = next;
     return;
   }
   if (o != Outcome::NotStarted && o != Outcome::PutBack) owned.reset();
-  DiskFail(DiskPhase::Write, OutcomeLine(o, FileName(journal)));
+  DiskFail(DiskPhase::Write, OutcomeLine(o, journal_name));
 }
 
 int64_t PlayerOffset(int n) { return int64_t(n - 1) * kRecordSize; }
@@ -224,11 +266,30 @@ bool TitlesWouldHideTable(const TeamTitles& teams) {
 
 namespace {
 
-// One read of the owned bytes, far enough to hold `need` bytes of the table.
+// How often a reader goes back to a change cut short that it finds under
+// the shared lock (another run may die in the middle of one each time).
+constexpr int kReadTries = 4;
+
+// One read of the owned bytes, far enough to hold `need` bytes of the
+// table, under the shared change lock: never a change half made. A journal
+// that stands while the lock is held is one whose run ended in the middle;
+// its old bytes go back first.
 const Owned& ReadOwnedFor(size_t need) {
-  OpenFile g = Open(false, DiskPhase::Read);
-  int64_t base = BaseFor(g, DiskPhase::Read);
-  return Look(g.file, base, need);
+  // Once this run holds the game's lock after looking at its journal, no
+  // other run can start a change, and a journal that stays is one whose old
+  // bytes are back already.
+  bool settled = false;
+  for (int tries = 1;; ++tries) {
+    OpenFile g = Open(false, DiskPhase::Read);
+    int64_t base = BaseFor(g, DiskPhase::Read);
+    std::optional<plat::FileId> id = g.file.Id();
+    if (!id || !g.file.HoldForChange(false)) DiskFail(DiskPhase::Read);
+    if (settled || !JournalPending(plat::ResolveLinks(g.path), *id)) return Look(g.file, base, need);
+    if (tries == kReadTries) DiskFail(DiskPhase::Read, "Another ovsedit is changing the game file; try again.");
+    const std::string path = g.path;
+    g = {};  // the lock goes with the file
+    settled = UndoUnfinished(path);
+  }
 }
 
 PlayerRecord PlayerFrom(const Owned& o, int n) {
@@ -268,6 +329,14 @@ TeamAndTitles ReadTeamAndTitles(int t) {
   TeamAndTitles read{TeamFrom(o, t), {}};
   UnpackTitles(o, read.titles);
   return read;
+}
+
+AllTeams ReadAllTeams() {
+  const Owned& o = ReadOwnedFor(kTableSize);
+  AllTeams all;
+  for (int t = 1; t <= 8; ++t) all.blocks[t] = TeamFrom(o, t);
+  UnpackTitles(o, all.titles);
+  return all;
 }
 
 void PutPlayer(int n, const PlayerRecord& p, const TeamTitles& titles) {

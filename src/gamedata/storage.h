@@ -53,6 +53,14 @@ struct TeamAndTitles {
 };
 TeamAndTitles ReadTeamAndTitles(int t);
 
+// Every team's block (index 1..8; 0 unused) and the titles, from one read:
+// a state the file was in, all of it at once.
+struct AllTeams {
+  TeamBlock blocks[9]{};
+  TeamTitles titles{};
+};
+AllTeams ReadAllTeams();
+
 // Writes p as player n (1..128) and all eight team names and abbreviations
 // from titles. Titles that would hide the table are never written: nothing
 // is, and the write-phase DiskError says why.

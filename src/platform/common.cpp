@@ -3,6 +3,8 @@
 // through, whole files and directory listings, the new file's commit.
 #include <cstdio>
 #include <map>
+#include <optional>
+#include <string>
 #include <random>
 #include <utility>
 
@@ -87,6 +89,20 @@ bool RawFile::Close() {
   return ok;
 }
 
+bool RawFile::HoldForChange(bool exclusive) const { return h_ != kNone && sys::LockChange(h_, exclusive); }
+
+bool HoldsProcessLock(const std::string& path) {
+  std::optional<FileId> id = IdOfPath(path);
+  return id && shared::HoldsLock(*id);
+}
+
+void ReleaseProcessLock(const std::string& path) {
+  std::optional<FileId> id = IdOfPath(path);
+  if (!id) return;
+  const intptr_t h = shared::DropLock(*id);
+  if (h != -1) sys::CloseLockHandle(h);
+}
+
 // --- names ---------------------------------------------------------------------
 
 bool RemoveFile(const std::string& path) {
@@ -148,6 +164,14 @@ std::map<std::pair<uint64_t, uint64_t>, intptr_t>& HeldLocks() {
 bool HoldsLock(const FileId& id) { return HeldLocks().count({id.device, id.inode}) != 0; }
 
 void KeepLock(const FileId& id, intptr_t handle) { HeldLocks()[{id.device, id.inode}] = handle; }
+
+intptr_t DropLock(const FileId& id) {
+  auto it = HeldLocks().find({id.device, id.inode});
+  if (it == HeldLocks().end()) return -1;
+  const intptr_t h = it->second;
+  HeldLocks().erase(it);
+  return h;
+}
 
 // --- whole files and directories ---------------------------------------------
 

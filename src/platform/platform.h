@@ -28,6 +28,7 @@ struct FileId {
   uint64_t device = 0, inode = 0;
   int64_t size = 0;
   int64_t mtime_ns = 0;
+  uint64_t links = 1;  // names of the file (hard links); 1 where not told
   bool SameFile(const FileId& o) const { return device == o.device && inode == o.inode; }
   // The same file, or one that cannot be told from it when the system does
   // not tell a volume (device 0): enough to refuse, never to trust.
@@ -66,12 +67,23 @@ const std::vector<std::string>& GameDirs();
 // Null otherwise.
 File OpenRegular(const std::string& path, const char* mode);
 
+// Opens an input that is read whole (an import's sheet) for reading: a
+// regular file or a device at once; a FIFO only once a program writes into
+// it, waiting a few seconds at most (null, errno ETIMEDOUT, when none does),
+// so that an input nobody writes never holds the program.
+File OpenInput(const std::string& path);
+
 // Lock of the game file for the rest of the process; it goes with the
 // process, so a killed editor leaves no stale lock.
 enum class LockResult { Locked, Busy, Failed };
 // On Busy, `holder` is the process id of the holder when it can be known,
 // else 0.
 LockResult LockForProcess(const std::string& path, long& holder);
+// Whether this process holds the file's lock; and the end of that lock, for
+// a run that only needed it a moment (to undo a change cut short) and must
+// not keep writers out.
+bool HoldsProcessLock(const std::string& path);
+void ReleaseProcessLock(const std::string& path);
 
 // A new file written beside `target` and put in its place only when whole:
 // a killed process leaves no partial file under the target's name and, where
@@ -175,6 +187,11 @@ class RawFile {
   bool Sync();
   // Closes, telling whether the close went well.
   bool Close();
+  // Waits for the lock that a change of the file's bytes takes (exclusive)
+  // and a reader of them (shared), so that no reader sees a change half
+  // made. Held until the file is closed. Not the process's lock of the
+  // game: a reader waits for one change only, never for an editor's run.
+  bool HoldForChange(bool exclusive) const;
 
  private:
   static constexpr intptr_t kNone = -1;
@@ -186,6 +203,11 @@ bool RemoveFile(const std::string& path);
 // Makes the names of the directory holding `path` last a power cut, where
 // the system allows (one step); true where it cannot be done.
 bool SyncDirOf(const std::string& path);
+// The folder for the journals of game files with more than one name (hard
+// links), which no folder of theirs would show to every name: the user's
+// own state folder; empty where there is none (no hard links there).
+std::string JournalDir();
+
 // The directory that holds `path` ("." for a bare name).
 std::string DirOf(const std::string& path);
 

@@ -2,12 +2,14 @@
 // /proc/locks are used where they exist, with plain POSIX fallbacks). What
 // the browser's file system shares with it is in unix_files.cpp.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -116,6 +118,34 @@ File OpenRegular(const std::string& path, const char* mode) {
   return unix_files::StreamOfFd(OpenRegularFd(path, flags), mode);
 }
 
+// How long an input FIFO may wait for its writer's first bytes.
+constexpr int kFifoWaitMs = 3000;
+
+File OpenInput(const std::string& path) {
+  if (mem::On()) return mem::OpenStream(path, "rb");
+  // Without O_NONBLOCK the open itself would wait for a writer for ever.
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) {
+    struct pollfd p {fd, POLLIN, 0};
+    int ready = 0;
+    while ((ready = poll(&p, 1, kFifoWaitMs)) < 0 && errno == EINTR) {
+    }
+    if (ready <= 0) {
+      close(fd);
+      errno = ready == 0 ? ETIMEDOUT : errno;
+      return nullptr;
+    }
+  }
+  int fl = fcntl(fd, F_GETFL);
+  if (fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  return unix_files::StreamOfFd(fd, "rb");
+}
+
 LockResult LockForProcess(const std::string& path, long& holder) {
   holder = 0;
   if (mem::On()) return mem::Exists(path) ? LockResult::Locked : LockResult::Failed;
@@ -177,6 +207,15 @@ AtomicFile::AtomicFile(const std::string& target, int mode) : impl_(std::make_un
 
 void UseNamedTemporaries(bool on) { named_only = on; }
 
+std::string JournalDir() {
+  if (mem::On()) return {};
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state && *state == '/') return std::string(state) + "/ovsedit";
+  const char* home = std::getenv("HOME");
+  if (!home || *home != '/') return {};
+  return std::string(home) + "/.local/state/ovsedit";
+}
+
 namespace sys {
 
 bool SyncStream(std::FILE* f) { return mem::On() || fsync(fileno(f)) == 0; }
@@ -223,6 +262,24 @@ intptr_t OpenRaw(const std::string& path, bool write) {
 }
 
 bool SyncRaw(intptr_t h) { return mem::IsHandle(h) || mem::On() || fsync(int(h)) == 0; }
+
+void CloseLockHandle(intptr_t h) { close(int(h)); }
+
+// An open file description's own lock on one byte far past any end of
+// file: apart from the editor's flock, so a reader waits for a change but
+// not for an editor that merely has the file open, and apart from any
+// other descriptor of this process.
+bool LockChange(intptr_t h, bool exclusive) {
+  if (mem::IsHandle(h) || mem::On()) return true;
+  struct flock fl {};
+  fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = off_t(1) << 62;
+  fl.l_len = 1;
+  while (fcntl(int(h), F_OFD_SETLKW, &fl) != 0)
+    if (errno != EINTR) return false;
+  return true;
+}
 
 // A new or removed name lasts a crash only once the directory is written
 // too.

@@ -59,6 +59,10 @@ int64_t WriteOnce(intptr_t h, int64_t at, const void* buf, size_t n);
 bool SyncRaw(intptr_t h);  // not called while syncs are skipped
 bool CloseRaw(intptr_t h);
 std::optional<FileId> IdOfRaw(intptr_t h);
+// The change lock of RawFile::HoldForChange, waited for.
+bool LockChange(intptr_t h, bool exclusive);
+// Closes the handle a process lock was kept with, which ends the lock.
+void CloseLockHandle(intptr_t h);
 
 // A name removed; true when it is gone (or was never there).
 bool RemovePath(const std::string& path);
@@ -91,6 +95,8 @@ bool WriteAll(File f, const void* data, size_t n);
 // system would refuse it through another handle.
 bool HoldsLock(const FileId& id);
 void KeepLock(const FileId& id, intptr_t handle);
+// The handle a lock was kept with, no longer kept; -1 when none was.
+intptr_t DropLock(const FileId& id);
 // The names in a directory, each as the system names it.
 std::vector<std::string> Names(const std::filesystem::path& dir,
                                std::string (*name)(const std::filesystem::path&));

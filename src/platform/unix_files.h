@@ -21,6 +21,7 @@ inline FileId FromStat(const struct stat& st) {
   id.inode = uint64_t(st.st_ino);
   id.size = int64_t(st.st_size);
   id.mtime_ns = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  id.links = uint64_t(st.st_nlink);
   return id;
 }
 

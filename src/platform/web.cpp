@@ -51,10 +51,21 @@ File OpenRegular(const std::string& path, const char* mode) {
 }
 
 // One program runs in a page and nothing else reaches its files.
+// Nothing else runs in the page to write into a FIFO.
+File OpenInput(const std::string& path) { return File(std::fopen(path.c_str(), "rb")); }
+
 LockResult LockForProcess(const std::string& path, long& holder) {
   holder = 0;
   return KindOf(path) == Kind::Regular ? LockResult::Locked : LockResult::Failed;
 }
+
+// Nothing else reaches the page's files, and there are no hard links.
+std::string JournalDir() { return {}; }
+
+namespace sys {
+bool LockChange(intptr_t, bool) { return true; }
+void CloseLockHandle(intptr_t) {}
+}  // namespace sys
 
 // --- AtomicFile --------------------------------------------------------------
 

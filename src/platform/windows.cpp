@@ -111,6 +111,7 @@ std::optional<FileId> IdOfHandle(HANDLE h) {
   id.inode = (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   id.size = (int64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
   id.mtime_ns = UnixNanos(info.ftLastWriteTime);
+  id.links = info.nNumberOfLinks;
   return id;
 }
 
@@ -198,6 +199,8 @@ std::string StreamMode(const char* mode) {
 // second one is told it is busy.
 constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
 constexpr DWORD kLockOffsetLow = 0xFFFFFFF0;
+// The lock of one change, a byte of its own beside the editor's.
+constexpr DWORD kChangeLockOffsetLow = 0xFFFFFFE0;
 
 // Attributes a replacement carries over from the file it replaces; not
 // read-only, which would only make the next save fail.
@@ -217,6 +220,12 @@ Kind KindOf(const std::string& path) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (GetFileType(h.h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h.h, &info)) return Kind::Other;
   return info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? Kind::Directory : Kind::Regular;
+}
+
+std::string JournalDir() {
+  const wchar_t* base = _wgetenv(L"LOCALAPPDATA");
+  if (!base || !*base) return {};
+  return Narrow(base) + "\\ovsedit";
 }
 
 bool IsLink(const std::string& path) {
@@ -291,6 +300,9 @@ File OpenRegular(const std::string& path, const char* mode) {
   std::FILE* f = StreamOf(h, m.crt_flags, StreamMode(mode).c_str());
   return File(f);
 }
+
+// Named pipes are no files of a folder here: an input opens as it is.
+File OpenInput(const std::string& path) { return File(std::fopen(path.c_str(), "rb")); }
 
 LockResult LockForProcess(const std::string& path, long& holder) {
   holder = 0;  // Windows does not say who holds a lock
@@ -387,6 +399,17 @@ int64_t WriteOnce(intptr_t h, int64_t at, const void* buf, size_t n) {
 }
 
 bool SyncRaw(intptr_t h) { return FlushFileBuffers(H(h)) != 0; }
+
+void CloseLockHandle(intptr_t h) { CloseHandle(H(h)); }
+
+// Without LOCKFILE_FAIL_IMMEDIATELY the call waits for the holder; closing
+// the handle ends the lock.
+bool LockChange(intptr_t h, bool exclusive) {
+  OVERLAPPED ov{};
+  ov.Offset = kChangeLockOffsetLow;
+  ov.OffsetHigh = kLockOffsetHigh;
+  return LockFileEx(H(h), exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0, 0, 1, 0, &ov) != 0;
+}
 
 bool CloseRaw(intptr_t h) { return CloseHandle(H(h)) != 0; }
 

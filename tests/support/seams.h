@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // Forgets the found table, the game file found and locked (the lock itself
 // stays with the process), the safety copies seen and the owned bytes last
@@ -13,3 +14,6 @@ void ResetLocator();
 // The generator's 32-bit state, and a state to go on from.
 uint32_t RandomState();
 void SetRandomState(uint32_t s);
+// A journal's bytes with its closing checksum made right again, for a
+// journal a test has changed.
+void ResealJournal(std::vector<uint8_t>& journal);
