@@ -71,7 +71,7 @@ copy_docs() {
 # The Debian package: built with Debian's own flags, libstdc++ shared, its
 # dependencies found by dpkg-shlibdeps from what the program links.
 deb() {
-  local b="$work/deb" pkg="$work/deb/pkg" doc
+  local b="$work/deb" pkg="$work/deb/debian/ovsedit" doc
   eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
   # Debian's -O2 rather than CMake's -O3 for Release: a quarter smaller.
   cmake -S . -B "$b/cmake" -DCMAKE_BUILD_TYPE=None -DOVS_STATIC_RUNTIME=OFF \
@@ -91,7 +91,7 @@ deb() {
   mkdir -p "$b/debian"
   printf 'Source: ovsedit\n\nPackage: ovsedit\nArchitecture: any\n' >"$b/debian/control"
   local depends
-  depends="$(cd "$b" && dpkg-shlibdeps -O -e pkg/usr/bin/ovsedit | sed -n 's/^shlibs:Depends=//p')"
+  depends="$(cd "$b" && dpkg-shlibdeps -O -edebian/ovsedit/usr/bin/ovsedit | sed -n 's/^shlibs:Depends=//p')"
   [ -n "$depends" ] || { echo "dpkg-shlibdeps found no dependencies" >&2; exit 1; }
   # Installed-Size as dpkg counts it: each file in KiB rounded up, each
   # folder one.
@@ -161,6 +161,7 @@ portable() {
   strip --remove-section=.comment --remove-section=.note -o "$b/stage/$name/ovsedit" "$b/cmake/ovsedit"
   check_portable "$b/stage/$name/ovsedit"
   cp ovsedit.1 LICENSE "$b/stage/$name/"
+  notices $(linked_packages "$b/cmake") >"$b/stage/$name/THIRD-PARTY-LICENSES.txt"
   copy_docs "$b/stage/$name"
   settle "$b/stage" "$b/stage/$name/ovsedit"
   tarball "$b/stage" "$name" "$out/$name.tar.gz"
@@ -184,7 +185,8 @@ check_portable() {
 # and a .cmd for a double-click that keeps the console open.
 windows() {
   local b="$work/win" name="ovsedit-$version-windows-x86_64" s f t
-  CXXFLAGS="$prefix_map" tools/windows.sh build "$b/cmake" "$jobs"
+  # (windows.sh and web.sh take their folder relative to the root)
+  CXXFLAGS="$prefix_map" tools/windows.sh build "${b#$root/}/cmake" "$jobs"
   rm -rf "$b/stage"
   s="$b/stage/$name"
   mkdir -p "$s"
@@ -197,6 +199,7 @@ windows() {
   done
   rm -rf "$b/stage/docs"
   crlf <LICENSE >"$s/LICENSE.txt"
+  notices $(linked_packages "$b/cmake") --sources "$b"/cmake/apt/src/*/ | crlf >"$s/THIRD-PARTY-LICENSES.txt"
   mandoc -T utf8 ovsedit.1 | sed 's/.\x08//g' | crlf >"$s/MANUAL.txt"
   crlf >"$s/ovsedit.cmd" <<'EOF'
 @echo off
@@ -212,15 +215,52 @@ EOF
 
 crlf() { sed 's/\r*$/\r/'; }
 
+# The Debian packages whose libraries the program's link in cmake build
+# folder $1 took in, from the linker's trace of the files it opened.
+linked_packages() {
+  local trace="$1/link-trace"
+  (cd "$1" && sh -c "$(cat CMakeFiles/ovsedit.dir/link.txt) -Wl,-t -o link-trace.out") >"$trace" 2>&1
+  rm -f "$1/link-trace.out"
+  sed -n 's/(.*//; /^\//p' "$trace" | sort -u | xargs -r readlink -f | sort -u |
+    xargs -r dpkg -S 2>/dev/null | sed 's/[:,].*//' | sort -u
+}
+
+# THIRD-PARTY-LICENSES.txt for a program that has libraries built in: the
+# copyright file of each Debian package named, then those of the source
+# packages a cross build compiled (the folders given after --sources).
+notices() {
+  local p src seen=" "
+  echo "ovsedit is under the MIT licence (LICENSE). Built into it are the"
+  echo "libraries below, each under its own licence as its Debian package states"
+  echo "it. Their sources are those Debian source packages: apt-get source NAME=VERSION."
+  while [ $# -gt 0 ] && [ "$1" != --sources ]; do
+    p="$1"
+    shift
+    # One copy for the packages of one source (libstdc++ and libgcc).
+    src="$(dpkg-query -W -f='${source:Package}' "$p")"
+    case "$seen" in *" $src "*) continue ;; esac
+    seen="$seen$src "
+    printf '\n==== %s\n\n' "$(dpkg-query -W -f='${source:Package} ${source:Version} (the package ${Package} ${Version})' "$p")"
+    cat "/usr/share/doc/$p/copyright"
+  done
+  [ $# -gt 0 ] && shift
+  for p; do
+    printf '\n==== %s\n\n' "$(cd "$p" && dpkg-parsechangelog -S Source) $(cd "$p" && dpkg-parsechangelog -S Version)"
+    cat "$p/debian/copyright"
+  done
+}
+
 # The page: the files of tools/web.sh's build that the page loads, with the
 # licence.
 web() {
   local b="$work/web" name="ovsedit-$version-web"
-  CXXFLAGS="$prefix_map" tools/web.sh build "$b/page" "$jobs"
+  CXXFLAGS="$prefix_map" tools/web.sh build "${b#$root/}/page" "$jobs"
   rm -rf "$b/stage"
   mkdir -p "$b/stage/$name"
   find "$b/page" -maxdepth 1 -type f -exec cp {} "$b/stage/$name/" \;
   cp LICENSE "$b/stage/$name/"
+  # emscripten's C and C++ libraries and the font are in the page too.
+  notices emscripten fonts-dejavu-core --sources "$b"/page/apt/src/*/ >"$b/stage/$name/THIRD-PARTY-LICENSES.txt"
   settle "$b/stage"
   zipball "$b/stage" "$name" "$out/$name.zip"
 }
