@@ -36,7 +36,7 @@ mkdir -p "$work"
 out="$(mkdir -p "$out" && cd "$out" && pwd)"
 rm -f "$out"/ovsedit[-_]* "$out/SHA256SUMS"
 
-# Every file and folder under $1 dated to the commit, written by its owner
+# Every file and folder under $1 dated to the commit, writable by its owner
 # alone, programs executable.
 settle() {
   find "$1" -type d -exec chmod 755 {} +
@@ -86,7 +86,7 @@ deb() {
   # As Debian compresses documentation: all but the small files.
   find "$doc" -type f -size +4k -exec gzip -9n {} +
   debian_copyright >"$doc/copyright"
-  debian_changelog | gzip -9n >"$doc/changelog.gz"
+  debian_changelog "$(cd "$doc" && ls CHANGELOG.md*)" | gzip -9n >"$doc/changelog.gz"
 
   mkdir -p "$b/debian"
   printf 'Source: ovsedit\n\nPackage: ovsedit\nArchitecture: any\n' >"$b/debian/control"
@@ -135,13 +135,13 @@ EOF
 }
 
 # A native package's changelog in Debian's format: one entry per section of
-# CHANGELOG.md, which holds the changes themselves.
+# CHANGELOG.md, which holds the changes themselves (shipped as $1).
 debian_changelog() {
   local date
   date="$(date -R -d "@$SOURCE_DATE_EPOCH")"
   sed -n 's/^## \([0-9][0-9.]*\).*/\1/p' CHANGELOG.md | while read -r v; do
     printf 'ovsedit (%s) stable; urgency=medium\n\n' "$v"
-    printf '  * Release %s: the changes are in CHANGELOG.md.gz beside this file.\n\n' "$v"
+    printf '  * Release %s: the changes are in %s beside this file.\n\n' "$v" "$1"
     printf ' -- %s  %s\n\n' "$maintainer" "$date"
   done
 }
@@ -161,7 +161,9 @@ portable() {
   strip --remove-section=.comment --remove-section=.note -o "$b/stage/$name/ovsedit" "$b/cmake/ovsedit"
   check_portable "$b/stage/$name/ovsedit"
   cp ovsedit.1 LICENSE "$b/stage/$name/"
-  notices $(linked_packages "$b/cmake") >"$b/stage/$name/THIRD-PARTY-LICENSES.txt"
+  local linked
+  linked="$(linked_packages "$b/cmake")"
+  notices $linked >"$b/stage/$name/THIRD-PARTY-LICENSES.txt"
   copy_docs "$b/stage/$name"
   settle "$b/stage" "$b/stage/$name/ovsedit"
   tarball "$b/stage" "$name" "$out/$name.tar.gz"
@@ -199,7 +201,9 @@ windows() {
   done
   rm -rf "$b/stage/docs"
   crlf <LICENSE >"$s/LICENSE.txt"
-  notices $(linked_packages "$b/cmake") --sources "$b"/cmake/apt/src/*/ | crlf >"$s/THIRD-PARTY-LICENSES.txt"
+  local linked
+  linked="$(linked_packages "$b/cmake")"
+  notices $linked --sources "$b"/cmake/apt/src/*/ | crlf >"$s/THIRD-PARTY-LICENSES.txt"
   mandoc -T utf8 ovsedit.1 | sed 's/.\x08//g' | crlf >"$s/MANUAL.txt"
   crlf >"$s/ovsedit.cmd" <<'EOF'
 @echo off
@@ -219,7 +223,8 @@ crlf() { sed 's/\r*$/\r/'; }
 # folder $1 took in, from the linker's trace of the files it opened.
 linked_packages() {
   local trace="$1/link-trace"
-  (cd "$1" && sh -c "$(cat CMakeFiles/ovsedit.dir/link.txt) -Wl,-t -o link-trace.out") >"$trace" 2>&1
+  (cd "$1" && sh -c "$(cat CMakeFiles/ovsedit.dir/link.txt) -Wl,-t -o link-trace.out") >"$trace" 2>&1 ||
+    { cat "$trace" >&2; return 1; }
   rm -f "$1/link-trace.out"
   sed -n 's/(.*//; /^\//p' "$trace" | sort -u | xargs -r readlink -f | sort -u |
     xargs -r dpkg -S 2>/dev/null | sed 's/[:,].*//' | sort -u
@@ -268,7 +273,7 @@ web() {
 # Each in its own shell, so one's build flags never reach another.
 (deb)
 (portable)
-[ -n "${OVS_DIST_ONLY-}" ] || (windows)
-[ -n "${OVS_DIST_ONLY-}" ] || (web)
+(windows)
+(web)
 (cd "$out" && ls ovsedit[-_]* | LC_ALL=C sort | xargs sha256sum >SHA256SUMS)
 echo "dist: $(cd "$out" && ls ovsedit[-_]* SHA256SUMS | tr '\n' ' ')in $out"

@@ -147,6 +147,19 @@ check "ovsedit.exe exports the same players under wine" wine_export
 mkdir -p "$tmp/web"
 unzip -q "$webzip" -d "$tmp/web"
 new_game "$tmp/webgame"
+licences() {
+  local web="$tmp/web/ovsedit-$version-web" f
+  dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/ovsedit/copyright | grep -q '^Copyright: .*the ovsedit authors' ||
+    return 1
+  for f in "${portable%/*}/LICENSE" "$w/LICENSE.txt" "$web/LICENSE"; do
+    grep -q '^MIT License' "$f" || { echo "no MIT licence in $f"; return 1; }
+  done
+  grep -q '^==== ncurses' "${portable%/*}/THIRD-PARTY-LICENSES.txt" || return 1
+  for f in "${portable%/*}" "$w" "$web"; do
+    grep -q '^==== libcsv' "$f/THIRD-PARTY-LICENSES.txt" || { echo "no libcsv in $f's notices"; return 1; }
+  done
+}
+check "every file carries the MIT licence, and those with libraries built in their licences" licences
 check "the page from the zip, on a plain static server, opens a game in Chromium" \
   /usr/bin/python3 tools/test-dist.py page "$tmp/web/ovsedit-$version-web" "$tmp/webgame/ovalstr.exe" "$version"
 
