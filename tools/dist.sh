@@ -175,7 +175,9 @@ check_portable() {
   if ! readelf -l "$1" | grep -q 'Requesting program interpreter'; then
     return 0
   fi
-  local newest
+  local newest others
+  others="$(readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | grep -v '^lib[cm]\.so\.6$' || true)"
+  [ -z "$others" ] || { echo "$1 needs shared libraries besides the C library: $others" >&2; exit 1; }
   newest="$(objdump -T "$1" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -uV | tail -1)"
   if [ "$(printf '%s\n2.30\n' "$newest" | sort -V | tail -1)" != 2.30 ]; then
     echo "$1 needs glibc $newest, newer than 2.30" >&2
