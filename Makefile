@@ -3,6 +3,8 @@
 # `make test-windows` do the same for the Windows build (wine runs its tests);
 # `make web` builds the page, `make run-web` serves it, `make test-web` tests
 # it in headless Chromium, `make bench-web` gives its figures.
+# `make dist` builds the release files into dist/, `make test-dist` builds
+# them twice, compares, installs and runs each.
 # make runs in the project's root (also under `make -C`), so the game
 # directory of `make run` is named by GAMEDIR, the project root by default;
 # without a game file there it runs on the demo game in $(BUILD)/demo.
@@ -10,12 +12,14 @@ BUILD      ?= build
 TESTBUILD  ?= build-test
 WINBUILD   ?= build-win
 WEBBUILD   ?= build-web
+DIST       ?= dist
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 GAMEDIR    ?= $(CURDIR)
 PREFIX     ?=
 MAKEFLAGS  += --no-print-directory
 
-.PHONY: all deps run test install clean fuzz bench windows test-windows web run-web test-web bench-web
+.PHONY: all deps run test install clean fuzz bench windows test-windows web run-web test-web bench-web \
+        dist test-dist
 
 all: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -61,6 +65,18 @@ bench-web: deps
 	@tools/deps.sh web
 	@tools/web.sh bench $(WEBBUILD) $(JOBS)
 
+# The release files (the README's "Install" and "Releases"): the Debian
+# package, the portable Linux program, the Windows zip, the page as a zip
+# and SHA256SUMS, the same bytes from the same commit.
+dist: deps
+	@tools/deps.sh windows
+	@tools/deps.sh web
+	@tools/deps.sh dist
+	@tools/dist.sh $(DIST) $(JOBS)
+
+test-dist: dist
+	@tools/test-dist.sh $(DIST) $(JOBS)
+
 install: all
 	@cmake --install $(BUILD) $(if $(PREFIX),--prefix "$(PREFIX)")
 
@@ -72,4 +88,4 @@ bench: deps
 	@tools/bench.sh
 
 clean:
-	@rm -rf $(BUILD) $(TESTBUILD) $(WINBUILD) $(WEBBUILD) build-fuzz build-bench
+	@rm -rf $(BUILD) $(TESTBUILD) $(WINBUILD) $(WEBBUILD) build-fuzz build-bench build-dist $(DIST)

@@ -27,6 +27,12 @@ fi
 if [ "${1-}" = web ]; then
   need+=($(missing_pkgs emscripten dpkg-dev debian-archive-keyring fonts-dejavu-core chromium chromium-driver python3-selenium tmux))
 fi
+# With the argument "dist": what tools/dist.sh packs with and checks, and
+# what tools/test-dist.sh installs and runs the files with (man-db for
+# man -w); the cross builds' own packages come with "windows" and "web".
+if [ "${1-}" = dist ]; then
+  need+=($(missing_pkgs dpkg-dev lintian strip-nondeterminism zip unzip xz-utils man-db binutils mandoc))
+fi
 # With the argument "record" it also wants what tools/record-keys.py drives:
 # the emulators, an X server without a screen, X key events, the kernel
 # keymap reader.

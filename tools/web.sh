@@ -43,7 +43,8 @@ build() {
     -DOVS_WEB_DEPS="$(pwd)/$dir/deps" -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
   cmake --build "$dir/cmake" -j "$jobs" --target ovsedit
   cp "$dir/cmake/ovsedit.js" "$dir/cmake/ovsedit.wasm" "$dir/"
-  cp web/index.html web/page.js web/page.css "$dir/"
+  # index.html as CMake wrote it, with the version.
+  cp "$dir/cmake/index.html" web/page.js web/page.css "$dir/"
   cp /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf "$dir/"
 }
 

@@ -223,7 +223,7 @@ void DrawAbout() {
   Centred(17, PlayerTableOffset() == kEditionOffset ? "Ovalstar" : "Hallorin's Cricket");
   Centred(18, "EDITOR");
   Centred(20, "08/04/96");
-  Centred(21, "Version " OVS_VERSION);
+  Centred(21, "Version " OVS_EDITION);
   std::string mail = kAuthorMail;
   size_t at = mail.find('@');
   Centred(22, mail.substr(0, at));

@@ -15,7 +15,7 @@ namespace {
 const char* const kText1 = " OVALSTAR ";
 const char* const kText2 = "  CRICKET ";
 const char* const kText3 = "  EDITOR ";
-const char* const kText4 = " version " OVS_VERSION " of 08/04/96";
+const char* const kText4 = " version " OVS_EDITION " of 08/04/96";
 const char* const kText5 = "ovsedit - Ovalstar cricket team and player editor";
 
 constexpr int kRest = 35;  // column of the three titles, and row 4 for text 3

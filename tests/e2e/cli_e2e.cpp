@@ -166,7 +166,9 @@ TEST_F(Cli, HelpAndVersion) {
   }
   Outcome r = Ovsedit(dir_, {"--version"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "ovsedit 4.20\n");
+  // The release version, not the edition the screens name.
+  EXPECT_EQ(r.out, "ovsedit " OVS_VERSION "\n");
+  EXPECT_NE(r.out, "ovsedit " OVS_EDITION "\n");
   EXPECT_TRUE(Untouched());
 }
 
