@@ -73,9 +73,13 @@ copy_docs() {
 deb() {
   local b="$work/deb" pkg="$work/deb/debian/ovsedit" doc
   eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
-  # Debian's -O2 rather than CMake's -O3 for Release: a quarter smaller.
+  # Debian's flags with -Os for its -O2, and unused sections dropped: the
+  # editor waits on keys and the disk, never on the processor, and the
+  # package is 40 % smaller.
+  local small="-ffunction-sections -fdata-sections"
   cmake -S . -B "$b/cmake" -DCMAKE_BUILD_TYPE=None -DOVS_STATIC_RUNTIME=OFF \
-    -DCMAKE_CXX_FLAGS="$CPPFLAGS $CXXFLAGS -DNDEBUG $prefix_map" -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" >/dev/null
+    -DCMAKE_CXX_FLAGS="$CPPFLAGS ${CXXFLAGS/-O2/-Os} $small -DNDEBUG $prefix_map" \
+    -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS -Wl,--gc-sections" >/dev/null
   cmake --build "$b/cmake" -j "$jobs" --target ovsedit
   rm -rf "$pkg"
   doc="$pkg/usr/share/doc/ovsedit"
