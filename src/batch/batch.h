@@ -40,6 +40,15 @@ struct ImportResult {
 // Checks every row of `csv` against `before` and applies it to a copy;
 // `file` names the input in the problems. Nothing is written here.
 ImportResult ImportCsv(std::string_view csv, const std::string& file, const GameTables& before);
+// A row of a sheet read by another reader than the CSV one (a workbook):
+// its cells as the CSV would hold them, and its line (row number).
+struct SheetRow {
+  int line = 0;
+  std::vector<std::string> cells;
+};
+// The same checks on rows already read; the first row is the header.
+ImportResult ImportTable(std::vector<SheetRow> rows, const std::string& file,
+                         const GameTables& before);
 // "12 players changed in 2 teams; 1 team name changed".
 std::string ImportSummary(const ImportResult& r);
 

@@ -19,6 +19,7 @@
 #include "platform/platform.h"
 #include "batch/batch.h"
 #include "batch/fields.h"
+#include "batch/workbook.h"
 #include "teamfile/teamfile.h"
 
 namespace fs = std::filesystem;
@@ -44,9 +45,11 @@ const char kHelp[] =
     "Without a command, the full-screen editor of the game's teams and players.\n"
     "\n"
     "Commands:\n"
-    "  export [FILE]       all 128 players as CSV (FILE - or none: standard output)\n"
-    "  import FILE         apply a CSV (FILE, or - for standard input); every value\n"
-    "                      is checked first, and nothing is written on a problem\n"
+    "  export [FILE]       all 128 players as CSV (FILE - or none: standard output),\n"
+    "                      or as a workbook when FILE ends in .xlsx\n"
+    "  import FILE         apply a CSV (FILE, or - for standard input) or a workbook\n"
+    "                      (FILE.xlsx); every value is checked first, and nothing\n"
+    "                      is written on a problem\n"
     "    --dry-run           check and list the changes, write nothing\n"
     "    --verbose           list every changed field\n"
     "  save-team TEAM FILE write team TEAM (1 to 8 or its abbreviation) to a file\n"
@@ -257,6 +260,11 @@ int RefuseGameData(const std::string& file) {
 
 int Export(const std::string& file) {
   if (IsGameData(file)) return RefuseGameData(file);
+  if (IsWorkbookName(file)) {
+    std::string bytes, why;
+    if (!ExportWorkbook(ReadGameTables(), bytes, why)) return Fail(why);
+    return WriteFile(file, bytes, why) ? 0 : Fail(why);
+  }
   std::string csv = ExportCsv(ReadGameTables()), why;
   if (file.empty() || file == "-") {
     Print(stdout, csv);
@@ -268,10 +276,13 @@ int Export(const std::string& file) {
 int Import(const std::string& file, bool dry_run, bool verbose) {
   std::string csv, why;
   if (!ReadInput(file, csv, why)) return Fail(why);
+  std::vector<SheetRow> rows;
+  const bool workbook = IsWorkbookName(file);
+  if (workbook && !ReadWorkbook(csv, rows, why)) return Fail(file + ": " + why);
   if (!dry_run && !Lock()) return kFailed;
   GameTables before = ReadGameTables();
   const std::string shown = file == "-" ? "<stdin>" : file;
-  ImportResult r = ImportCsv(csv, shown, before);
+  ImportResult r = workbook ? ImportTable(std::move(rows), shown, before) : ImportCsv(csv, shown, before);
   if (!r.problems.empty()) {
     for (size_t i = 0; i < r.problems.size() && i < kShownProblems; ++i) Say(stderr, r.problems[i]);
     size_t n = r.problems.size();

@@ -16,10 +16,7 @@
 
 namespace {
 
-struct Row {
-  int line = 0;  // where the row starts
-  std::vector<std::string> cells;
-};
+using Row = SheetRow;  // line: where the row starts
 
 struct Reader {
   std::vector<Row> rows;
@@ -190,6 +187,7 @@ class Import {
     result_.after = before;
   }
   ImportResult Run(std::string_view csv);
+  ImportResult RunRows(std::vector<Row>& rows);
 
  private:
   void Problem(int line, const std::string& column, const std::string& message) {
@@ -369,7 +367,14 @@ ImportResult Import::Run(std::string_view csv) {
     for (const WrongSave& w : wrong) Problem(w.line, "", w.message);
   } else if (!ParseCsv(csv, rows, bad_line, why)) {
     Problem(bad_line, "", "not CSV: " + why);
-  } else if (rows.empty()) {
+  } else {
+    return RunRows(rows);
+  }
+  return std::move(result_);
+}
+
+ImportResult Import::RunRows(std::vector<Row>& rows) {
+  if (rows.empty()) {
     Problem(1, "", "no header row");
   } else if (Header(rows.front())) {
     for (size_t i = 1; i < rows.size(); ++i) {
@@ -396,6 +401,11 @@ std::string Counted(int n, const char* one, const char* many) {
 
 ImportResult ImportCsv(std::string_view csv, const std::string& file, const GameTables& before) {
   return Import(file, before).Run(csv);
+}
+
+ImportResult ImportTable(std::vector<SheetRow> rows, const std::string& file,
+                         const GameTables& before) {
+  return Import(file, before).RunRows(rows);
 }
 
 std::string ImportSummary(const ImportResult& r) {

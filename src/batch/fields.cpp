@@ -270,3 +270,18 @@ std::string SetAbbr(std::string_view text, TeamTitle& t) {
   SetAbbrBytes(t, bytes);
   return {};
 }
+
+std::vector<std::string> FieldWords(Column c) {
+  auto named = [](const char* (*name)(int), int hi) {
+    std::vector<std::string> words;
+    for (int v = 0; v <= hi; ++v) words.push_back(name(v));
+    return words;
+  };
+  if (std::optional<Flag> f = FlagOf(c)) return {f->on, f->off};
+  switch (c) {
+    case Column::BowlerType: return named(BowlerName, kFast);
+    case Column::FieldingPosition: return named(FieldPositionName, 12);
+    case Column::RunningSpeed: return named(SpeedName, 4);
+    default: return {};
+  }
+}
