@@ -12,7 +12,9 @@ command -v cmake >/dev/null 2>&1 || need+=(cmake)
 command -v g++ >/dev/null 2>&1 || need+=(g++)
 command -v pkg-config >/dev/null 2>&1 || need+=(pkg-config)
 # strace: the end-to-end tests kill the program at chosen system calls.
-need+=($(missing_pkgs libncurses-dev libgtest-dev libvterm-dev libcli11-dev libcsv-dev mandoc strace))
+# libxlsxwriter, libzip and expat: the workbook (.xlsx) of the native build.
+need+=($(missing_pkgs libncurses-dev libgtest-dev libvterm-dev libcli11-dev libcsv-dev mandoc strace
+  libxlsxwriter-dev libzip-dev libexpat1-dev))
 if [ "${1-}" = windows ]; then
   # wine64 alone: the programs are 64-bit, and wine32 would need i386.
   # googletest: its sources, built again for Windows. dpkg-dev and the
@@ -26,6 +28,11 @@ fi
 # (make test-web), and tmux the Linux build the page is compared with.
 if [ "${1-}" = web ]; then
   need+=($(missing_pkgs emscripten dpkg-dev debian-archive-keyring fonts-dejavu-core chromium chromium-driver python3-selenium tmux))
+fi
+# With the argument "sheets": the spreadsheets whose re-saves of the
+# workbook the tests import (skipped without them, required by .ci/run).
+if [ "${1-}" = sheets ]; then
+  need+=($(missing_pkgs libreoffice-calc-nogui gnumeric))
 fi
 # With the argument "record" it also wants what tools/record-keys.py drives:
 # the emulators, an X server without a screen, X key events, the kernel

@@ -126,7 +126,7 @@ void SkillCheck(SkillKind kind, const std::string& x, Check& k) {
               (top < 9 ? ",MOD(ROUND(" + x + "*10,0),10)<=" + std::to_string(top) : "") + ")";
   k.message = "A skill from " + std::to_string(lo) + ".0 to " + std::to_string(hi) + "." +
               std::to_string(top) + ", with one decimal" +
-              (top < 9 ? " (no tenth above " + std::to_string(top) + ")." : ".");
+              (top < 9 ? " (no tenth of " + std::to_string(top + 1) + ")." : ".");
 }
 
 // The check of a column, or none for the locked ones.

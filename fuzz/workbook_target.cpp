@@ -1,0 +1,79 @@
+// Any bytes as a workbook given to `ovsedit import`, applied to a fixture
+// game. The first byte picks what the rest is: the whole archive, the rows
+// of its sheet, or its shared strings, so that mutations reach the XML
+// readers and not only the archive's checksums.
+#include <string_view>
+
+#include "fixture.h"
+#include "targets.h"
+#include "batch/batch.h"
+#include "batch/workbook.h"
+#include "gamedata/locator.h"
+#include "support/seams.h"
+#include "support/zip_parts.h"
+
+namespace {
+
+// Rows that name the players and some fields, with shared strings 0..3.
+const char kRows[] =
+    "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+    "<c r=\"C1\" t=\"s\"><v>2</v></c></row>"
+    "<row r=\"2\"><c r=\"A2\"><v>3</v></c><c r=\"B2\" t=\"s\"><v>3</v></c><c r=\"C2\"><v>9.5</v></c></row>";
+
+std::string Workbook(uint8_t mode, std::string_view rest) {
+  switch (mode % 3) {
+    case 0: return std::string(rest);
+    case 1:
+      return ZipOf(WorkbookAround(std::string(rest),
+                                  "<si><t>player</t></si><si><t>name</t></si><si><t>batting_skill</t></si>"
+                                  "<si><t>A. Name</t></si>"),
+                   false);
+    default: return ZipOf(WorkbookAround(kRows, std::string(rest)), false);
+  }
+}
+
+}  // namespace
+
+std::string CheckWorkbookImport(const uint8_t* data, size_t size) {
+  if (size == 0) return {};
+  FreshGame fresh;
+  const GameDir& game = fresh.game();
+  const std::string book =
+      Workbook(data[0], std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
+  std::vector<SheetRow> rows;
+  std::string why;
+  if (!ReadWorkbook(book, rows, why)) {
+    if (why.empty()) return "refused without a reason";
+    if (!rows.empty()) return "refused but rows were given";
+    return {};
+  }
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i && rows[i].line <= rows[i - 1].line) return "rows out of order";
+    if (rows[i].cells.size() < rows[0].cells.size()) return "a row narrower than the header";
+    bool any = false;
+    for (const std::string& cell : rows[i].cells) any = any || !cell.empty();
+    if (!any) return "a row without a value";
+  }
+  GameTables before = ReadGameTables();
+  ImportResult r = ImportTable(std::move(rows), "f.xlsx", before);
+  if (!r.problems.empty()) {
+    for (const std::string& p : r.problems)
+      if (p.rfind("f.xlsx:", 0) != 0) return "problem without its place: " + p;
+    if (game.bytes() != game.original()) return "refused workbook but the game file changed";
+    return {};
+  }
+  WriteGameTables(before, r.after);
+  // What the game file now holds, written as a workbook and read back,
+  // changes nothing more.
+  ResetLocator();
+  GameTables stored = ReadGameTables();
+  std::string again;
+  if (!ExportWorkbook(stored, again, why)) return "export of the result failed: " + why;
+  std::vector<SheetRow> again_rows;
+  if (!ReadWorkbook(again, again_rows, why)) return "export of the result unreadable: " + why;
+  ImportResult second = ImportTable(std::move(again_rows), "again.xlsx", stored);
+  if (!second.problems.empty()) return "export of the result refused: " + second.problems[0];
+  if (second.players + second.team_names + second.abbreviations != 0)
+    return "export then import changed the tables";
+  return {};
+}
