@@ -13,7 +13,7 @@ command -v g++ >/dev/null 2>&1 || need+=(g++)
 command -v pkg-config >/dev/null 2>&1 || need+=(pkg-config)
 # strace: the end-to-end tests kill the program at chosen system calls.
 # libxlsxwriter, libzip and expat: the workbook (.xlsx) of the native build.
-need+=($(missing_pkgs libncurses-dev libgtest-dev libvterm-dev libcli11-dev libcsv-dev mandoc strace
+need+=($(missing_pkgs libncurses-dev libgtest-dev libvterm-dev libcli11-dev libcsv-dev mandoc strace \
   libxlsxwriter-dev libzip-dev libexpat1-dev))
 if [ "${1-}" = windows ]; then
   # wine64 alone: the programs are 64-bit, and wine32 would need i386.

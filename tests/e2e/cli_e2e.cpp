@@ -305,6 +305,36 @@ TEST_F(Cli, ASpreadsheetsSaveOfTheExportChangesNothing) {
   EXPECT_EQ(Bytes(game_), before);
 }
 
+// A workbook, named in any case: exported, and imported back unchanged; a
+// CSV under a workbook's name is refused in one line. A build without
+// workbooks (the Windows one, under wine) says so and touches nothing.
+TEST_F(Cli, WorkbookExportAndImportOrTheLineThatSaysThereAreNone) {
+  Outcome exp = Ovsedit(dir_, {"export", "squad.XLSX"});
+  if (OVS_UNDER_WINE) {
+    const std::string none = "workbooks are not supported in this build; export and import a .csv file\n";
+    EXPECT_EQ(exp.status, 1);
+    EXPECT_EQ(exp.err, "ovsedit: " + none);
+    EXPECT_FALSE(fs::exists(dir_ + "/squad.XLSX"));
+    WriteText(dir_ + "/squad.xlsx", "PK");
+    Outcome imp = Ovsedit(dir_, {"import", "squad.xlsx"});
+    EXPECT_EQ(imp.status, 1);
+    EXPECT_EQ(imp.err, "ovsedit: squad.xlsx: " + none);
+    EXPECT_TRUE(Untouched());
+    return;
+  }
+  ASSERT_EQ(exp.status, 0) << exp.err;
+  EXPECT_EQ(exp.out, "");
+  EXPECT_EQ(ReadText(dir_ + "/squad.XLSX").substr(0, 2), "PK");
+  Outcome imp = Ovsedit(dir_, {"import", "squad.XLSX"});
+  EXPECT_EQ(imp.status, 0) << imp.err;
+  EXPECT_EQ(imp.out, "0 players changed in 0 teams\n");
+  WriteText(dir_ + "/csv.xlsx", Ovsedit(dir_, {"export"}).out);
+  imp = Ovsedit(dir_, {"import", "csv.xlsx"});
+  EXPECT_EQ(imp.status, 1);
+  EXPECT_EQ(imp.err, "ovsedit: csv.xlsx: not a workbook: Not a zip archive\n");
+  EXPECT_TRUE(Untouched());
+}
+
 TEST_F(Cli, ProblemsAreListedUpToFiftyThenCountedAndNothingIsWritten) {
   std::string csv = "player,batting_skill\r\n";
   for (int n = 1; n <= 60; ++n) csv += std::to_string(n) + ",15.0\r\n";
