@@ -20,7 +20,9 @@ if [ "${1-}" = windows ]; then
   # googletest: its sources, built again for Windows. dpkg-dev and the
   # archive keyring: libcsv's source package, checked and unpacked for the
   # Windows build (tools/windows.sh).
-  need+=($(missing_pkgs g++-mingw-w64-x86-64-posix wine wine64 googletest dpkg-dev debian-archive-keyring))
+  # libz-mingw-w64-dev: the zlib the workbook's libraries are built on.
+  need+=($(missing_pkgs g++-mingw-w64-x86-64-posix wine wine64 googletest dpkg-dev debian-archive-keyring \
+    libz-mingw-w64-dev))
 fi
 # With the argument "web": emscripten compiles the page; dpkg-dev and the
 # keyring unpack libcsv's source package for it; the font draws code page

@@ -25,10 +25,16 @@ check_imports() {
 # libcsv, so its source package, fetched and checked by apt against Debian's
 # signed index, is compiled here with mingw.
 . tools/libcsv-source.sh
+. tools/workbook-libs.sh
 cross_deps() {
   local deps="$dir/deps"
   mkdir -p "$deps/include" "$deps/lib"
   ln -sfn /usr/include/CLI "$deps/include/CLI"
+  # The workbook's libraries likewise, on Debian's zlib for mingw.
+  JOBS="$jobs" WORKBOOK_ZLIB=/usr/x86_64-w64-mingw32/lib/libz.a \
+    WORKBOOK_ZLIB_INCLUDE=/usr/x86_64-w64-mingw32/include \
+    build_workbook_libs "$(pwd)/$dir/apt-workbook" "$(pwd)/$deps" \
+    cmake -DCMAKE_TOOLCHAIN_FILE="$(pwd)/cmake/mingw-w64.cmake" -DOVS_WIN_DEPS="$(pwd)/$deps"
   [ -f "$deps/lib/libcsv.a" ] && [ -f "$deps/include/csv.h" ] && return 0
   local apt="$(pwd)/$dir/apt"
   fetch_libcsv_source "$apt"

@@ -306,22 +306,9 @@ TEST_F(Cli, ASpreadsheetsSaveOfTheExportChangesNothing) {
 }
 
 // A workbook, named in any case: exported, and imported back unchanged; a
-// CSV under a workbook's name is refused in one line. A build without
-// workbooks (the Windows one, under wine) says so and touches nothing.
-TEST_F(Cli, WorkbookExportAndImportOrTheLineThatSaysThereAreNone) {
+// CSV under a workbook's name is refused in one line.
+TEST_F(Cli, WorkbookExportAndImport) {
   Outcome exp = Ovsedit(dir_, {"export", "squad.XLSX"});
-  if (OVS_UNDER_WINE) {
-    const std::string none = "workbooks are not supported in this build; export and import a .csv file\n";
-    EXPECT_EQ(exp.status, 1);
-    EXPECT_EQ(exp.err, "ovsedit: " + none);
-    EXPECT_FALSE(fs::exists(dir_ + "/squad.XLSX"));
-    WriteText(dir_ + "/squad.xlsx", "PK");
-    Outcome imp = Ovsedit(dir_, {"import", "squad.xlsx"});
-    EXPECT_EQ(imp.status, 1);
-    EXPECT_EQ(imp.err, "ovsedit: squad.xlsx: " + none);
-    EXPECT_TRUE(Untouched());
-    return;
-  }
   ASSERT_EQ(exp.status, 0) << exp.err;
   EXPECT_EQ(exp.out, "");
   EXPECT_EQ(ReadText(dir_ + "/squad.XLSX").substr(0, 2), "PK");
