@@ -15,11 +15,17 @@ what="$1" dir="$2" jobs="${3:-2}"
 export NODE_PATH=/usr/share/nodejs
 
 # CLI11 is headers only: a directory holding just a link to Debian's copy.
-# libcsv: Debian's source package compiled with emcc.
+# libcsv: Debian's source package compiled with emcc; the workbook's
+# libraries and zlib likewise, with emcmake (tools/workbook-libs.sh).
 web_deps() {
   local deps="$dir/deps"
   mkdir -p "$deps/include" "$deps/lib"
   ln -sfn /usr/include/CLI "$deps/include/CLI"
+  . tools/workbook-libs.sh
+  build_zlib "$(pwd)/$dir/apt-workbook" "$(pwd)/$deps" emcc emar
+  # CMake's size checks misread emscripten's output (9 bytes for size_t).
+  JOBS="$jobs" WORKBOOK_LIBZIP_SIZES="-DHAVE_SIZEOF_OFF_T=TRUE -DSIZEOF_OFF_T=8 -DHAVE_SIZEOF_SIZE_T=TRUE -DSIZEOF_SIZE_T=4" \
+    build_workbook_libs "$(pwd)/$dir/apt-workbook" "$(pwd)/$deps" emcmake cmake
   [ -f "$deps/lib/libcsv.a" ] && [ -f "$deps/include/csv.h" ] && return 0
   . tools/libcsv-source.sh
   local apt="$(pwd)/$dir/apt"

@@ -3,7 +3,8 @@
 # target has none), which Debian builds only for Linux. Their source
 # packages, fetched and checked by apt against Debian's signed index as
 # libcsv's is, are built here as static libraries with CMake.
-#   build_workbook_libs APTDIR DEPS CMAKE...   installs them into DEPS; CMAKE
+#   build_zlib APTDIR DEPS CC AR               zlib into DEPS
+#   build_workbook_libs APTDIR DEPS CMAKE...   the others into DEPS; CMAKE
 #                                              is the configure command and
 #                                              its target's arguments
 #   workbook_libs_built DEPS                   whether they are there
@@ -52,27 +53,43 @@ build_one() {
   fi
 }
 
-# ZLIB: the zlib to build against, as CMake's -D arguments.
+# zlib's own CMake file wants sources Debian leaves out, so its library is
+# compiled file by file, as libcsv is.
+#   build_zlib APTDIR DEPS CC AR
+build_zlib() {
+  local apt="$1" deps="$2" cc="$3" ar="$4" f objs=()
+  [ -f "$deps/lib/libz.a" ] && return 0
+  fetch_debian_source "$apt" zlib
+  mkdir -p "$apt/build/zlib" "$deps/lib" "$deps/include"
+  for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate \
+           inftrees trees uncompr zutil; do
+    "$cc" -O2 -DHAVE_UNISTD_H -DHAVE_STDARG_H -c "$apt/src/zlib/$f.c" -o "$apt/build/zlib/$f.o"
+    objs+=("$apt/build/zlib/$f.o")
+  done
+  "$ar" rcs "$deps/lib/libz.a" "${objs[@]}"
+  cp "$apt/src/zlib/zlib.h" "$deps/include/"
+  # As zlib's configure makes it, so its users see the types it was built with.
+  sed -e 's/^#ifdef HAVE_UNISTD_H.*/#if 1/' -e 's/^#ifdef HAVE_STDARG_H.*/#if 1/' \
+    "$apt/src/zlib/zconf.h" >"$deps/include/zconf.h"
+}
+
+# WORKBOOK_ZLIB and WORKBOOK_ZLIB_INCLUDE: the zlib to build on; by
+# default the one build_zlib left in DEPS. WORKBOOK_LIBZIP_SIZES: the type
+# sizes for libzip, where CMake cannot read them from the compiler's output.
 build_workbook_libs() {
   local apt="$1" deps="$2"
   shift 2
   local cmake=("$@")
   workbook_libs_built "$deps" && return 0
-  local zlib=()
-  if [ -n "${WORKBOOK_ZLIB:-}" ]; then
-    zlib=(-DZLIB_LIBRARY="$WORKBOOK_ZLIB" -DZLIB_INCLUDE_DIR="$WORKBOOK_ZLIB_INCLUDE")
-  else
-    build_one "$apt" "$deps" zlib . "${cmake[@]}" -- -DZLIB_BUILD_EXAMPLES=OFF
-    # zlib installs its static library as libz.a beside the shared one.
-    zlib=(-DZLIB_LIBRARY="$deps/lib/libz.a" -DZLIB_INCLUDE_DIR="$deps/include")
-  fi
+  local zlib=(-DZLIB_LIBRARY="${WORKBOOK_ZLIB:-$deps/lib/libz.a}"
+              -DZLIB_INCLUDE_DIR="${WORKBOOK_ZLIB_INCLUDE:-$deps/include}")
   # Without DTDs: no part of a workbook has one (the reader refuses them),
   # and Debian's patches test XML_DTD as autotools define it, not CMake.
   build_one "$apt" "$deps" expat expat "${cmake[@]}" -- -DEXPAT_BUILD_TOOLS=OFF \
     -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF \
     -DEXPAT_BUILD_PKGCONFIG=OFF -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_FUZZERS=OFF \
     -DEXPAT_DTD=OFF
-  build_one "$apt" "$deps" libzip . "${cmake[@]}" -- "${zlib[@]}" -DENABLE_BZIP2=OFF \
+  build_one "$apt" "$deps" libzip . "${cmake[@]}" -- "${zlib[@]}" ${WORKBOOK_LIBZIP_SIZES:-} -DENABLE_BZIP2=OFF \
     -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF \
     -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF -DENABLE_WINDOWS_CRYPTO=OFF -DBUILD_TOOLS=OFF \
     -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF

@@ -5,11 +5,12 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <locale>
 #include <memory>
+#include <sstream>
 
 #include "batch/fields.h"
 #include "batch/workbook.h"
@@ -214,9 +215,11 @@ bool Write(const GameTables& g, const std::string& path, std::string& why) {
                                   : text;
     for (int r = 1; r <= kPlayers; ++r) {
       const std::string& cell = rows[size_t(r)][size_t(col)];
+      // The classic locale's stream: the point is a point in any locale.
+      std::istringstream in(cell);
+      in.imbue(std::locale::classic());
       double v = 0;
-      auto [end, ec] = std::from_chars(cell.data(), cell.data() + cell.size(), v);
-      if (IsNumber(c) && ec == std::errc() && end == cell.data() + cell.size())
+      if (IsNumber(c) && in >> std::noskipws >> v && in.peek() == std::char_traits<char>::eof())
         worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(col), v, f);
       else
         worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(col), cell.c_str(), f);

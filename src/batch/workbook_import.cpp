@@ -6,10 +6,14 @@
 #include <zip.h>
 
 #include <charconv>
+#include <cmath>
 #include <functional>
+#include <iomanip>
+#include <locale>
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 
 #include "batch/cell_text.h"
 #include "batch/workbook.h"
@@ -271,14 +275,27 @@ bool CellRef(std::string_view ref, int& row, int& col) {
 }
 
 // A number cell in its shortest form that reads back as the same number
-// ("41.9" for 41.899999999999999), as the CSV would hold it.
+// ("41.9" for 41.899999999999999), as the CSV would hold it. The streams
+// keep to the classic locale: a decimal comma is never read or written.
 std::string NumberText(std::string_view v) {
+  std::istringstream in{std::string(v)};
+  in.imbue(std::locale::classic());
   double d = 0;
-  auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
-  if (ec != std::errc() || end != v.data() + v.size()) return std::string(v);
-  char buf[64];
-  auto [out, ec2] = std::to_chars(buf, buf + sizeof buf, d);
-  return ec2 == std::errc() ? std::string(buf, out) : std::string(v);
+  if (!(in >> std::noskipws >> d) || in.peek() != std::char_traits<char>::eof()) return std::string(v);
+  // Fixed-point as the CSV writes numbers ("10", not "1e+01"), unless the
+  // number is too large or too small to write that way.
+  const bool fixed = d == 0 || (std::fabs(d) < 1e15 && std::fabs(d) >= 1e-6);
+  for (int digits = fixed ? 0 : 1; digits <= 17; ++digits) {
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    if (fixed) out << std::fixed;
+    out << std::setprecision(digits) << d;
+    std::istringstream back(out.str());
+    back.imbue(std::locale::classic());
+    double again = 0;
+    if (back >> again && again == d) return out.str();
+  }
+  return std::string(v);
 }
 
 using Grid = std::map<int, std::map<int, std::string>>;  // row -> column -> cell

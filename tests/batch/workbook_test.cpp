@@ -135,7 +135,7 @@ TEST(WorkbookRead, EveryKindOfCellAsTheCsvHoldsIt) {
       "<row r=\"2\"><c r=\"A2\"><v>1</v></c><c r=\"B2\" t=\"s\"><v>5</v></c>"
       "<c r=\"C2\"><v>12.5</v></c><c r=\"D2\" t=\"b\"><v>1</v></c><c r=\"E2\"><v>41.899999999999999</v></c></row>"
       "<row r=\"3\"><c r=\"A3\" s=\"1\"/></row>"
-      "<row><c><v>2.0</v></c><c t=\"inlineStr\"><is><t>=1+1</t></is></c><c t=\"str\"><f>1+1</f><v>x</v></c>"
+      "<row><c><v>2.0E1</v></c><c t=\"inlineStr\"><is><t>=1+1</t></is></c><c t=\"str\"><f>1+1</f><v>x</v></c>"
       "<c t=\"b\"><v>0</v></c></row>";
   std::vector<SheetRow> rows = Read(ZipOf(WorkbookAround(data, shared)));
   ASSERT_EQ(rows.size(), 3u);
@@ -147,7 +147,7 @@ TEST(WorkbookRead, EveryKindOfCellAsTheCsvHoldsIt) {
   EXPECT_EQ(rows[2].line, 4);
   // A text that a spreadsheet would run is given as the CSV gives it, with
   // its guard; the row is as wide as the header.
-  EXPECT_EQ(rows[2].cells, (std::vector<std::string>{"2", "'=1+1", "x", "FALSE", ""}));
+  EXPECT_EQ(rows[2].cells, (std::vector<std::string>{"20", "'=1+1", "x", "FALSE", ""}));
 }
 
 TEST(WorkbookRead, ValuesTypedOutsideTheChecksGetTheCsvMessages) {
