@@ -39,6 +39,6 @@ std::string CheckCsvImport(const uint8_t* data, size_t size);
 // picks whether the rest is the archive, its sheet's rows or its shared
 // strings): refused with a reason and the game untouched, or read as rows
 // in order, each as wide as the header, which import as CSV rows do, and
-// whose result exported as a workbook imports back unchanged. Without
+// whose result exports and imports back unchanged. Without
 // workbooks in the build: refused with the line that says so.
 std::string CheckWorkbookImport(const uint8_t* data, size_t size);

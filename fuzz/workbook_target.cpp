@@ -63,17 +63,14 @@ std::string CheckWorkbookImport(const uint8_t* data, size_t size) {
     return {};
   }
   WriteGameTables(before, r.after);
-  // What the game file now holds, written as a workbook and read back,
-  // changes nothing more.
+  // What the game file now holds exports and imports back unchanged (as
+  // CSV: the workbook's writer works through files on the disk, which the
+  // targets keep clear of).
   ResetLocator();
   GameTables stored = ReadGameTables();
-  std::string again;
-  if (!ExportWorkbook(stored, again, why)) return "export of the result failed: " + why;
-  std::vector<SheetRow> again_rows;
-  if (!ReadWorkbook(again, again_rows, why)) return "export of the result unreadable: " + why;
-  ImportResult second = ImportTable(std::move(again_rows), "again.xlsx", stored);
-  if (!second.problems.empty()) return "export of the result refused: " + second.problems[0];
-  if (second.players + second.team_names + second.abbreviations != 0)
+  ImportResult again = ImportCsv(ExportCsv(stored), "again.csv", stored);
+  if (!again.problems.empty()) return "export of the result refused: " + again.problems[0];
+  if (again.players + again.team_names + again.abbreviations != 0)
     return "export then import changed the tables";
   return {};
 }
