@@ -1,7 +1,8 @@
 // Any bytes as a workbook given to `ovsedit import`, applied to a fixture
 // game. The first byte picks what the rest is: the whole archive, the rows
-// of its sheet, or its shared strings, so that mutations reach the XML
-// readers and not only the archive's checksums.
+// of its sheet, its shared strings, or the rows of an .ods spreadsheet's
+// table, so that mutations reach the XML readers and not only the
+// archive's checksums.
 #include <string_view>
 
 #include "fixture.h"
@@ -21,8 +22,9 @@ const char kRows[] =
     "<row r=\"2\"><c r=\"A2\"><v>3</v></c><c r=\"B2\" t=\"s\"><v>3</v></c><c r=\"C2\"><v>9.5</v></c></row>";
 
 std::string Workbook(uint8_t mode, std::string_view rest) {
-  switch (mode % 3) {
+  switch (mode % 4) {
     case 0: return std::string(rest);
+    case 3: return ZipOf(SpreadsheetAround(std::string(rest)), false);
     case 1:
       return ZipOf(WorkbookAround(std::string(rest),
                                   "<si><t>player</t></si><si><t>name</t></si><si><t>batting_skill</t></si>"

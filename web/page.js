@@ -309,7 +309,8 @@
   let pendingImport = null, importName = "import.csv";
   async function importCsv(file) {
     const data = new Uint8Array(await file.arrayBuffer());
-    importName = /\.xlsx$/i.test(file.name) ? "import.xlsx" : "import.csv";
+    const kind = /\.(xlsx|ods)$/i.exec(file.name);
+    importName = "import." + (kind ? kind[1].toLowerCase() : "csv");
     const input = new Map(currentFiles());
     input.set(importName, data);
     const r = await runProgram(["import", importName, "--dry-run"], input);
@@ -379,8 +380,8 @@
     e.preventDefault();
     const list = [...e.dataTransfer.files];
     const teams = list.filter((f) => /\.ovs$/i.test(f.name));
-    const csv = list.find((f) => /\.(csv|xlsx)$/i.test(f.name));
-    const game = list.find((f) => !/\.(ovs|csv|xlsx)$/i.test(f.name));
+    const csv = list.find((f) => /\.(csv|xlsx|ods)$/i.test(f.name));
+    const game = list.find((f) => !/\.(ovs|csv|xlsx|ods)$/i.test(f.name));
     if (teams.length) addTeams(teams);
     if (csv) importCsv(csv);
     if (game) openGame(game);

@@ -48,8 +48,8 @@ const char kHelp[] =
     "  export [FILE]       all 128 players as CSV (FILE - or none: standard output),\n"
     "                      or as a workbook when FILE ends in .xlsx\n"
     "  import FILE         apply a CSV (FILE, or - for standard input) or a workbook\n"
-    "                      (FILE.xlsx); every value is checked first, and nothing\n"
-    "                      is written on a problem\n"
+    "                      (FILE.xlsx or .ods); every value is checked first, and\n"
+    "                      nothing is written on a problem\n"
     "    --dry-run           check and list the changes, write nothing\n"
     "    --verbose           list every changed field\n"
     "  save-team TEAM FILE write team TEAM (1 to 8 or its abbreviation) to a file\n"
@@ -260,6 +260,8 @@ int RefuseGameData(const std::string& file) {
 
 int Export(const std::string& file) {
   if (IsGameData(file)) return RefuseGameData(file);
+  if (IsOdsName(file))
+    return Fail(file + ": a workbook is exported as .xlsx, which LibreOffice opens as it opens .ods");
   if (IsWorkbookName(file)) {
     std::string bytes, why;
     if (!ExportWorkbook(ReadGameTables(), bytes, why)) return Fail(why);
@@ -277,7 +279,7 @@ int Import(const std::string& file, bool dry_run, bool verbose) {
   std::string csv, why;
   if (!ReadInput(file, csv, why)) return Fail(why);
   std::vector<SheetRow> rows;
-  const bool workbook = IsWorkbookName(file);
+  const bool workbook = IsWorkbookName(file) || IsOdsName(file);
   if (workbook && !ReadWorkbook(csv, rows, why)) return Fail(file + ": " + why);
   if (!dry_run && !Lock()) return kFailed;
   GameTables before = ReadGameTables();

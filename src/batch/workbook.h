@@ -10,22 +10,25 @@
 
 #include "batch/batch.h"
 
-// Whether a file is named as a workbook: it ends in ".xlsx", in any case.
-inline bool IsWorkbookName(std::string_view file) {
-  constexpr std::string_view kEnd = ".xlsx";
-  if (file.size() <= kEnd.size()) return false;
-  std::string_view end = file.substr(file.size() - kEnd.size());
-  for (size_t i = 0; i < kEnd.size(); ++i)
-    if ((end[i] >= 'A' && end[i] <= 'Z' ? end[i] + ('a' - 'A') : end[i]) != kEnd[i]) return false;
+// Whether a file's name ends in `end` (".xlsx"), in any case.
+inline bool NamedWith(std::string_view file, std::string_view end) {
+  if (file.size() <= end.size()) return false;
+  std::string_view tail = file.substr(file.size() - end.size());
+  for (size_t i = 0; i < end.size(); ++i)
+    if ((tail[i] >= 'A' && tail[i] <= 'Z' ? tail[i] + ('a' - 'A') : tail[i]) != end[i]) return false;
   return true;
 }
+// A workbook, which export writes and import reads: ".xlsx" in any case.
+inline bool IsWorkbookName(std::string_view file) { return NamedWith(file, ".xlsx"); }
+// A LibreOffice spreadsheet, which import reads as it reads a workbook.
+inline bool IsOdsName(std::string_view file) { return NamedWith(file, ".ods"); }
 
 // The 128 players as the bytes of a workbook: one sheet, a header row, then
 // a row per player; the id and read-only columns locked, every other column
 // checked by the spreadsheet as it is typed. False with why not.
 bool ExportWorkbook(const GameTables& g, std::string& bytes, std::string& why);
 
-// The first sheet of a workbook as rows of cells, each as the CSV import
+// The first sheet of a workbook (or of an .ods spreadsheet) as rows of cells, each as the CSV import
 // reads a cell (text as SheetText writes it, numbers in their shortest
 // form), rows without a value left out, each row as wide as the header.
 // False with why the bytes are not a workbook that can be read.

@@ -1,5 +1,6 @@
 // A workbook's first sheet read as rows of cells: the zip archive through
-// libzip, its XML parts through expat. Shared and inline strings, numbers,
+// libzip, its XML parts through expat. An OpenDocument spreadsheet (.ods)
+// is read the same way, from its content.xml. Shared and inline strings, numbers,
 // truth values and a formula's last result are read; styles are not, as a
 // cell's value does not depend on them.
 #include <expat.h>
@@ -372,6 +373,102 @@ bool Sheet(const std::string& xml, const std::string& part, const std::vector<st
   return ParseXml(xml, part, h, why);
 }
 
+// --- an OpenDocument spreadsheet (.ods) ------------------------------------------
+
+constexpr char kOdsType[] = "application/vnd.oasis.opendocument.spreadsheet";
+
+// A repeat count ("16363"), 1 when none is given; beyond a sheet's rows it
+// counts as that many.
+bool Repeat(std::string_view text, int& n) {
+  n = 1;
+  if (text.empty()) return true;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (ec == std::errc::result_out_of_range) ec = {}, n = kMostRows;
+  n = std::min(n, kMostRows);
+  return ec == std::errc() && end == text.data() + text.size() && n >= 1;
+}
+
+// The first table of content.xml. A row or cell may stand for several
+// alike (the empty ones that fill the sheet out to its edges, above all);
+// only those with a value are kept, each counted against kMostCells.
+bool OdsSheet(const std::string& xml, Grid& grid, std::string& why) {
+  const std::string part = "content.xml";
+  int tables = 0, row = 0, col = 0, row_repeat = 1, col_repeat = 1, in_cell = 0, paragraphs = 0;
+  bool in_table = false, text_value = false;  // text_value: the cell's value is its text
+  size_t kept = 0;
+  std::string value, text;
+  std::map<int, std::string> cells;
+  XmlHandlers h;
+  auto fault = [&](const std::string& what) {
+    if (h.fault.empty()) h.fault = part + " of the spreadsheet: " + what;
+  };
+  h.start = [&](std::string_view name, const char** atts) {
+    if (name == "table") {
+      in_table = ++tables == 1;
+    } else if (!in_table) {
+      return;
+    } else if (name == "table-row") {
+      cells.clear();
+      col = 0;
+      if (!Repeat(Attr(atts, "number-rows-repeated", true), row_repeat)) fault("a row's repeat count is no number");
+    } else if (name == "table-cell" || name == "covered-table-cell") {
+      ++in_cell;
+      paragraphs = 0;
+      text.clear();
+      if (!Repeat(Attr(atts, "number-columns-repeated", true), col_repeat)) fault("a cell's repeat count is no number");
+      std::string_view type = Attr(atts, "value-type", true);
+      text_value = false;
+      value.clear();
+      if (type == "float" || type == "percentage" || type == "currency")
+        value = NumberText(Attr(atts, "value", true));
+      else if (type == "boolean")
+        value = Attr(atts, "boolean-value", true) == "true" ? "TRUE" : "FALSE";
+      else
+        text_value = true;  // a string, a date or a time as shown
+    } else if (in_cell && name == "p") {
+      if (paragraphs++) text += '\n';
+    } else if (in_cell && name == "s") {
+      int n = 1;
+      if (Repeat(Attr(atts, "c", true), n) && n <= 1024) text.append(size_t(n), ' ');
+    } else if (in_cell && name == "tab") {
+      text += '\t';
+    } else if (in_cell && name == "line-break") {
+      text += '\n';
+    }
+  };
+  h.end = [&](std::string_view name) {
+    if (name == "table") {
+      in_table = false;
+    } else if (!in_table) {
+      return;
+    } else if (name == "table-cell" || name == "covered-table-cell") {
+      --in_cell;
+      std::string cell = text_value ? SheetText(text) : value;
+      if (!cell.empty()) {
+        if (col + col_repeat > kMostColumns) return fault("a cell lies beyond the last column");
+        for (int i = 0; i < col_repeat; ++i) {
+          if (++kept > kMostCells) return fault("more than a million cells hold values");
+          cells[col + i] = cell;
+        }
+      }
+      col = std::min(col + col_repeat, kMostColumns);
+    } else if (name == "table-row") {
+      if (!cells.empty()) {
+        if (row + row_repeat > kMostRows) return fault("a row lies beyond the last row");
+        for (int i = 0; i < row_repeat; ++i) {
+          if (i && (kept += cells.size()) > kMostCells) return fault("more than a million cells hold values");
+          grid[row + i] = cells;
+        }
+      }
+      row = std::min(row + row_repeat, kMostRows);
+    }
+  };
+  h.text = [&](std::string_view s) {
+    if (in_table && in_cell) text += s;
+  };
+  return ParseXml(xml, part, h, why);
+}
+
 }  // namespace
 
 bool ReadWorkbook(std::string_view bytes, std::vector<SheetRow>& rows, std::string& why) {
@@ -388,17 +485,27 @@ bool ReadWorkbook(std::string_view bytes, std::vector<SheetRow>& rows, std::stri
     return false;
   }
   zip_error_fini(&error);
-  Parts parts;
-  std::vector<std::string> strings;
-  if (!FindParts(z.get(), parts, why) || !SharedStrings(z.get(), parts.strings, strings, why))
-    return false;
-  std::optional<std::string> xml = Part(z.get(), parts.sheet, why);
-  if (!xml) {
-    if (why.empty()) why = "not a workbook: it has no " + parts.sheet;
-    return false;
-  }
   Grid grid;
-  if (!Sheet(*xml, parts.sheet, strings, grid, why)) return false;
+  if (Part(z.get(), "mimetype", why).value_or("") == kOdsType) {
+    std::optional<std::string> xml = Part(z.get(), "content.xml", why);
+    if (!xml) {
+      if (why.empty()) why = "not a spreadsheet: it has no content.xml";
+      return false;
+    }
+    if (!OdsSheet(*xml, grid, why)) return false;
+  } else {
+    if (!why.empty()) return false;
+    Parts parts;
+    std::vector<std::string> strings;
+    if (!FindParts(z.get(), parts, why) || !SharedStrings(z.get(), parts.strings, strings, why))
+      return false;
+    std::optional<std::string> xml = Part(z.get(), parts.sheet, why);
+    if (!xml) {
+      if (why.empty()) why = "not a workbook: it has no " + parts.sheet;
+      return false;
+    }
+    if (!Sheet(*xml, parts.sheet, strings, grid, why)) return false;
+  }
   size_t cells = 0;
   for (auto& [r, columns] : grid) {
     SheetRow row{r + 1, {}};

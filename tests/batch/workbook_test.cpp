@@ -1,5 +1,6 @@
 // The typed workbook: written, read back, typed into by hand, taken apart,
-// and re-saved by LibreOffice and Gnumeric where they are installed.
+// and re-saved by LibreOffice and Gnumeric (as .xlsx and .ods) where they
+// are installed.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -150,6 +151,40 @@ TEST(WorkbookRead, EveryKindOfCellAsTheCsvHoldsIt) {
   EXPECT_EQ(rows[2].cells, (std::vector<std::string>{"20", "'=1+1", "x", "FALSE", ""}));
 }
 
+TEST(WorkbookRead, AnOdsSpreadsheetsFirstTable) {
+  // Repeated cells and rows (empty ones to the sheet's edges), spaces kept
+  // as <text:s>, paragraphs, truth values, numbers, a covered cell.
+  auto str = [](const std::string& inner) {
+    return "<table:table-cell office:value-type=\"string\"><text:p>" + inner + "</text:p></table:table-cell>";
+  };
+  auto num = [](const std::string& v, const std::string& repeat = "") {
+    return "<table:table-cell office:value-type=\"float\" office:value=\"" + v + "\"" +
+           (repeat.empty() ? "" : " table:number-columns-repeated=\"" + repeat + "\"") +
+           "><text:p>shown</text:p></table:table-cell>";
+  };
+  const std::string empty_cells = "<table:table-cell table:number-columns-repeated=\"16380\"/>";
+  const std::string rows =
+      "<table:table-row>" + str("player") + str("name") + str("batting_skill") + str("bowling_skill") +
+      empty_cells + "</table:table-row>"
+      "<table:table-row>" + num("1") + str("<text:s/>O'Neil,<text:s text:c=\"2\"/>J") +
+      num("12.5", "2") + empty_cells + "</table:table-row>"
+      "<table:table-row table:number-rows-repeated=\"3\">" + empty_cells + "</table:table-row>"
+      "<table:table-row table:number-rows-repeated=\"2\">" +
+      "<table:table-cell table:number-columns-repeated=\"2\"/>" +
+      "<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"true\"><text:p>TRUE</text:p></table:table-cell>"
+      "<table:covered-table-cell office:value-type=\"string\"><text:p>a</text:p><text:p>b</text:p></table:covered-table-cell>"
+      "</table:table-row>"
+      "<table:table-row table:number-rows-repeated=\"1048570\">" + empty_cells + "</table:table-row>";
+  std::vector<SheetRow> read = Read(ZipOf(SpreadsheetAround(rows)));
+  ASSERT_EQ(read.size(), 4u);
+  EXPECT_EQ(read[0].cells, (std::vector<std::string>{"player", "name", "batting_skill", "bowling_skill"}));
+  EXPECT_EQ(read[1].line, 2);
+  EXPECT_EQ(read[1].cells, (std::vector<std::string>{"1", " O'Neil,  J", "12.5", "12.5"}));
+  EXPECT_EQ(read[2].line, 6);
+  EXPECT_EQ(read[3].line, 7);
+  EXPECT_EQ(read[3].cells, (std::vector<std::string>{"", "", "TRUE", "a\nb"}));
+}
+
 TEST(WorkbookRead, ValuesTypedOutsideTheChecksGetTheCsvMessages) {
   struct Case {
     const char* column;
@@ -266,14 +301,17 @@ struct Spreadsheet {
   std::string (*command)(const std::string& dir);
 };
 
+// Both save it again as .xlsx and as .ods.
 std::string LibreOffice(const std::string& dir) {
-  return "cd '" + dir + "' && HOME='" + dir + "' soffice --headless -env:UserInstallation=file://" +
-         dir + "/profile --convert-to xlsx --outdir out in/*.xlsx >/dev/null 2>&1";
+  std::string soffice = "HOME='" + dir + "' soffice --headless -env:UserInstallation=file://" + dir +
+                        "/profile --convert-to ";
+  return "cd '" + dir + "' && " + soffice + "xlsx --outdir out in/*.xlsx >/dev/null 2>&1 && " +
+         soffice + "ods --outdir out in/*.xlsx >/dev/null 2>&1";
 }
 
 std::string Gnumeric(const std::string& dir) {
-  return "cd '" + dir + "' && for f in in/*.xlsx; do HOME='" + dir +
-         "' ssconvert \"$f\" \"out/${f#in/}\" >/dev/null 2>&1 || exit 1; done";
+  return "cd '" + dir + "' && for f in in/*.xlsx; do n=${f#in/}; n=${n%.xlsx}; for e in xlsx ods; do HOME='" +
+         dir + "' ssconvert \"$f\" \"out/$n.$e\" >/dev/null 2>&1 || exit 1; done; done";
 }
 
 void PrintTo(const Spreadsheet& s, std::ostream* os) { *os << s.program; }
@@ -294,19 +332,21 @@ TEST_P(Resaved, UntouchedChangesNoByteAndAnEditLandsExactly) {
   Save(dir.dir() + "/in/edited.xlsx", ZipOf(parts));
   ASSERT_EQ(std::system(GetParam().command(dir.dir()).c_str()), 0);
 
-  ImportResult same = ApplyWorkbook(Load(dir.dir() + "/out/untouched.xlsx"), g);
-  ASSERT_EQ(same.problems, std::vector<std::string>{});
-  EXPECT_TRUE(SameTables(same.after, g));
-
-  ImportResult edited = ApplyWorkbook(Load(dir.dir() + "/out/edited.xlsx"), g);
-  ASSERT_EQ(edited.problems, std::vector<std::string>{});
   PlayerRecord want = PlayerIn(g, 4);
   ASSERT_EQ(SetField(Column::BattingAverage, "29.1", want), "");
   ASSERT_EQ(SetField(Column::Name, "Renamed Player", want), "");
   GameTables expected = g;
   SetPlayerIn(expected, 4, want);
-  EXPECT_TRUE(SameTables(edited.after, expected));
-  EXPECT_EQ(edited.players, 1);
+  for (const char* as : {".xlsx", ".ods"}) {
+    ImportResult same = ApplyWorkbook(Load(dir.dir() + "/out/untouched" + as), g);
+    ASSERT_EQ(same.problems, std::vector<std::string>{}) << as;
+    EXPECT_TRUE(SameTables(same.after, g)) << as;
+
+    ImportResult edited = ApplyWorkbook(Load(dir.dir() + "/out/edited" + as), g);
+    ASSERT_EQ(edited.problems, std::vector<std::string>{}) << as;
+    EXPECT_TRUE(SameTables(edited.after, expected)) << as;
+    EXPECT_EQ(edited.players, 1) << as;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Spreadsheets, Resaved,

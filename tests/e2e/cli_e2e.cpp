@@ -319,6 +319,10 @@ TEST_F(Cli, WorkbookExportAndImport) {
   imp = Ovsedit(dir_, {"import", "csv.xlsx"});
   EXPECT_EQ(imp.status, 1);
   EXPECT_EQ(imp.err, "ovsedit: csv.xlsx: not a workbook: Not a zip archive\n");
+  exp = Ovsedit(dir_, {"export", "squad.ods"});
+  EXPECT_EQ(exp.status, 1);
+  EXPECT_EQ(exp.err, "ovsedit: squad.ods: a workbook is exported as .xlsx, which LibreOffice opens as it opens .ods\n");
+  EXPECT_FALSE(fs::exists(dir_ + "/squad.ods"));
   EXPECT_TRUE(Untouched());
 }
 

@@ -94,3 +94,20 @@ inline ZipParts WorkbookAround(const std::string& sheet_data, const std::string&
     parts["xl/sharedStrings.xml"] = "<?xml version=\"1.0\"?><sst xmlns=\"" + main + "\">" + shared + "</sst>";
   return parts;
 }
+
+// The smallest .ods spreadsheet around a table's rows (<table:table-row>
+// elements, with the prefixes table:, office: and text:).
+inline ZipParts SpreadsheetAround(const std::string& rows) {
+  ZipParts parts;
+  parts["mimetype"] = "application/vnd.oasis.opendocument.spreadsheet";
+  parts["content.xml"] =
+      "<?xml version=\"1.0\"?><office:document-content"
+      " xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+      " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\""
+      " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body>"
+      "<office:spreadsheet><table:table table:name=\"players\">" + rows +
+      "</table:table><table:table table:name=\"other\"><table:table-row><table:table-cell"
+      " office:value-type=\"string\"><text:p>not read</text:p></table:table-cell></table:table-row>"
+      "</table:table></office:spreadsheet></office:body></office:document-content>";
+  return parts;
+}
