@@ -272,16 +272,17 @@ std::string SetAbbr(std::string_view text, TeamTitle& t) {
 }
 
 std::vector<std::string> FieldWords(Column c) {
-  auto named = [](const char* (*name)(int), int hi) {
+  // The names from 0 up to the first value without one.
+  auto named = [](const char* (*name)(int)) {
     std::vector<std::string> words;
-    for (int v = 0; v <= hi; ++v) words.push_back(name(v));
+    for (int v = 0; name(v); ++v) words.push_back(name(v));
     return words;
   };
   if (std::optional<Flag> f = FlagOf(c)) return {f->on, f->off};
   switch (c) {
-    case Column::BowlerType: return named(BowlerName, kFast);
-    case Column::FieldingPosition: return named(FieldPositionName, 12);
-    case Column::RunningSpeed: return named(SpeedName, 4);
+    case Column::BowlerType: return named(BowlerName);
+    case Column::FieldingPosition: return named(FieldPositionName);
+    case Column::RunningSpeed: return named(SpeedName);
     default: return {};
   }
 }
