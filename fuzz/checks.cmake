@@ -6,3 +6,9 @@ foreach(src fixture.cpp team_file_target.cpp team_fields_target.cpp locator_targ
             keydecode_target.cpp lineinput_target.cpp dialogs_target.cpp import_target.cpp)
   list(APPEND FUZZ_CHECK_SOURCES ${CMAKE_CURRENT_LIST_DIR}/${src})
 endforeach()
+# The workbook's check, or the one of a build without workbooks.
+if(OVS_WORKBOOKS)
+  list(APPEND FUZZ_CHECK_SOURCES ${CMAKE_CURRENT_LIST_DIR}/workbook_target.cpp)
+else()
+  list(APPEND FUZZ_CHECK_SOURCES ${CMAKE_CURRENT_LIST_DIR}/workbook_target_none.cpp)
+endif()

@@ -35,3 +35,10 @@ std::string CheckValueDialogs(const uint8_t* data, size_t size);
 // name block, the abbreviations and the player table, the game file then
 // holding what was applied, and its export importing back unchanged.
 std::string CheckCsvImport(const uint8_t* data, size_t size);
+// The bytes as a workbook for `ovsedit import FILE.xlsx` (the first byte
+// picks whether the rest is the archive, its sheet's rows, its shared
+// strings or an .ods table's rows): refused with a reason and the game untouched, or read as rows
+// in order, each as wide as the header, which import as CSV rows do, and
+// whose result exports and imports back unchanged. Without
+// workbooks in the build: refused with the line that says so.
+std::string CheckWorkbookImport(const uint8_t* data, size_t size);

@@ -1,5 +1,6 @@
 # Sourced by the cross builds (tools/windows.sh, tools/web.sh): Debian
-# builds libcsv and utf8proc only for Linux, so their source packages,
+# builds libcsv, utf8proc and the workbook's libraries (tools/workbook-libs.sh)
+# only for Linux, so their source packages,
 # fetched and checked by apt against Debian's signed index, are unpacked
 # for them to compile.
 #   fetch_debian_source DIR PACKAGE FILE   leaves the sources of PACKAGE in
@@ -7,7 +8,9 @@
 #                                          present once they are there)
 
 # The versions the builds were made with; another one is noted.
-declare -A debian_source_version=([libcsv]=libcsv_3.0.3+dfsg-6 [utf8proc]=utf8proc_2.8.0-1)
+declare -A debian_source_version=([libcsv]=libcsv_3.0.3+dfsg-6 [utf8proc]=utf8proc_2.8.0-1
+  [expat]=expat_2.5.0-1+deb12u2 [libzip]=libzip_1.7.3-1 [libxlsxwriter]=libxlsxwriter_1.1.4-2
+  [zlib]=zlib_1.2.13.dfsg-1)
 
 fetch_debian_source() {
   local apt="$1" pkg="$2" file="$3"

@@ -12,17 +12,23 @@ command -v cmake >/dev/null 2>&1 || need+=(cmake)
 command -v g++ >/dev/null 2>&1 || need+=(g++)
 command -v pkg-config >/dev/null 2>&1 || need+=(pkg-config)
 # strace: the end-to-end tests kill the program at chosen system calls.
-need+=($(missing_pkgs libncurses-dev libgtest-dev libvterm-dev libcli11-dev libcsv-dev libutf8proc-dev mandoc strace))
+# libxlsxwriter, libzip and expat: the workbook (.xlsx) of the native build.
+need+=($(missing_pkgs libncurses-dev libgtest-dev libvterm-dev libcli11-dev libcsv-dev libutf8proc-dev mandoc strace \
+  libxlsxwriter-dev libzip-dev libexpat1-dev))
 if [ "${1-}" = windows ]; then
   # wine64 alone: the programs are 64-bit, and wine32 would need i386.
   # googletest: its sources, built again for Windows. dpkg-dev and the
-  # archive keyring: libcsv's and utf8proc's source packages, checked and
-  # unpacked for the Windows build (tools/windows.sh).
-  need+=($(missing_pkgs g++-mingw-w64-x86-64-posix wine wine64 googletest dpkg-dev debian-archive-keyring))
+  # archive keyring: the source packages of libcsv, utf8proc and the
+  # workbook's libraries, checked and unpacked for the Windows build
+  # (tools/windows.sh). libz-mingw-w64-dev: the zlib the workbook's
+  # libraries are built on.
+  need+=($(missing_pkgs g++-mingw-w64-x86-64-posix wine wine64 googletest dpkg-dev debian-archive-keyring \
+    libz-mingw-w64-dev))
 fi
 # With the argument "web": emscripten compiles the page; dpkg-dev and the
-# keyring unpack libcsv's and utf8proc's source packages for it; the font
-# draws code page 437 in the page; chromium, its driver and selenium run the page's tests
+# keyring unpack the source packages of libcsv, utf8proc, the workbook's
+# libraries and zlib for it; the font draws code page 437 in the page;
+# chromium, its driver and selenium run the page's tests
 # (make test-web), and tmux the Linux build the page is compared with.
 if [ "${1-}" = web ]; then
   need+=($(missing_pkgs emscripten dpkg-dev debian-archive-keyring fonts-dejavu-core chromium chromium-driver python3-selenium tmux))
@@ -32,6 +38,11 @@ fi
 # man -w); the cross builds' own packages come with "windows" and "web".
 if [ "${1-}" = dist ]; then
   need+=($(missing_pkgs dpkg-dev lintian strip-nondeterminism zip unzip xz-utils man-db binutils mandoc))
+fi
+# With the argument "sheets": the spreadsheets whose re-saves of the
+# workbook the tests import (skipped without them, required by .ci/run).
+if [ "${1-}" = sheets ]; then
+  need+=($(missing_pkgs libreoffice-calc-nogui gnumeric))
 fi
 # With the argument "record" it also wants what tools/record-keys.py drives:
 # the emulators, an X server without a screen, X key events, the kernel

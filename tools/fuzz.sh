@@ -16,7 +16,7 @@ if [ "${1:-}" = "--short" ]; then
 fi
 case "$secs" in ''|*[!0-9]*) echo "usage: $0 [SECONDS|--short]" >&2; exit 2;; esac
 build=${FUZZ_BUILD:-$root/build-fuzz}
-targets="team_file team_fields locator keydecode lineinput dialogs import"
+targets="team_file team_fields locator keydecode lineinput dialogs import workbook"
 
 have_fuzzer() {
   command -v clang++ >/dev/null 2>&1 &&

@@ -297,6 +297,24 @@ def tests(d, origin, native, ndir, wdir, dl):
     with open(ndir + "/ovalstr.exe", "rb") as f:
         check(game is not None and game == f.read(), "the game after the import is byte for byte the Linux build's")
 
+    # The workbook: the page's export read back by the page as the command
+    # line reads it.
+    d.find_element(By.ID, "export-xlsx").click()
+    book = downloaded(dl, "ovsedit.xlsx")
+    check(book is not None and book[:2] == b"PK", "the page exports a workbook")
+    for where in (wdir, ndir):
+        with open(where + "/book.xlsx", "wb") as f:
+            f.write(book or b"")
+    reports = d.execute_script("return window.ovsReports || 0")
+    d.find_element(By.ID, "import-csv").send_keys(wdir + "/book.xlsx")
+    wait_for(lambda: d.execute_script("return window.ovsReports || 0") > reports)
+    dry = d.find_element(By.ID, "csv-report").text.strip()
+    want = subprocess.run([native + "/ovsedit", "import", "book.xlsx", "--dry-run"], cwd=ndir,
+                          capture_output=True, text=True)
+    check(dry == (want.stdout + want.stderr).strip() and "0 players changed" in dry,
+          "the page reads its workbook as the command line does",
+          "page:\n%s\nlinux:\n%s" % (dry, want.stdout + want.stderr))
+
     # The work survives a reload, and the editor starts again on it.
     d.refresh()
     check(wait_for(lambda: has(page, 4, "EDITOR"), TITLE_S), "after a reload the editor starts on the kept game")

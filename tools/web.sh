@@ -15,8 +15,10 @@ what="$1" dir="$2" jobs="${3:-2}"
 export NODE_PATH=/usr/share/nodejs
 
 # CLI11 is headers only: a directory holding just a link to Debian's copy.
-# libcsv and utf8proc: Debian's source packages compiled with emcc.
+# libcsv and utf8proc: Debian's source packages compiled with emcc; the
+# workbook's libraries and zlib likewise, with emcmake (tools/workbook-libs.sh).
 . tools/debian-source.sh
+. tools/workbook-libs.sh
 # web_lib PACKAGE NAME SOURCE HEADER [FLAGS]: DIR/deps/lib/libNAME.a from
 # the source package's SOURCE file, and its HEADER beside the others.
 web_lib() {
@@ -35,6 +37,10 @@ web_deps() {
   ln -sfn /usr/include/CLI "$deps/include/CLI"
   web_lib libcsv csv libcsv.c csv.h
   web_lib utf8proc utf8proc utf8proc.c utf8proc.h -DUTF8PROC_STATIC
+  build_zlib "$(pwd)/$dir/apt" "$(pwd)/$deps" emcc emar
+  # CMake's size checks misread emscripten's output (9 bytes for size_t).
+  JOBS="$jobs" WORKBOOK_LIBZIP_SIZES="-DHAVE_SIZEOF_OFF_T=TRUE -DSIZEOF_OFF_T=8 -DHAVE_SIZEOF_SIZE_T=TRUE -DSIZEOF_SIZE_T=4" \
+    build_workbook_libs "$(pwd)/$dir/apt" "$(pwd)/$deps" emcmake cmake
 }
 
 build() {

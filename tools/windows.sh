@@ -23,8 +23,10 @@ check_imports() {
 # toolchain file looks there): CLI11 is headers only, so a directory holding
 # just a link to Debian's copy of them; Debian has no Windows build of
 # libcsv or utf8proc, so their source packages, fetched and checked by apt
-# against Debian's signed index, are compiled here with mingw.
+# against Debian's signed index, are compiled here with mingw, and the
+# workbook's libraries with CMake (tools/workbook-libs.sh).
 . tools/debian-source.sh
+. tools/workbook-libs.sh
 # cross_lib PACKAGE NAME SOURCE HEADER [FLAGS]: DIR/deps/lib/libNAME.a from
 # the source package's SOURCE file, and its HEADER beside the others.
 cross_lib() {
@@ -44,6 +46,11 @@ cross_deps() {
   ln -sfn /usr/include/CLI "$deps/include/CLI"
   cross_lib libcsv csv libcsv.c csv.h
   cross_lib utf8proc utf8proc utf8proc.c utf8proc.h -DUTF8PROC_STATIC
+  # The workbook's libraries likewise, on Debian's zlib for mingw.
+  JOBS="$jobs" WORKBOOK_ZLIB=/usr/x86_64-w64-mingw32/lib/libz.a \
+    WORKBOOK_ZLIB_INCLUDE=/usr/x86_64-w64-mingw32/include \
+    build_workbook_libs "$(pwd)/$dir/apt" "$(pwd)/$deps" \
+    cmake -DCMAKE_TOOLCHAIN_FILE="$(pwd)/cmake/mingw-w64.cmake" -DOVS_WIN_DEPS="$(pwd)/$deps"
 }
 
 configure() {

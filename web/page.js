@@ -227,6 +227,7 @@
     }
     $("download-game").disabled = !files.has(GAME);
     $("export-csv").disabled = !files.has(GAME);
+    $("export-xlsx").disabled = !files.has(GAME);
   }
   $("download-game").onclick = () => {
     if (run) files = readDir(run.mod);
@@ -297,17 +298,22 @@
 
   // --- CSV: the command line's export and import, run on the files -----------
   function currentFiles() { return run && run.mod ? readDir(run.mod) : files; }
-  $("export-csv").onclick = async () => {
-    const r = await runProgram(["export", "ovsedit.csv"], currentFiles());
+  async function exportAs(name) {
+    const r = await runProgram(["export", name], currentFiles());
     report(r);
-    if (r.status === 0 && r.files.has("ovsedit.csv")) download("ovsedit.csv", r.files.get("ovsedit.csv"));
-  };
-  let pendingImport = null;
+    if (r.status === 0 && r.files.has(name)) download(name, r.files.get(name));
+  }
+  $("export-csv").onclick = () => exportAs("ovsedit.csv");
+  $("export-xlsx").onclick = () => exportAs("ovsedit.xlsx");
+  // A workbook is imported as one: the program tells them by the name.
+  let pendingImport = null, importName = "import.csv";
   async function importCsv(file) {
     const data = new Uint8Array(await file.arrayBuffer());
+    const kind = /\.(xlsx|ods)$/i.exec(file.name);
+    importName = "import." + (kind ? kind[1].toLowerCase() : "csv");
     const input = new Map(currentFiles());
-    input.set("import.csv", data);
-    const r = await runProgram(["import", "import.csv", "--dry-run"], input);
+    input.set(importName, data);
+    const r = await runProgram(["import", importName, "--dry-run"], input);
     report(r);
     pendingImport = r.status === 0 ? data : null;
     $("apply-import").hidden = !pendingImport;
@@ -316,10 +322,10 @@
   $("apply-import").onclick = async () => {
     if (run) { statusEl.textContent = "Leave the editor first (Esc on the team browser), then apply the import."; return; }
     const input = new Map(files);
-    input.set("import.csv", pendingImport);
-    const r = await runProgram(["import", "import.csv"], input);
+    input.set(importName, pendingImport);
+    const r = await runProgram(["import", importName], input);
     report(r);
-    r.files.delete("import.csv");
+    r.files.delete(importName);
     await keep(r.files);
     $("apply-import").hidden = true;
     pendingImport = null;
@@ -374,8 +380,8 @@
     e.preventDefault();
     const list = [...e.dataTransfer.files];
     const teams = list.filter((f) => /\.ovs$/i.test(f.name));
-    const csv = list.find((f) => /\.csv$/i.test(f.name));
-    const game = list.find((f) => !/\.(ovs|csv)$/i.test(f.name));
+    const csv = list.find((f) => /\.(csv|xlsx|ods)$/i.test(f.name));
+    const game = list.find((f) => !/\.(ovs|csv|xlsx|ods)$/i.test(f.name));
     if (teams.length) addTeams(teams);
     if (csv) importCsv(csv);
     if (game) openGame(game);

@@ -21,6 +21,7 @@
 #include "platform/platform.h"
 #include "batch/batch.h"
 #include "batch/fields.h"
+#include "batch/workbook.h"
 #include "teamfile/teamfile.h"
 
 namespace fs = std::filesystem;
@@ -47,12 +48,14 @@ const char kHelp[] =
     "Without a command, the full-screen editor of the game's teams and players.\n"
     "\n"
     "Commands:\n"
-    "  export [FILE]       all 128 players as CSV (FILE - or none: standard output)\n"
+    "  export [FILE]       all 128 players as CSV (FILE - or none: standard output),\n"
+    "                      or as a workbook when FILE ends in .xlsx\n"
     "    --separator SEP     between the fields: , (the default), ; | or tab\n"
     "    --decimal-comma     41,9 for 41.9, as German or French spreadsheets read it\n"
     "                        (import reads either form by itself)\n"
-    "  import FILE         apply a CSV (FILE, or - for standard input); every value\n"
-    "                      is checked first, and nothing is written on a problem\n"
+    "  import FILE         apply a CSV (FILE, or - for standard input) or a workbook\n"
+    "                      (FILE.xlsx or .ods); every value is checked first, and\n"
+    "                      nothing is written on a problem\n"
     "    --dry-run           check and list the changes, write nothing\n"
     "    --verbose           list every changed field\n"
     "  save-team TEAM FILE write team TEAM (1 to 8 or its abbreviation) to a file\n"
@@ -309,6 +312,13 @@ bool game_changed = false;
 int Export(const std::string& file, CsvForm form) {
   if (IsGameData(file)) return RefuseGameData(file);
   if (file != "-" && IsJournalName(file)) return RefuseJournalName(file);
+  if (IsOdsName(file))
+    return Fail(file + ": a workbook is exported as .xlsx, which LibreOffice opens as it opens .ods");
+  if (IsWorkbookName(file)) {
+    std::string bytes, why;
+    if (!ExportWorkbook(ReadGameTables(), bytes, why)) return Fail(why);
+    return WriteFile(file, bytes, why) ? 0 : Fail(why);
+  }
   std::string csv = ExportCsv(ReadGameTables(), form), why;
   if (file.empty() || file == "-") {
     Print(stdout, csv);
@@ -320,10 +330,13 @@ int Export(const std::string& file, CsvForm form) {
 int Import(const std::string& file, bool dry_run, bool verbose) {
   std::string csv, why;
   if (!ReadInput(file, csv, why)) return Fail(why);
+  std::vector<SheetRow> rows;
+  const bool workbook = IsWorkbookName(file) || IsOdsName(file);
+  if (workbook && !ReadWorkbook(csv, rows, why)) return Fail(file + ": " + why);
   if (!dry_run && !Lock()) return kFailed;
   GameTables before = ReadGameTables();
   const std::string shown = file == "-" ? "<stdin>" : file;
-  ImportResult r = ImportCsv(csv, shown, before);
+  ImportResult r = workbook ? ImportRows(std::move(rows), shown, before) : ImportCsv(csv, shown, before);
   if (!r.problems.empty()) {
     for (size_t i = 0; i < r.problems.size() && i < kShownProblems; ++i) Say(stderr, r.problems[i]);
     size_t n = r.problems.size();
@@ -471,6 +484,8 @@ int RunCommand(int argc, char** argv, int& trouble) {
       if (separator.size() != 1 || std::string_view(",;|\t").find(separator[0]) == std::string_view::npos)
         return Usage("no separator '" + separator + "' (give ',', ';', '|' or tab)");
       form.separator = separator[0];
+      if (IsWorkbookName(file) && (form.separator != ',' || form.decimal_comma))
+        return Usage("--separator and --decimal-comma are for a CSV; a workbook keeps numbers as numbers");
       return Export(file, form);
     }
     if (imp->parsed()) return Import(file, dry_run, verbose);

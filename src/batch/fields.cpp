@@ -293,3 +293,19 @@ std::string SetAbbr(std::string_view text, TeamTitle& t) {
   SetAbbrBytes(t, bytes);
   return {};
 }
+
+std::vector<std::string> FieldWords(Column c) {
+  // The names from 0 up to the first value without one.
+  auto named = [](const char* (*name)(int)) {
+    std::vector<std::string> words;
+    for (int v = 0; name(v); ++v) words.push_back(name(v));
+    return words;
+  };
+  if (std::optional<Flag> f = FlagOf(c)) return {f->on, f->off};
+  switch (c) {
+    case Column::BowlerType: return named(BowlerName);
+    case Column::FieldingPosition: return named(FieldPositionName);
+    case Column::RunningSpeed: return named(SpeedName);
+    default: return {};
+  }
+}

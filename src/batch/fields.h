@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "batch/cell_text.h"
 #include "batch/columns.h"
@@ -24,6 +25,9 @@ std::string SetField(Column c, std::string_view text, PlayerRecord& p);
 // even where entering that value would store another byte (several bytes
 // show as one skill) or set another field (the running speed).
 bool SameValue(Column c, std::string_view text, const PlayerRecord& p);
+// The words a column of named values or yes/no takes, as export writes
+// them; empty for the other columns. A spreadsheet offers them as a list.
+std::vector<std::string> FieldWords(Column c);
 
 // A team's name and abbreviation as export writes them.
 std::string TeamNameText(const TeamTitle& t);

@@ -334,6 +334,32 @@ TEST_F(Cli, ColumnsLeftAsideAreNamedInTheDryRun) {
   EXPECT_TRUE(Untouched());
 }
 
+// A workbook, named in any case: exported, and imported back unchanged; a
+// CSV under a workbook's name is refused in one line.
+TEST_F(Cli, WorkbookExportAndImport) {
+  Outcome exp = Ovsedit(dir_, {"export", "squad.XLSX"});
+  ASSERT_EQ(exp.status, 0) << exp.err;
+  EXPECT_EQ(exp.out, "");
+  EXPECT_EQ(ReadText(dir_ + "/squad.XLSX").substr(0, 2), "PK");
+  Outcome imp = Ovsedit(dir_, {"import", "squad.XLSX"});
+  EXPECT_EQ(imp.status, 0) << imp.err;
+  EXPECT_EQ(imp.out, "0 players changed in 0 teams\n");
+  WriteText(dir_ + "/csv.xlsx", Ovsedit(dir_, {"export"}).out);
+  imp = Ovsedit(dir_, {"import", "csv.xlsx"});
+  EXPECT_EQ(imp.status, 1);
+  EXPECT_EQ(imp.err, "ovsedit: csv.xlsx: not a workbook: Not a zip archive\n");
+  exp = Ovsedit(dir_, {"export", "squad.ods"});
+  EXPECT_EQ(exp.status, 1);
+  EXPECT_EQ(exp.err, "ovsedit: squad.ods: a workbook is exported as .xlsx, which LibreOffice opens as it opens .ods\n");
+  EXPECT_FALSE(fs::exists(dir_ + "/squad.ods"));
+  // The CSV's own forms mean nothing to a workbook.
+  exp = Ovsedit(dir_, {"export", "local.xlsx", "--separator", ";", "--decimal-comma"});
+  EXPECT_EQ(exp.status, 2);
+  EXPECT_EQ(exp.err.rfind("ovsedit: --separator and --decimal-comma are for a CSV; a workbook keeps numbers as numbers\n", 0), 0u) << exp.err;
+  EXPECT_FALSE(fs::exists(dir_ + "/local.xlsx"));
+  EXPECT_TRUE(Untouched());
+}
+
 TEST_F(Cli, ProblemsAreListedUpToFiftyThenCountedAndNothingIsWritten) {
   std::string csv = "player,batting_skill\r\n";
   for (int n = 1; n <= 60; ++n) csv += std::to_string(n) + ",15.0\r\n";

@@ -27,7 +27,8 @@ void PrintTo(const Target& t, std::ostream* os) { *os << t.name; }
 const Target kTargets[] = {{"team_file", CheckTeamFileLoad}, {"team_fields", CheckTeamFields},
                            {"locator", CheckLocator},
                            {"keydecode", CheckKeyDecoder},   {"lineinput", CheckLineInput},
-                           {"dialogs", CheckValueDialogs},   {"import", CheckCsvImport}};
+                           {"dialogs", CheckValueDialogs},   {"import", CheckCsvImport},
+                           {"workbook", CheckWorkbookImport}};
 
 const fs::path kRoot = fs::path(__FILE__).parent_path().parent_path().parent_path();
 
