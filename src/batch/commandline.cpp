@@ -19,7 +19,9 @@
 #include "platform/platform.h"
 #include "batch/batch.h"
 #include "batch/fields.h"
+#include "batch/history_words.h"
 #include "teamfile/teamfile.h"
+#include "gamedata/history.h"
 
 namespace fs = std::filesystem;
 
@@ -38,6 +40,9 @@ const char kHelp[] =
     "       ovsedit [--game PATH] save-team TEAM FILE\n"
     "       ovsedit [--game PATH] load-team TEAM FILE\n"
     "       ovsedit [--game PATH] diff [--against FILE]\n"
+    "       ovsedit [--game PATH] history [--verbose]\n"
+    "       ovsedit [--game PATH] undo [N] | redo [N]\n"
+    "       ovsedit [--game PATH] restore [--team TEAM]\n"
     "       ovsedit -h | --help\n"
     "       ovsedit --version\n"
     "\n"
@@ -53,6 +58,13 @@ const char kHelp[] =
     "  load-team TEAM FILE load a team file into slot TEAM, all or nothing\n"
     "  diff                what differs from the safety copy ovalstr.bak\n"
     "    --against FILE      ... or from another game file\n"
+    "  history             the changes made to the game file, newest first\n"
+    "    --verbose           list every changed field\n"
+    "  undo [N]            take back the last change (or the last N)\n"
+    "  redo [N]            put back the last change taken back (or the last N)\n"
+    "  restore             put back the teams and players of ovalstr.bak, as one\n"
+    "                      change that can be taken back\n"
+    "    --team TEAM         ... of one team only\n"
     "\n"
     "Options:\n"
     "  --game PATH         the game file, or the folder that holds it\n"
@@ -288,7 +300,10 @@ int Import(const std::string& file, bool dry_run, bool verbose) {
   }
   // The list of changes asked for must be seen before they are made.
   if (!OutputArrived(why)) return Fail(why + "; nothing was written");
-  WriteGameTables(before, r.after);
+  {
+    RecordAs as("import " + shown);
+    WriteGameTables(before, r.after);
+  }
   Say(stdout, ImportSummary(r));
   if (!OutputArrived(why)) return Fail(why + "; the changes were written to the game file");
   return 0;
@@ -306,6 +321,7 @@ int LoadTeamCommand(const std::string& team_arg, const std::string& file) {
   if (!Lock()) return kFailed;
   int t = TeamNamed(team_arg);
   if (!t) return Usage("no team " + team_arg + " (give 1 to 8 or an abbreviation)");
+  RecordAs as("load-team " + std::to_string(t) + " " + file);
   if (!LoadTeamFile(t, file))
     return Fail(file + " is not a team file that can be loaded; nothing was changed");
   return 0;
@@ -325,11 +341,85 @@ int Diff(const std::string& against) {
   return lines.empty() ? 0 : 1;
 }
 
+// Lines about records the history skipped, on standard error.
+bool UsableHistory(const History& h) {
+  for (const std::string& line : h.problems) Say(stderr, "ovsedit: " + line);
+  if (h.unusable.empty()) return true;
+  Fail(h.unusable);
+  return false;
+}
+
+int HistoryCommand(bool verbose) {
+  if (GamePath().empty()) return DiskTrouble(DiskError{DiskPhase::Read, {}}, kFailed);
+  History h = ReadHistory();
+  if (!UsableHistory(h)) return kFailed;
+  if (h.records.empty()) Say(stdout, "No change has been recorded in " + h.name + ".");
+  for (size_t i = h.records.size(); i-- > 0;) {
+    const HistoryRecord& r = h.records[i];
+    std::string line = HistoryLine(r);
+    if (std::find(h.undone.begin(), h.undone.end(), r.seq) != h.undone.end()) line += " (taken back)";
+    Say(stdout, line);
+    if (verbose)
+      for (const std::string& field : HistoryFieldLines(r)) Say(stdout, "    " + field);
+  }
+  if (h.dropped)
+    Say(stdout, std::to_string(h.dropped) + " older change" + (h.dropped == 1 ? " was" : "s were") +
+                    " dropped (the history keeps at most " + std::to_string(kHistoryMostRecords) + ").");
+  return 0;
+}
+
+int UndoCommand(const std::string& count, bool undo) {
+  std::optional<int> n = count.empty() ? std::optional<int>(1) : WholeNumber(count, 1, int(kHistoryMostRecords));
+  if (!n) return Usage("the number of changes must be 1 to " + std::to_string(kHistoryMostRecords) + ", not " + count);
+  if (!Lock()) return kFailed;
+  {
+    History h = ReadHistory();
+    if (!UsableHistory(h)) return kFailed;
+  }
+  HistoryRefusal refusal;
+  std::vector<HistoryRecord> acted = undo ? UndoChanges(*n, refusal) : RedoChanges(*n, refusal);
+  if (!refusal.line.empty()) {
+    if (!refusal.mismatch) return Fail(refusal.line);
+    return Fail(std::string("cannot ") + (undo ? "undo" : "redo") + ": another program changed " +
+                RefusalWords(refusal) + " since it was written; nothing was written");
+  }
+  for (const HistoryRecord& r : acted)
+    Say(stdout, std::string(undo ? "took back #" : "put back #") + std::to_string(r.seq) + " " + r.what + ": " +
+                    HistorySummary(r));
+  return 0;
+}
+
+int RestoreCommand(const std::string& team_arg) {
+  if (!Lock()) return kFailed;
+  const std::string game = GamePath();
+  int t = 0;
+  if (!team_arg.empty() && !(t = TeamNamed(team_arg)))
+    return Usage("no team " + team_arg + " (give 1 to 8 or an abbreviation)");
+  const std::string copy = SafetyCopyPath(game);
+  if (plat::KindOf(copy) != plat::Kind::Regular) return Fail("no safety copy " + copy + " to restore from");
+  UseGamePath(copy);
+  GameTables then = ReadGameTables();
+  UseGamePath(game);
+  if (!Lock()) return kFailed;
+  GameTables now = ReadGameTables(), after = now;
+  for (int k = 1; k <= 8; ++k)
+    if (!t || k == t) after.blocks[k] = then.blocks[k], after.teams[k] = then.teams[k];
+  int written = 0;
+  {
+    RecordAs as(t ? "restore --team " + std::to_string(t) : "restore");
+    written = WriteGameTables(now, after);
+  }
+  Say(stdout, written ? "restored from " + fs::path(copy).filename().string() + ": " +
+                            std::to_string(DiffTables(now, after).size()) + " fields changed"
+                      : "nothing differs from " + fs::path(copy).filename().string());
+  return 0;
+}
+
 // The command that `argv` names, parsed and run; -1 for the full-screen
 // editor. `trouble` becomes the status a failure gives (2 for diff).
 int RunCommand(int argc, char** argv, int& trouble) {
   CLI::App app{"The Ovalstar team and player editor", "ovsedit"};
-  std::string game, file, team_arg, against;
+  std::string game, file, team_arg, against, count;
   bool dry_run = false, verbose = false, no_mouse = false;
   // On Windows too "/games/cricket/x.csv" is a path, not an option; the
   // subcommands take this from the app when they are made.
@@ -354,6 +444,14 @@ int RunCommand(int argc, char** argv, int& trouble) {
   load->add_option("FILE", file)->required();
   CLI::App* diff = app.add_subcommand("diff");
   diff->add_option("--against", against);
+  CLI::App* hist = app.add_subcommand("history");
+  hist->add_flag("--verbose", verbose);
+  CLI::App* undo = app.add_subcommand("undo");
+  undo->add_option("N", count);
+  CLI::App* redo = app.add_subcommand("redo");
+  redo->add_option("N", count);
+  CLI::App* restore = app.add_subcommand("restore");
+  restore->add_option("--team", team_arg);
   // Whatever is printed would land in the only copies of the game's data.
   auto streams_are_game_data = [&] {
     if (!game.empty()) UseGamePath(game);
@@ -388,6 +486,10 @@ int RunCommand(int argc, char** argv, int& trouble) {
     if (save->parsed()) return SaveTeamCommand(team_arg, file);
     if (load->parsed()) return LoadTeamCommand(team_arg, file);
     if (diff->parsed()) return Diff(against);
+    if (hist->parsed()) return HistoryCommand(verbose);
+    if (undo->parsed()) return UndoCommand(count, true);
+    if (redo->parsed()) return UndoCommand(count, false);
+    if (restore->parsed()) return RestoreCommand(team_arg);
   } catch (const DiskError& e) {
     return DiskTrouble(e, trouble);
   }

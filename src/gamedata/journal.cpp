@@ -20,6 +20,7 @@
 // old bytes must not go into it; nor is one whose ranges hold a byte that
 // is neither old nor new.
 #include "gamedata/journal.h"
+#include "gamedata/history_hooks.h"
 
 #include <cctype>
 #include <cstring>
@@ -163,7 +164,8 @@ std::string JournalPath(const std::string& real_path) {
 }
 
 Outcome Transact(plat::RawFile& game, int64_t size, const std::string& journal,
-                 const std::vector<Range>& changes, const std::vector<Span>& guard) {
+                 const std::vector<Range>& changes, const std::vector<Span>& guard,
+                 const RecordStep& record) {
   std::vector<Range> old, fresh;
   for (const Range& c : changes) {
     Range r{c.at, std::vector<uint8_t>(c.bytes.size())};
@@ -190,6 +192,11 @@ Outcome Transact(plat::RawFile& game, int64_t size, const std::string& journal,
       return Outcome::NotStarted;
     }
   }
+  if (record && !record(old, fresh)) {
+    plat::RemoveFile(journal);
+    plat::SyncDirOf(journal);
+    return Outcome::NotRecorded;
+  }
   if (!WriteRanges(game, fresh)) {
     if (!WriteRanges(game, old)) return Outcome::LeftToRecover;
     plat::RemoveFile(journal);
@@ -214,6 +221,7 @@ std::string OutcomeLine(Outcome o, const std::string& journal_name) {
       return "Writing failed halfway; the next start puts the old bytes back from " + journal_name + ".";
     case Outcome::JournalStays:
       return "Written, but " + journal_name + " could not be removed: the next start undoes the change.";
+    case Outcome::NotRecorded: return "The history could not be written; nothing was written.";
   }
   return {};
 }
@@ -265,6 +273,7 @@ Recovery Recover(const std::string& real_path) {
       if (cur[k] != old[i].bytes[k] && cur[k] != fresh[i].bytes[k]) return Recovery::Foreign;
   }
   if (!WriteRanges(game, old) || !game.Close()) return Recovery::Failed;
+  if (!DropRolledBackRecord(real_path, old, fresh)) return Recovery::Failed;
   if (!plat::RemoveFile(journal)) return Recovery::Failed;
   plat::SyncDirOf(journal);
   return Recovery::RolledBack;

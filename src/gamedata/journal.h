@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,14 +41,20 @@ enum class Outcome {
                   // the journal stays and the next start puts them back
   JournalStays,   // the new bytes are in, but the journal could not be
                   // removed: the next start puts the old bytes back
+  NotRecorded,    // the change's record could not be written to the
+                  // history: the game was not touched
 };
 
 // Writes `changes` over `game` (of `size` bytes) as one transaction: the old
 // bytes of every range into the journal, synced, then the new bytes, synced,
 // then the journal removed. The `guard` spans (which may hold the ranges)
 // must read as now at a recovery, or the journal is not for that file.
+// `record`, between the journal's sync and the game's write, appends the
+// change (its old and new ranges) to the history; false stops it.
+using RecordStep = std::function<bool(const std::vector<Range>& old, const std::vector<Range>& fresh)>;
 Outcome Transact(plat::RawFile& game, int64_t size, const std::string& journal,
-                 const std::vector<Range>& changes, const std::vector<Span>& guard);
+                 const std::vector<Range>& changes, const std::vector<Span>& guard,
+                 const RecordStep& record = {});
 // The line that tells the user what state the file is in after a failed
 // transaction.
 std::string OutcomeLine(Outcome o, const std::string& journal_name);

@@ -12,6 +12,7 @@
 #include "gamedata/diskerror.h"
 #include "gamedata/gamefile.h"
 #include "gamedata/journal.h"
+#include "gamedata/history_hooks.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;
@@ -123,6 +124,7 @@ void Forget() {
   locked_id.reset();
   ForgetSafetyCopies();
   ForgetOwnedBytes();
+  ForgetHistories();
 }
 
 }  // namespace

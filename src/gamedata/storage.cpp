@@ -14,6 +14,7 @@
 
 #include "gamedata/diskerror.h"
 #include "gamedata/gamefile.h"
+#include "gamedata/history_hooks.h"
 #include "gamedata/journal.h"
 #include "gamedata/locator.h"
 
@@ -192,19 +193,25 @@ void Change(const TeamTitles* teams, const std::vector<TablePart>& parts, DiskPh
     changes.push_back({base + kNameBlock, {next.titles.begin(), next.titles.end()}});
   }
   for (const TablePart& p : parts) {
-    std::copy(p.bytes, p.bytes + p.n, next.table.begin() + p.at);
+    // A part before the table is of the titles (a recorded change taken back).
+    uint8_t* to = p.at < 0 ? next.titles.data() + (p.at - kNameBlock) : next.table.data() + p.at;
+    std::copy(p.bytes, p.bytes + p.n, to);
     changes.push_back({base + p.at, {p.bytes, p.bytes + p.n}});
   }
   const std::string journal = JournalPath(real);
   // Everything the editor owns guards the journal: a file put back from a
   // backup meanwhile differs there.
-  Outcome o = Transact(g.file, id->size, journal, changes, OwnedSpans(base));
+  std::string not_recorded;
+  auto record = [&](const std::vector<Range>& old, const std::vector<Range>& fresh) {
+    return AppendHistoryRecord(real, base, old, fresh, not_recorded);
+  };
+  Outcome o = Transact(g.file, id->size, journal, changes, OwnedSpans(base), record);
   if (o == Outcome::Done) {
     owned = next;
     return;
   }
-  if (o != Outcome::NotStarted && o != Outcome::PutBack) owned.reset();
-  DiskFail(DiskPhase::Write, OutcomeLine(o, FileName(journal)));
+  if (o != Outcome::NotStarted && o != Outcome::PutBack && o != Outcome::NotRecorded) owned.reset();
+  DiskFail(DiskPhase::Write, o == Outcome::NotRecorded ? not_recorded : OutcomeLine(o, FileName(journal)));
 }
 
 int64_t PlayerOffset(int n) { return int64_t(n - 1) * kRecordSize; }
@@ -289,6 +296,30 @@ void PutAllTeams(const TeamBlock* blocks, const bool* changed, const TeamTitles&
   for (int t = 1; t <= 8; ++t)
     if (changed[t]) parts.push_back({TeamOffset(t), blocks[t].data(), blocks[t].size()});
   Change(&titles, parts, DiskPhase::Write);
+}
+
+OwnedImage ReadOwnedImage() {
+  const Owned& o = ReadOwnedFor(kTableSize);
+  return {{o.titles.begin(), o.titles.end()}, {o.table.begin(), o.table.end()}};
+}
+
+void PutOwnedBytes(const std::vector<OwnedBytes>& parts) {
+  std::vector<TablePart> table_parts;
+  for (const OwnedBytes& p : parts) {
+    const int64_t n = int64_t(p.bytes.size());
+    bool titles = p.at >= kNameBlock && p.at + n <= kNameBlock + kTitlesSize;
+    if (n == 0 || (!titles && (p.at < 0 || p.at + n > kTableSize))) DiskFail(DiskPhase::Write);
+    table_parts.push_back({p.at, p.bytes.data(), p.bytes.size()});
+  }
+  Change(nullptr, table_parts, DiskPhase::Write);
+}
+
+TeamTitles TitlesFromBytes(const uint8_t* titles) {
+  Owned o;
+  std::copy(titles, titles + kTitlesSize, o.titles.begin());
+  TeamTitles out{};
+  UnpackTitles(o, out);
+  return out;
 }
 
 void ForgetOwnedBytes() { owned.reset(); }

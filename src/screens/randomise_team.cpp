@@ -14,6 +14,7 @@
 #include "gamedata/storage.h"
 #include "screens/dialog_parts.h"
 #include "screens/screens.h"
+#include "gamedata/history.h"
 
 namespace {
 
@@ -147,5 +148,6 @@ void RandomiseTeam(Session& s) {
     PackRecord(pl, data.data() + (p - 1) * kRecordSize);
     s.record = pl;  // the record ends holding the last player drawn
   }
+  RecordAs as("randomiser team " + std::to_string(s.team));
   PutWholeTeam(s.team, data, s.titles);
 }

@@ -1,5 +1,7 @@
 #include "screens/session.h"
 
+#include "gamedata/history.h"
+
 void ReadPlayerInto(Session& s, int n) {
   PlayerAndTitles read = ReadPlayerAndTitles(n);
   s.record = read.player;
@@ -12,4 +14,7 @@ TeamBlock ReadTeamInto(Session& s, int t) {
   return read.block;
 }
 
-void WritePlayer(const Session& s) { PutPlayer(s.player, s.record, s.titles); }
+void WritePlayer(const Session& s) {
+  RecordAs as("player editor");
+  PutPlayer(s.player, s.record, s.titles);
+}

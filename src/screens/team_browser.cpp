@@ -14,6 +14,7 @@
 #include "screens/dialog_parts.h"
 #include "screens/screens.h"
 #include "teamfile/teamfile.h"
+#include "gamedata/history.h"
 
 namespace {
 
@@ -493,7 +494,10 @@ BrowserExit TeamBrowser(Session& s) {
     if (ch == kReturn || ch == kEscape) {
       // Writing back an unmoved team would undo what another program
       // changed in it meanwhile.
-      if (b.data != b.read) PutTeam(s.team, b.data);
+      if (b.data != b.read) {
+        RecordAs as("team browser moves");
+        PutTeam(s.team, b.data);
+      }
       s.player = (s.team - 1) * 16 + b.highlighted;
       return ch == kReturn ? kEditPlayer : kQuit;
     }
