@@ -165,7 +165,7 @@ std::string JournalPath(const std::string& real_path) {
 
 Outcome Transact(plat::RawFile& game, int64_t size, const std::string& journal,
                  const std::vector<Range>& changes, const std::vector<Span>& guard,
-                 const RecordStep& record) {
+                 const RecordSteps& record) {
   std::vector<Range> old, fresh;
   for (const Range& c : changes) {
     Range r{c.at, std::vector<uint8_t>(c.bytes.size())};
@@ -192,13 +192,15 @@ Outcome Transact(plat::RawFile& game, int64_t size, const std::string& journal,
       return Outcome::NotStarted;
     }
   }
-  if (record && !record(old, fresh)) {
+  if (record.append && !record.append(old, fresh)) {
+    record.drop(old, fresh);  // a record cut short, where the disk allows
     plat::RemoveFile(journal);
     plat::SyncDirOf(journal);
     return Outcome::NotRecorded;
   }
   if (!WriteRanges(game, fresh)) {
     if (!WriteRanges(game, old)) return Outcome::LeftToRecover;
+    if (record.drop && !record.drop(old, fresh)) return Outcome::LeftToRecover;
     plat::RemoveFile(journal);
     plat::SyncDirOf(journal);
     return Outcome::PutBack;

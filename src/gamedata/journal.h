@@ -49,12 +49,16 @@ enum class Outcome {
 // bytes of every range into the journal, synced, then the new bytes, synced,
 // then the journal removed. The `guard` spans (which may hold the ranges)
 // must read as now at a recovery, or the journal is not for that file.
-// `record`, between the journal's sync and the game's write, appends the
-// change (its old and new ranges) to the history; false stops it.
-using RecordStep = std::function<bool(const std::vector<Range>& old, const std::vector<Range>& fresh)>;
+// `record.append`, between the journal's sync and the game's write, appends
+// the change (its old and new ranges) to the history, and false stops it;
+// `record.drop` takes that record out again once the old bytes are back.
+struct RecordSteps {
+  using Step = std::function<bool(const std::vector<Range>& old, const std::vector<Range>& fresh)>;
+  Step append, drop;
+};
 Outcome Transact(plat::RawFile& game, int64_t size, const std::string& journal,
                  const std::vector<Range>& changes, const std::vector<Span>& guard,
-                 const RecordStep& record = {});
+                 const RecordSteps& record = {});
 // The line that tells the user what state the file is in after a failed
 // transaction.
 std::string OutcomeLine(Outcome o, const std::string& journal_name);

@@ -202,9 +202,12 @@ void Change(const TeamTitles* teams, const std::vector<TablePart>& parts, DiskPh
   // Everything the editor owns guards the journal: a file put back from a
   // backup meanwhile differs there.
   std::string not_recorded;
-  auto record = [&](const std::vector<Range>& old, const std::vector<Range>& fresh) {
-    return AppendHistoryRecord(real, base, old, fresh, not_recorded);
-  };
+  RecordSteps record{[&](const std::vector<Range>& old, const std::vector<Range>& fresh) {
+                       return AppendHistoryRecord(real, base, old, fresh, not_recorded);
+                     },
+                     [&](const std::vector<Range>& old, const std::vector<Range>& fresh) {
+                       return DropRolledBackRecord(real, old, fresh);
+                     }};
   Outcome o = Transact(g.file, id->size, journal, changes, OwnedSpans(base), record);
   if (o == Outcome::Done) {
     owned = next;

@@ -109,7 +109,7 @@ TEST(TeamFileE2e, SaveTeamOneOpenItIntoTeamTwoAndCompare) {
   for (const auto& e : std::filesystem::directory_iterator(d.path))
     files.push_back(e.path().filename().string());
   std::sort(files.begin(), files.end());
-  EXPECT_EQ(files, (std::vector<std::string>{"ovalstr.bak", "ovalstr.exe", "team1.OVS"}));
+  EXPECT_EQ(files, (std::vector<std::string>{"ovalstr.bak", "ovalstr.exe", "ovalstr.hst", "team1.OVS"}));
   std::vector<uint8_t> saved = ReadFileBytes(d.path + "/team1.OVS");
   EXPECT_EQ(std::string(saved.begin(), saved.end()), ExpectedTeamFile(original));
   std::vector<uint8_t> now = ReadFileBytes(d.path + "/ovalstr.exe");
