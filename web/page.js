@@ -208,7 +208,7 @@
     a.remove();
     setTimeout(() => URL.revokeObjectURL(a.href), 10000);
   }
-  function offered(name) { return /\.(ovs|bak|csv)$/i.test(name); }
+  function offered(name) { return /\.(ovs|bak|csv|hst)$/i.test(name); }
   function showFiles() {
     const box = $("files");
     box.textContent = "";

@@ -39,6 +39,8 @@ const Entry kEntries[] = {
     {"Q              ", con::kLightGreen, "     Back to Main Menu", con::kLightRed},
     {"Esc            ", con::kLightGreen, "     Back to Main Menu", con::kLightRed},
     {"F1             ", con::kBrown, "     This help screen", con::kMagenta},
+    {"U              ", con::kBrown, "     Undo the last change (also in the team browser)", con::kMagenta},
+    {"Y              ", con::kBrown, "     Redo the last change undone", con::kMagenta},
 };
 
 // The title's colour at each brightness step: it fades in and out.
