@@ -386,6 +386,8 @@ int UndoCommand(const std::string& count, bool undo) {
   for (const HistoryRecord& r : acted)
     Say(stdout, std::string(undo ? "took back #" : "put back #") + std::to_string(r.seq) + " " + r.what + ": " +
                     HistorySummary(r));
+  if (int(acted.size()) < *n)
+    Say(stdout, "(only " + std::to_string(acted.size()) + (undo ? " could be taken back)" : " could be put back)"));
   return 0;
 }
 

@@ -284,6 +284,8 @@ struct Label {
 };
 std::vector<Label> labels;
 
+bool no_history = false;
+
 // The undo and redo stacks that the records leave.
 void Replay(History& h) {
   for (const HistoryRecord& r : h.records) {
@@ -337,6 +339,8 @@ RecordAs::RecordAs(std::string what, HistoryKind kind, uint64_t target)
 
 RecordAs::~RecordAs() { labels.pop_back(); }
 
+void RecordNoHistory(bool off) { no_history = off; }
+
 void ForgetHistories() {
   known.reset();
   identity_path.clear();
@@ -344,6 +348,7 @@ void ForgetHistories() {
 
 bool AppendHistoryRecord(const std::string& real, int64_t base, const std::vector<Range>& old,
                          const std::vector<Range>& fresh, std::string& why) {
+  if (no_history) return true;
   const std::string path = HistoryPath(real);
   why = NotWritten(path);
   std::optional<Identity> game = GameIdentity(real, base);
@@ -364,15 +369,13 @@ bool AppendHistoryRecord(const std::string& real, int64_t base, const std::vecto
       return false;
     }
     if (!p.exists) {
-      plat::RawFile f = plat::RawFile::CreateNew(path);
-      if (!f.is_open()) return false;
+      // Named only when whole: a run killed meanwhile leaves no history
+      // that is not one.
+      plat::AtomicFile f(path);
       std::vector<uint8_t> head = EncodeHeader(*game, 0);
-      bool ok = f.WriteAt(0, head.data(), head.size()) && f.Sync();
-      ok = f.Close() && ok;
-      if (!ok || !plat::SyncDirOf(path)) {
-        plat::RemoveFile(path);
+      if (!f.is_open() || std::fwrite(head.data(), 1, head.size(), f.stream()) != head.size() ||
+          !f.Commit(false) || !plat::SyncDirOf(path))
         return false;
-      }
       p = Parse(path);
       if (!p.unusable.empty()) return false;
     }
@@ -425,6 +428,7 @@ bool AppendHistoryRecord(const std::string& real, int64_t base, const std::vecto
 }
 
 bool DropRolledBackRecord(const std::string& real, const std::vector<Range>& old, const std::vector<Range>& fresh) {
+  if (no_history) return true;
   const std::string path = HistoryPath(real);
   known.reset();
   Parsed p = Parse(path);
@@ -485,38 +489,48 @@ struct Image {
 };
 
 // Undo or redo of the changes `seqs` (in order), checked all first on an
-// image of the game, then written one by one.
+// image of the game, then written one by one. Only the bytes a change
+// changed are checked and put back: another program's change beside them,
+// in the same player or team, stays.
 std::vector<HistoryRecord> Act(const History& h, const std::vector<uint64_t>& seqs, bool undo,
                                HistoryRefusal& refusal) {
   Image image{ReadOwnedImage()};
   std::vector<HistoryRecord> out;
+  std::vector<std::vector<OwnedBytes>> writes;
   for (uint64_t s : seqs) {
     const HistoryRecord* r = h.Find(s);
     if (!r) continue;
+    std::vector<OwnedBytes> parts;
     for (const HistoryPart& part : r->parts) {
       const std::vector<uint8_t>& from = undo ? part.after : part.before;
       const std::vector<uint8_t>& to = undo ? part.before : part.after;
       uint8_t* now = image.At(part.at);
-      if (!std::equal(from.begin(), from.end(), now)) {
-        size_t k = 0;
-        while (now[k] == from[k]) ++k;
+      for (size_t k = 0; k < from.size(); ++k) {
+        if (from[k] == to[k] || now[k] == from[k]) continue;
+        // The player record (or the titles) where it differs, as the
+        // change left it against what is there now.
+        const size_t first = part.at < 0 ? 0 : k - size_t(part.at + int64_t(k)) % kRecordSize;
+        const size_t n = part.at < 0 ? from.size() : std::min<size_t>(kRecordSize, from.size() - first);
         refusal.mismatch = true;
-        refusal.expected = from;
-        refusal.found.assign(now, now + from.size());
-        refusal.at = part.at;
+        refusal.at = part.at + int64_t(first);
+        refusal.found.assign(now + first, now + first + n);
+        refusal.expected = refusal.found;
+        for (size_t i = 0; i < n; ++i)
+          if (from[first + i] != to[first + i]) refusal.expected[i] = from[first + i];
         refusal.line = "Another program changed " + WhereInGame(part.at + int64_t(k)) +
                        " since it was written; nothing was written.";
         return {};
       }
-      std::copy(to.begin(), to.end(), now);
+      for (size_t k = 0; k < from.size(); ++k)
+        if (from[k] != to[k]) now[k] = to[k];
+      parts.push_back({part.at, std::vector<uint8_t>(now, now + from.size())});
     }
     out.push_back(*r);
+    writes.push_back(std::move(parts));
   }
-  for (const HistoryRecord& r : out) {
-    std::vector<OwnedBytes> parts;
-    for (const HistoryPart& part : r.parts) parts.push_back({part.at, undo ? part.before : part.after});
-    RecordAs as(undo ? "undo" : "redo", undo ? HistoryKind::Undo : HistoryKind::Redo, r.seq);
-    PutOwnedBytes(parts);
+  for (size_t i = 0; i < out.size(); ++i) {
+    RecordAs as(undo ? "undo" : "redo", undo ? HistoryKind::Undo : HistoryKind::Redo, out[i].seq);
+    PutOwnedBytes(writes[i]);
   }
   return out;
 }

@@ -15,7 +15,10 @@
 #include <gtest/gtest.h>
 
 #include "e2e/harness.h"
+#include "gamedata/history.h"
+#include "gamedata/locator.h"
 #include "support/gamedir.h"
+#include "support/seams.h"
 
 namespace fs = std::filesystem;
 
@@ -90,6 +93,18 @@ bool StraceWorks() {
 // The calls by which the program changes files.
 const char* const kCalls[] = {"write", "pwrite64", "fsync", "linkat", "rename", "unlink"};
 
+// How many changes the history of the game in `dir` holds, read as the
+// next run reads it; -1 when it cannot be used.
+int Recorded(const std::string& dir) {
+  UseGamePath(dir);
+  History h = ReadHistory();
+  UseGamePath("");
+  ResetLocator();
+  return h.unusable.empty() && h.problems.empty() ? int(h.records.size()) : -1;
+}
+
+// `prepare` makes the state the command starts from, again before each
+// kill.
 void WholeAfterEveryKill(const std::vector<std::string>& command,
                          const std::function<void(const std::string&)>& prepare) {
   if (OVS_UNDER_WINE) GTEST_SKIP() << "strace follows no Windows program";
@@ -98,9 +113,11 @@ void WholeAfterEveryKill(const std::vector<std::string>& command,
   const std::string game = d.path + "/ovalstr.exe";
   prepare(d.path);
   const std::vector<uint8_t> old_bytes = ReadFileBytes(game);
+  const int old_records = Recorded(d.path);
   auto fresh = [&] {
-    for (const char* name : {"ovalstr.bak", "ovalstr.jnl"}) fs::remove(d.path + "/" + name);
+    for (const char* name : {"ovalstr.bak", "ovalstr.jnl", "ovalstr.hst"}) fs::remove(d.path + "/" + name);
     WriteGame(game, GameSpec{});
+    prepare(d.path);
     ASSERT_EQ(ReadFileBytes(game), old_bytes);
   };
   Result clean = Ovs(d.path, command);
@@ -125,6 +142,8 @@ void WholeAfterEveryKill(const std::vector<std::string>& command,
       const std::vector<uint8_t> now = ReadFileBytes(game);
       EXPECT_TRUE(now == old_bytes || now == new_bytes) << "a mixture; the next run said: " << next.err;
       EXPECT_FALSE(fs::exists(d.path + "/ovalstr.jnl"));
+      // The history has the change exactly when the game file has it.
+      EXPECT_EQ(Recorded(d.path), old_records + (now == new_bytes ? 1 : 0));
     }
   }
   EXPECT_GT(kills, 10);
@@ -137,6 +156,14 @@ TEST(KillE2e, AnImportOfAllTeamsIsWholeOrAbsent) {
     csv << "player,batting_average,team_name\r\n";
     for (int n = 1; n <= 128; ++n)
       csv << n << ",12.3," << (n <= 16 ? "Kew" : "") << "\r\n";
+  });
+}
+
+// The import again, taken back by an undo that is killed.
+TEST(KillE2e, AnUndoIsWholeOrAbsent) {
+  WholeAfterEveryKill({"undo"}, [](const std::string& dir) {
+    std::ofstream(dir + "/one.csv", std::ios::binary) << "player,batting_average\r\n7,12.3\r\n";
+    ASSERT_EQ(Ovs(dir, {"import", "one.csv"}).status, 0);
   });
 }
 

@@ -24,12 +24,12 @@ bool Has(const Pty& t, int y, const std::string& s) { return t.row(y).find(s) !=
 
 bool Browsing(const Pty& t, const std::string& team) {
   return Has(t, 2, "Statistics for " + team) && t.row(3).rfind("Players Selected: 16", 0) == 0 &&
-         !Has(t, 7, "Quit");
+         !Has(t, 8, "Quit");
 }
 
 void OpenFileMenu(Pty& t) {
   t.send("!");
-  ASSERT_TRUE(t.wait_for([&] { return Has(t, 3, "Open...") && Has(t, 7, "Quit"); })) << t.screen();
+  ASSERT_TRUE(t.wait_for([&] { return Has(t, 3, "Open...") && Has(t, 8, "Quit"); })) << t.screen();
 }
 
 // Team 1's file as the generator's players give it.

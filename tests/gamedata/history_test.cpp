@@ -142,6 +142,16 @@ TEST(History, UndoRefusedWhenAnotherProgramChangedTheBytes) {
   EXPECT_EQ(refusal.at, 19 * kRecordSize);
   EXPECT_EQ(g.bytes(), other);
   EXPECT_EQ(ReadFileBytes(kHistory), history);
+  // A change beside the edit's bytes, in the same player, is no reason to
+  // refuse, and it stays.
+  other[kTable + 19 * kRecordSize + 2] ^= 0x11;
+  other[kTable + 19 * kRecordSize + 5] ^= 0x22;
+  WriteBytes(g.game(), other);
+  ResetLocator();
+  EXPECT_EQ(Undo(), 1);
+  std::vector<uint8_t> now = g.bytes();
+  EXPECT_EQ(now[size_t(kTable + 19 * kRecordSize + 5)], other[size_t(kTable + 19 * kRecordSize + 5)]);
+  EXPECT_EQ(now[size_t(kTable + 19 * kRecordSize + 2)], g.original()[size_t(kTable + 19 * kRecordSize + 2)]);
 }
 
 // What the history's file holds, damaged in the ways a disk or a person can.
@@ -307,8 +317,12 @@ TEST(History, AgreesWithTheGameWhereverAChangeOrAnUndoStops) {
         SetNotice({});
         History h = Read();
         EXPECT_TRUE(h.problems.empty()) << h.problems[0];
+        EXPECT_EQ(h.unusable, "");
         EXPECT_EQ(Replayed(g.original(), h), g.bytes());
         EXPECT_EQ(h.records.size(), records + (g.bytes() == before ? 0 : 1));
+        // And the next change is recorded as any other.
+        EditPlayer(9, 33);
+        EXPECT_EQ(Replayed(g.original(), Read()), g.bytes());
       }
   }
 }
