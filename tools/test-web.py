@@ -300,6 +300,15 @@ def tests(d, origin, native, ndir, wdir, dl):
     # The work survives a reload, and the editor starts again on it.
     d.refresh()
     check(wait_for(lambda: has(page, 4, "EDITOR"), TITLE_S), "after a reload the editor starts on the kept game")
+    # The history of those changes too, beside the game, as a download.
+    check(d.execute_script("return !!document.querySelector('#files a[data-file=\"ovalstr.hst\"]')"),
+          "after a reload the history is kept and offered as a download")
+    d.find_element(By.CSS_SELECTOR, '#files a[data-file="ovalstr.hst"]').click()
+    hst = downloaded(dl, "ovalstr.hst")
+    with open(ndir + "/ovalstr.hst", "rb") as f:
+        native_hst = f.read()
+    check(hst is not None and hst[:8] == b"OVSHST1\n" and hst.count(b"OVSR") == native_hst.count(b"OVSR") > 0,
+          "the history downloaded holds as many changes as the Linux build recorded")
     mouse(d, page)
     # A team file from the user's disk, for File/Open.
     shutil.copy(ndir + "/agree.OVS", wdir + "/UP.OVS")
