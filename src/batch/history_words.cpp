@@ -39,8 +39,6 @@ std::vector<std::string> HistoryFieldLines(const HistoryRecord& r) {
 std::string HistorySummary(const HistoryRecord& r) {
   GameTables before, after;
   Sides(r.parts, before, after);
-  std::vector<std::string> lines = DiffTables(before, after);
-  if (lines.size() == 1) return lines[0];
   std::set<int> players, teams;
   for (int n = 1; n <= 128; ++n) {
     const uint8_t* a = before.blocks[(n - 1) / 16 + 1].data() + ((n - 1) % 16) * kRecordSize;
@@ -50,6 +48,11 @@ std::string HistorySummary(const HistoryRecord& r) {
   int titles = 0;
   for (int t = 1; t <= 8; ++t)
     titles += std::memcmp(&before.teams[t], &after.teams[t], sizeof before.teams[t]) != 0;
+  // One player or one title: perhaps one field, in diff's words.
+  if (players.size() + size_t(titles) == 1) {
+    std::vector<std::string> lines = DiffTables(before, after);
+    if (lines.size() == 1) return lines[0];
+  }
   std::string out;
   auto add = [&](size_t n, const char* one, const char* many) {
     if (!out.empty()) out += "; ";
@@ -64,9 +67,10 @@ std::string HistorySummary(const HistoryRecord& r) {
 }
 
 std::string HistoryLine(const HistoryRecord& r) {
-  std::string what = r.what;
-  if (r.kind != HistoryKind::Change) what += " of #" + std::to_string(r.target);
-  return "#" + std::to_string(r.seq) + "  " + HistoryTime(r.time) + "  " + what + ": " + HistorySummary(r);
+  std::string line = "#";
+  line.append(std::to_string(r.seq)).append("  ").append(HistoryTime(r.time)).append("  ").append(r.what);
+  if (r.kind != HistoryKind::Change) line.append(" of #").append(std::to_string(r.target));
+  return line.append(": ").append(HistorySummary(r));
 }
 
 std::string RefusalWords(const HistoryRefusal& refusal) {

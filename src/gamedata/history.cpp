@@ -38,9 +38,13 @@ constexpr size_t kRecordHead = 4 + 4 + 8 + 8 + 1 + 8 + 2;
 // near this, and a length past it is damage.
 constexpr uint32_t kMostRecord = 64 * 1024;
 constexpr uint16_t kMostParts = 64;
+// The file grows by this much at a time, in zeros that the next records
+// are written over: a record then changes no size and allocates nothing,
+// and syncing it costs what syncing the game file costs.
+constexpr int64_t kGrowth = 256 * 1024;
 // A file larger than the bound and a last record is not one of ours: it is
 // not read at all, so memory stays bounded whatever lies on the disk.
-constexpr int64_t kMostFile = kHistoryMostBytes + kMostRecord + int64_t(kHeaderSize);
+constexpr int64_t kMostFile = kHistoryMostBytes + kMostRecord + int64_t(kHeaderSize) + kGrowth;
 
 void Put(std::vector<uint8_t>& out, uint64_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(v >> (8 * i)));
@@ -223,14 +227,18 @@ Parsed Parse(const std::string& path) {
   size_t at = kHeaderSize;
   p.good_end = at;
   int index = 0;
-  while (at < p.raw.size()) {
+  // Zeros to the end are room for the next records.
+  auto room_from = [&](size_t from) {
+    return std::all_of(in + std::min(from, p.raw.size()), in + p.raw.size(), [](uint8_t b) { return b == 0; });
+  };
+  const std::string cut = ": the end, from record ";
+  while (at < p.raw.size() && !room_from(at)) {
     ++index;
     size_t left = p.raw.size() - at;
     size_t len = left >= 8 ? Get(in + at + 4, 4) : 0;
     if (left < 8 || std::memcmp(in + at, kRecordMagic, 4) != 0 || len < kRecordHead || len > kMostRecord ||
         len > left) {
-      p.problems.push_back(name + ": the end, from record " + std::to_string(index) +
-                           " on, is cut short or damaged and was skipped.");
+      p.problems.push_back(name + cut + std::to_string(index) + " on, is cut short or damaged and was skipped.");
       p.clean = false;
       break;
     }
@@ -240,6 +248,10 @@ Parsed Parse(const std::string& path) {
       p.records.push_back(std::move(r));
       p.spans.push_back({at, len});
       p.good_end = at + len;
+    } else if (room_from(at + len)) {
+      // The last record, written only in part.
+      p.problems.push_back(name + cut + std::to_string(index) + " on, is cut short or damaged and was skipped.");
+      p.clean = false;
     } else {
       p.problems.push_back(name + ": record " + std::to_string(index) + " was skipped: " + why + ".");
       p.clean = false;
@@ -413,17 +425,19 @@ bool AppendHistoryRecord(const std::string& real, int64_t base, const std::vecto
   }
   for (size_t i = 0; i < old.size(); ++i) r.parts.push_back({old[i].at - base, old[i].bytes, fresh[i].bytes});
   std::vector<uint8_t> bytes = EncodeRecord(r, known->id.sum);
-  const int64_t at = known->end;
+  const int64_t at = known->end, size = known->file.size;
   const size_t count = known->count;
   known.reset();  // until the record is whole on the disk
+  const int64_t end = at + int64_t(bytes.size());
+  if (end > size) bytes.resize(size_t((end + kGrowth - 1) / kGrowth * kGrowth - at), 0);
   plat::RawFile f = plat::RawFile::Open(path, true);
   if (!f.is_open()) return false;
   bool ok = f.WriteAt(at, bytes.data(), bytes.size()) && f.Sync();
   ok = f.Close() && ok;
   if (!ok) return false;
   std::optional<plat::FileId> id = plat::IdOfPath(path);
-  if (id && id->size == at + int64_t(bytes.size()))
-    known = Known{path, *id, *game, r.seq + 1, count + 1, at + int64_t(bytes.size())};
+  if (id && id->size == std::max(size, at + int64_t(bytes.size())))
+    known = Known{path, *id, *game, r.seq + 1, count + 1, end};
   return true;
 }
 
@@ -441,7 +455,7 @@ bool DropRolledBackRecord(const std::string& real, const std::vector<Range>& old
       last_is_it = r.parts[i].at + p.id.base == old[i].at && r.parts[i].before == old[i].bytes &&
                    r.parts[i].after == fresh[i].bytes;
   }
-  const bool cut = p.good_end != p.raw.size();
+  const bool cut = !p.clean;
   if (!last_is_it && !cut) return true;
   std::vector<size_t> keep;
   for (size_t i = 0; i + (last_is_it ? 1 : 0) < p.records.size(); ++i) keep.push_back(i);

@@ -3,6 +3,7 @@
 // follow a model of them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -170,9 +171,12 @@ uint64_t Fnv(const uint8_t* p, size_t n, uint64_t h) {
 TEST(History, DamagedRecordsAndACutTailAreReportedAndSkipped) {
   GameDir g(SmallSpec());
   for (int i = 1; i <= 3; ++i) EditPlayer(i, 80 + i);
-  const std::vector<uint8_t> good = ReadFileBytes(kHistory), game = g.bytes();
+  std::vector<uint8_t> good = ReadFileBytes(kHistory);
+  const std::vector<uint8_t> game = g.bytes();
   const size_t header = 48;
-  const size_t rec = (good.size() - header) / 3;  // the three are alike in size
+  const size_t rec = good[header + 4] | (good[header + 5] << 8);  // the three are alike in size
+  ASSERT_TRUE(std::all_of(good.begin() + long(header + 3 * rec), good.end(), [](uint8_t b) { return b == 0; }));
+  good.resize(header + 3 * rec);  // without the room for more
   const uint64_t seed = [&] {
     uint64_t v = 0;
     for (int i = 0; i < 8; ++i) v |= uint64_t(good[8 + 16 + size_t(i)]) << (8 * i);
