@@ -193,7 +193,9 @@ Outcome Transact(plat::RawFile& game, int64_t size, const std::string& journal,
     }
   }
   if (record.append && !record.append(old, fresh)) {
-    record.drop(old, fresh);  // a record cut short, where the disk allows
+    // The record may have reached the disk whole, or in part: it goes
+    // before the journal does, or the next start's recovery takes it out.
+    if (record.drop && !record.drop(old, fresh)) return Outcome::LeftToRecover;
     plat::RemoveFile(journal);
     plat::SyncDirOf(journal);
     return Outcome::NotRecorded;

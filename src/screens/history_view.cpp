@@ -14,15 +14,6 @@ namespace {
 
 constexpr int kListTop = 3, kListRows = 20;
 
-// What made a change may hold a file name as the user typed it: only
-// printable ASCII goes to the screen, anything else as "?".
-std::string Printable(const std::string& text) {
-  std::string out = text;
-  for (char& c : out)
-    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
-  return out;
-}
-
 // The note for a refusal: where another program changed the game, or why
 // the history cannot be used.
 std::string Refused(const HistoryRefusal& r, bool undo) {
@@ -37,7 +28,10 @@ void DrawView(const History& h, const std::vector<uint64_t>& list, int bar, int 
   con::clrscr();
   con::gotoxy(1, 1);
   con::textcolor(con::kWhite);
-  con::cputs(" Changes that can be taken back, newest first (" + Printable(h.name) + ")");
+  {
+    con::Glyphs names;
+    con::cputs(" Changes that can be taken back, newest first (" + h.name + ")");
+  }
   if (list.empty()) {
     con::gotoxy(3, kListTop);
     con::textcolor(con::kLightGrey);
@@ -45,12 +39,13 @@ void DrawView(const History& h, const std::vector<uint64_t>& list, int bar, int 
   }
   for (int row = 0; row < kListRows && top + row < int(list.size()); ++row) {
     const HistoryRecord* r = h.Find(list[size_t(top + row)]);
-    std::string line = " #" + std::to_string(r->seq) + "  " + HistoryTime(r->time) + "  " + Printable(r->what);
+    std::string line = " #" + std::to_string(r->seq) + "  " + HistoryTime(r->time) + "  " + r->what;
     line.resize(80, ' ');
     con::gotoxy(1, kListTop + row);
     const bool on = top + row == bar;
     con::textcolor(on ? con::kBlack : con::kLightGrey);
     con::textbackground(on ? con::kLightGrey : con::kBlack);
+    con::Glyphs names;  // what made it may name a file as it was typed
     con::cputs(line.substr(0, 79));
   }
   con::gotoxy(1, 24);
@@ -70,7 +65,10 @@ void ShowNote(int x, int y, int width, const std::string& note) {
   con::gotoxy(x, y);
   con::textcolor(con::kYellow);
   con::textbackground(con::kBlack);
-  con::cputs(line);
+  {
+    con::Glyphs names;
+    con::cputs(line);
+  }
   con::textcolor(con::kLightGrey);
 }
 
@@ -78,7 +76,7 @@ std::string TakeBackLast(bool undo) {
   HistoryRefusal refusal;
   std::vector<HistoryRecord> done = undo ? UndoChanges(1, refusal) : RedoChanges(1, refusal);
   if (done.empty()) return Refused(refusal, undo);
-  return std::string(undo ? "Undone: " : "Redone: ") + Printable(done[0].what);
+  return std::string(undo ? "Undone: " : "Redone: ") + done[0].what;
 }
 
 std::string HistoryView() {
