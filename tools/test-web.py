@@ -150,16 +150,16 @@ SCRIPT = [
     ("g", (15, "New batting skill : "), True),
     ("7 .5 Enter", (14, "Batting skill   :  7.5 / 14.9"), True),
     ("Escape", (2, "Statistics for Wombat Downs"), True),
-    ("!", (7, "Quit"), True),
+    ("!", (8, "Quit"), True),
     ("s", (13, "Old filename: Wombat D"), True),
     ("agree Enter", (17, "Success. Press a key"), True),
     ("x", (2, "Statistics for Wombat Downs"), True),
     ("Right", (2, "Statistics for Amberland"), True),
-    ("M-f", (7, "Quit"), True),
+    ("M-f", (8, "Quit"), True),
     ("o", (15, "Filename:"), True),
     ("AGREE Enter", (20, "Success. Press a key"), True),
     ("x", (2, "Statistics for Wombat Downs"), True),
-    ("!", (7, "Quit"), True),
+    ("!", (8, "Quit"), True),
     ("t", (24, "Press any key to return to main menu:"), True),
     ("x", (2, "Statistics for Wombat Downs"), True),
 ]
@@ -402,9 +402,9 @@ def mouse(d, page):
     page.key("Escape")
     wait_for(lambda: has(page, 2, "Statistics for"))
     click(d, 3, 1)
-    check(wait_for(lambda: has(page, 7, "Quit")), "a click on File opens its menu", "\n".join(page.rows()))
+    check(wait_for(lambda: has(page, 8, "Quit")), "a click on File opens its menu", "\n".join(page.rows()))
     click(d, 60, 22)
-    check(wait_for(lambda: not has(page, 7, "Quit")), "a click outside the menu closes it")
+    check(wait_for(lambda: not has(page, 8, "Quit")), "a click outside the menu closes it")
 
 
 def figures(d, origin, webdir, wdir):
