@@ -109,7 +109,7 @@ void ListFull(benchmark::State& st) {
     size_t bytes = 0;
     for (const HistoryRecord& r : h.records) bytes += HistoryLine(r).size();
     benchmark::DoNotOptimize(bytes);
-    if (h.records.size() < kHistoryKeep) st.SkipWithError("the history is not full");
+    if (h.records.size() != kHistoryMostRecords) st.SkipWithError("the history is not full");
   }
 }
 
@@ -138,14 +138,14 @@ void SetUpHistory() {
     squads[0] = ReadGameTables();
     UseGamePath("");
   }
-  // A history of the most records it keeps: the bound, and then some.
+  // A history of the most records it keeps: one more would drop the oldest.
   full = std::make_unique<TempDir>("history-full");
   WriteGame(full->file("ovalstr.exe"));
   {
     InDir in(full->path());
     ResetLocator();
     plat::SkipSyncs(true);
-    for (size_t i = 0; i < kHistoryMostRecords + 10; ++i) {
+    for (size_t i = 0; i < kHistoryMostRecords; ++i) {
       PlayerAndTitles r = ReadPlayerAndTitles(1 + int(i % 128));
       r.player.bat_skill = int16_t(r.player.bat_skill == 90 ? 91 : 90);
       RecordAs as("player editor");
@@ -168,7 +168,7 @@ void ReportHistory() {
   RatioRows("import of all 8 teams", "history/import of all teams", 1);
   double ms = TimeMs("history/listing of a full history");
   if (ms >= 0)
-    AddRow({Fmt("history: %zu records read and listed", kHistoryKeep), Fmt("%.2f ms", ms),
+    AddRow({Fmt("history: %zu records read and listed", kHistoryMostRecords), Fmt("%.2f ms", ms),
             Fmt("< %.0f ms", kListGoalMs), ms < kListGoalMs});
   AddRow({"history: most bytes read, whatever the file's size", Fmt("%lld MiB + one record", (long long)(kHistoryMostBytes >> 20)),
           "bounded", 1});
