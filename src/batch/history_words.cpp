@@ -28,12 +28,16 @@ void Sides(const std::vector<HistoryPart>& parts, GameTables& before, GameTables
   }
 }
 
+// In diff's player words: each slot by what it holds after the change, a
+// move as a move; the game's own bytes too, since a record lists all.
+const DiffStyle kHistoryStyle{true, true, true};
+
 }  // namespace
 
 std::vector<std::string> HistoryFieldLines(const HistoryRecord& r) {
   GameTables before, after;
   Sides(r.parts, before, after);
-  return DiffTables(before, after);
+  return DiffTables(before, after, kHistoryStyle);
 }
 
 std::string HistorySummary(const HistoryRecord& r) {
@@ -50,7 +54,7 @@ std::string HistorySummary(const HistoryRecord& r) {
     titles += std::memcmp(&before.teams[t], &after.teams[t], sizeof before.teams[t]) != 0;
   // One player or one title: perhaps one field, in diff's words.
   if (players.size() + size_t(titles) == 1) {
-    std::vector<std::string> lines = DiffTables(before, after);
+    std::vector<std::string> lines = DiffTables(before, after, kHistoryStyle);
     if (lines.size() == 1) return lines[0];
   }
   std::string out;

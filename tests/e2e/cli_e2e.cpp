@@ -865,6 +865,22 @@ TEST_F(Cli, HistoryUndoRedoAndRestore) {
   EXPECT_EQ(Ovsedit(dir_, {"undo"}).status, 0);
   EXPECT_EQ(Bytes(game_), expected);
   EXPECT_EQ(Ovsedit(dir_, {"restore", "--team", "9"}).status, 2);
+
+  // A game nobody may write: each is refused as any change is, the history
+  // still listed.
+  if (OVS_UNDER_WINE) return;
+  ASSERT_EQ(chmod(game_.c_str(), 0444), 0);
+  const std::string before = ReadText(dir_ + "/ovalstr.hst");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"undo"}, {"redo"}, {"restore", "--team", "1"}}) {
+    SCOPED_TRACE(args[0]);
+    Outcome o = Ovsedit(dir_, args);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("Nothing was written."), std::string::npos) << o.err;
+    EXPECT_EQ(Bytes(game_), expected);
+  }
+  EXPECT_EQ(ReadText(dir_ + "/ovalstr.hst"), before);
+  EXPECT_EQ(Ovsedit(dir_, {"history"}).status, 0);
 }
 
 }  // namespace

@@ -48,6 +48,28 @@ TEST(HistoryKeys, TeamBrowserSaysWhenThereIsNothingToUndo) {
   EXPECT_EQ(b.dir.bytes(), b.dir.original());
 }
 
+// A read-only game (browse only): u and y take nothing back, and say why.
+TEST(HistoryKeys, AReadOnlyGameIsNotTakenBack) {
+  EditorBench b;
+  {
+    PlayerAndTitles r = ReadPlayerAndTitles(2);
+    r.player.bat_skill = 90;
+    RecordAs as("an edit");
+    PutPlayer(2, r.player, r.titles);
+  }
+  const std::vector<uint8_t> edited = b.dir.bytes();
+  std::string undo_note, redo_note;
+  b.script.before[1] = [&] { undo_note = b.screen.text(25, 1, 34); };
+  b.script.before[2] = [&] { redo_note = b.screen.text(25, 1, 34); };
+  b.script.keys("uyq");
+  b.session.team = 1;
+  b.session.read_only = true;
+  TeamBrowser(b.session);
+  EXPECT_EQ(undo_note, "Read-only game: nothing is written");
+  EXPECT_EQ(redo_note, "Read-only game: nothing is written");
+  EXPECT_EQ(b.dir.bytes(), edited);
+}
+
 // The view lists the changes newest first; Return on the second takes
 // back both.
 TEST(HistoryKeys, HistoryViewStepsBackToAChosenChange) {
