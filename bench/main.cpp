@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
   bench::SetUpLocator(opt.big_mib);
   bench::SetUpData();
   bench::SetUpCli();
+  bench::SetUpHistory();
   Capture capture;
   benchmark::RunSpecifiedBenchmarks(&capture);
   bench::ReportLocator();
@@ -73,6 +74,8 @@ int main(int argc, char** argv) {
   bench::TearDownData();
   bench::ReportCli();
   bench::TearDownCli();
+  bench::ReportHistory();
+  bench::TearDownHistory();
   bench::TearDownLocator();
 
   if (opt.terminal) {

@@ -16,6 +16,10 @@ void SetUpData();
 void ReportData();
 void TearDownData();
 
+void SetUpHistory();
+void ReportHistory();
+void TearDownHistory();
+
 void SetUpCli();
 void ReportCli();
 void TearDownCli();

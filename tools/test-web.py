@@ -150,16 +150,16 @@ SCRIPT = [
     ("g", (15, "New batting skill : "), True),
     ("7 .5 Enter", (14, "Batting skill   :  7.5 / 14.9"), True),
     ("Escape", (2, "Statistics for Wombat Downs"), True),
-    ("!", (7, "Quit"), True),
+    ("!", (8, "Quit"), True),
     ("s", (13, "Old filename: Wombat D"), True),
     ("agree Enter", (17, "Success. Press a key"), True),
     ("x", (2, "Statistics for Wombat Downs"), True),
     ("Right", (2, "Statistics for Amberland"), True),
-    ("M-f", (7, "Quit"), True),
+    ("M-f", (8, "Quit"), True),
     ("o", (15, "Filename:"), True),
     ("AGREE Enter", (20, "Success. Press a key"), True),
     ("x", (2, "Statistics for Wombat Downs"), True),
-    ("!", (7, "Quit"), True),
+    ("!", (8, "Quit"), True),
     ("t", (24, "Press any key to return to main menu:"), True),
     ("x", (2, "Statistics for Wombat Downs"), True),
 ]
@@ -318,6 +318,15 @@ def tests(d, origin, native, ndir, wdir, dl):
     # The work survives a reload, and the editor starts again on it.
     d.refresh()
     check(wait_for(lambda: has(page, 4, "EDITOR"), TITLE_S), "after a reload the editor starts on the kept game")
+    # The history of those changes too, beside the game, as a download.
+    check(d.execute_script("return !!document.querySelector('#files a[data-file=\"ovalstr.hst\"]')"),
+          "after a reload the history is kept and offered as a download")
+    d.find_element(By.CSS_SELECTOR, '#files a[data-file="ovalstr.hst"]').click()
+    hst = downloaded(dl, "ovalstr.hst")
+    with open(ndir + "/ovalstr.hst", "rb") as f:
+        native_hst = f.read()
+    check(hst is not None and hst[:8] == b"OVSHST1\n" and hst.count(b"OVSR") == native_hst.count(b"OVSR") > 0,
+          "the history downloaded holds as many changes as the Linux build recorded")
     mouse(d, page)
     # A team file from the user's disk, for File/Open.
     shutil.copy(ndir + "/agree.OVS", wdir + "/UP.OVS")
@@ -411,9 +420,9 @@ def mouse(d, page):
     page.key("Escape")
     wait_for(lambda: has(page, 2, "Statistics for"))
     click(d, 3, 1)
-    check(wait_for(lambda: has(page, 7, "Quit")), "a click on File opens its menu", "\n".join(page.rows()))
+    check(wait_for(lambda: has(page, 8, "Quit")), "a click on File opens its menu", "\n".join(page.rows()))
     click(d, 60, 22)
-    check(wait_for(lambda: not has(page, 7, "Quit")), "a click outside the menu closes it")
+    check(wait_for(lambda: not has(page, 8, "Quit")), "a click outside the menu closes it")
 
 
 def figures(d, origin, webdir, wdir):

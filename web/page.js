@@ -208,7 +208,7 @@
     a.remove();
     setTimeout(() => URL.revokeObjectURL(a.href), 10000);
   }
-  function offered(name) { return /\.(ovs|bak|csv)$/i.test(name); }
+  function offered(name) { return /\.(ovs|bak|csv|hst)$/i.test(name); }
   function showFiles() {
     const box = $("files");
     box.textContent = "";
@@ -275,8 +275,8 @@
     const data = new Uint8Array(await file.arrayBuffer());
     if (run && unsaved() && !confirm("The game file has changes you have not downloaded. Open another one?")) return;
     const next = new Map();
-    // Team files and CSV stay; the safety copy and the journal belong to
-    // the game they came from.
+    // Team files and CSV stay; the safety copy, the journal and the
+    // history belong to the game they came from.
     for (const [name, d] of files) if (/\.(ovs|csv)$/i.test(name)) next.set(name, d);
     next.set(GAME, data);
     await keep(next);

@@ -21,8 +21,10 @@
 #include "platform/platform.h"
 #include "batch/batch.h"
 #include "batch/fields.h"
+#include "batch/history_words.h"
 #include "batch/workbook.h"
 #include "teamfile/teamfile.h"
+#include "gamedata/history.h"
 
 namespace fs = std::filesystem;
 
@@ -42,6 +44,9 @@ const char kHelp[] =
     "       ovsedit [--game PATH] save-team TEAM FILE\n"
     "       ovsedit [--game PATH] load-team TEAM FILE\n"
     "       ovsedit [--game PATH] diff [--against FILE] [--verbose]\n"
+    "       ovsedit [--game PATH] history [--verbose]\n"
+    "       ovsedit [--game PATH] undo [N] | redo [N]\n"
+    "       ovsedit [--game PATH] restore [--team TEAM]\n"
     "       ovsedit -h | --help\n"
     "       ovsedit --version\n"
     "\n"
@@ -63,6 +68,13 @@ const char kHelp[] =
     "  diff                what differs from the safety copy ovalstr.bak\n"
     "    --against FILE      ... or from another game file\n"
     "    --verbose           also the game's own bytes that no column shows\n"
+    "  history             the changes made to the game file, newest first\n"
+    "    --verbose           list every changed field\n"
+    "  undo [N]            take back the last change (or the last N)\n"
+    "  redo [N]            put back the last change taken back (or the last N)\n"
+    "  restore             put back the teams and players of ovalstr.bak, as one\n"
+    "                      change that can be taken back\n"
+    "    --team TEAM         ... of one team only\n"
     "\n"
     "Options:\n"
     "  --game PATH         the game file, or the folder that holds it\n"
@@ -356,7 +368,10 @@ int Import(const std::string& file, bool dry_run, bool verbose) {
   // The list of changes asked for must be seen before they are made.
   if (!OutputArrived(why)) return Fail(why + "; nothing was written");
   if (!DiffTables(before, r.after).empty() && !MayWrite()) return kFailed;
-  WriteGameTables(before, r.after);
+  {
+    RecordAs as("import " + shown);
+    WriteGameTables(before, r.after);
+  }
   game_changed = true;
   Say(stdout, ImportSummary(r));
   if (!OutputArrived(why)) return Fail(why + "; the changes were written to the game file");
@@ -383,6 +398,7 @@ int LoadTeamCommand(const std::string& team_arg, const std::string& file) {
   if (!fs::exists(fs::symlink_status(file, ec)))
     return Fail("cannot load " + file + ": file not found; nothing was changed");
   if (!MayWrite()) return kFailed;
+  RecordAs as("load-team " + std::to_string(t) + " " + file);
   if (!LoadTeamFile(t, file))
     return Fail(file + " is not a team file that can be loaded; nothing was changed");
   game_changed = true;
@@ -413,11 +429,91 @@ int Diff(const std::string& against, bool verbose) {
   return differ ? 1 : 0;
 }
 
+// Lines about records the history skipped, on standard error.
+bool UsableHistory(const History& h) {
+  for (const std::string& line : h.problems) Say(stderr, "ovsedit: " + line);
+  if (h.unusable.empty()) return true;
+  Fail(h.unusable);
+  return false;
+}
+
+int HistoryCommand(bool verbose) {
+  if (GamePath().empty()) return DiskTrouble(DiskError{DiskPhase::Read, {}}, kFailed);
+  History h = ReadHistory();
+  if (!UsableHistory(h)) return kFailed;
+  if (h.records.empty()) Say(stdout, "No change has been recorded in " + h.name + ".");
+  for (size_t i = h.records.size(); i-- > 0;) {
+    const HistoryRecord& r = h.records[i];
+    std::string line = HistoryLine(r);
+    if (std::find(h.undone.begin(), h.undone.end(), r.seq) != h.undone.end()) line += " (taken back)";
+    Say(stdout, line);
+    if (verbose)
+      for (const std::string& field : HistoryFieldLines(r)) Say(stdout, "    " + field);
+  }
+  if (h.dropped)
+    Say(stdout, std::to_string(h.dropped) + " older change" + (h.dropped == 1 ? " was" : "s were") +
+                    " dropped (the history keeps at most " + std::to_string(kHistoryMostRecords) + ").");
+  return 0;
+}
+
+int UndoCommand(const std::string& count, bool undo) {
+  std::optional<int> n = count.empty() ? std::optional<int>(1) : WholeNumber(count, 1, int(kHistoryMostRecords));
+  if (!n) return Usage("the number of changes must be 1 to " + std::to_string(kHistoryMostRecords) + ", not " + count);
+  if (!Lock()) return kFailed;
+  {
+    History h = ReadHistory();
+    if (!UsableHistory(h)) return kFailed;
+    if (!(undo ? h.done : h.undone).empty() && !MayWrite()) return kFailed;
+  }
+  HistoryRefusal refusal;
+  std::vector<HistoryRecord> acted = undo ? UndoChanges(*n, refusal) : RedoChanges(*n, refusal);
+  if (!refusal.line.empty()) {
+    if (!refusal.mismatch) return Fail(refusal.line);
+    return Fail(std::string("cannot ") + (undo ? "undo" : "redo") + ": another program changed " +
+                RefusalWords(refusal) + " since it was written; nothing was written");
+  }
+  game_changed = !acted.empty();
+  for (const HistoryRecord& r : acted)
+    Say(stdout, std::string(undo ? "took back #" : "put back #") + std::to_string(r.seq) + " " + r.what + ": " +
+                    HistorySummary(r));
+  if (int(acted.size()) < *n)
+    Say(stdout, "(only " + std::to_string(acted.size()) + (undo ? " could be taken back)" : " could be put back)"));
+  return 0;
+}
+
+int RestoreCommand(const std::string& team_arg) {
+  if (!Lock()) return kFailed;
+  const std::string game = GamePath();
+  int t = 0;
+  std::string why;
+  if (!team_arg.empty() && !(t = TeamNamed(team_arg, why))) return Usage(why);
+  const std::string copy = SafetyCopyPath(game);
+  if (plat::KindOf(copy) != plat::Kind::Regular) return Fail("no safety copy " + copy + " to restore from");
+  UseGamePath(copy);
+  GameTables then = ReadGameTables();
+  UseGamePath(game);
+  if (!Lock()) return kFailed;
+  GameTables now = ReadGameTables(), after = now;
+  for (int k = 1; k <= 8; ++k)
+    if (!t || k == t) after.blocks[k] = then.blocks[k], after.teams[k] = then.teams[k];
+  if (!DiffTables(now, after).empty() && !MayWrite()) return kFailed;
+  int written = 0;
+  {
+    RecordAs as(t ? "restore --team " + std::to_string(t) : "restore");
+    written = WriteGameTables(now, after);
+  }
+  game_changed = written != 0;
+  Say(stdout, written ? "restored from " + fs::path(copy).filename().string() + ": " +
+                            std::to_string(DiffTables(now, after).size()) + " fields changed"
+                      : "nothing differs from " + fs::path(copy).filename().string());
+  return 0;
+}
+
 // The command that `argv` names, parsed and run; -1 for the full-screen
 // editor. `trouble` becomes the status a failure gives (2 for diff).
 int RunCommand(int argc, char** argv, int& trouble) {
   CLI::App app{"The Ovalstar team and player editor", "ovsedit"};
-  std::string game, file, team_arg, against, separator = ",";
+  std::string game, file, team_arg, against, separator = ",", count;
   bool dry_run = false, verbose = false, no_mouse = false, mouse = false, terminal_palette = false,
        decimal_comma = false;
   // On Windows too "/games/cricket/x.csv" is a path, not an option; the
@@ -448,6 +544,14 @@ int RunCommand(int argc, char** argv, int& trouble) {
   CLI::App* diff = app.add_subcommand("diff");
   diff->add_option("--against", against);
   diff->add_flag("--verbose", verbose);
+  CLI::App* hist = app.add_subcommand("history");
+  hist->add_flag("--verbose", verbose);
+  CLI::App* undo = app.add_subcommand("undo");
+  undo->add_option("N", count);
+  CLI::App* redo = app.add_subcommand("redo");
+  redo->add_option("N", count);
+  CLI::App* restore = app.add_subcommand("restore");
+  restore->add_option("--team", team_arg);
   // Whatever is printed would land in the only copies of the game's data.
   auto streams_are_game_data = [&] {
     if (!game.empty()) UseGamePath(game);
@@ -492,6 +596,10 @@ int RunCommand(int argc, char** argv, int& trouble) {
     if (save->parsed()) return SaveTeamCommand(team_arg, file);
     if (load->parsed()) return LoadTeamCommand(team_arg, file);
     if (diff->parsed()) return Diff(against, verbose);
+    if (hist->parsed()) return HistoryCommand(verbose);
+    if (undo->parsed()) return UndoCommand(count, true);
+    if (redo->parsed()) return UndoCommand(count, false);
+    if (restore->parsed()) return RestoreCommand(team_arg);
   } catch (const DiskError& e) {
     return DiskTrouble(e, trouble);
   }

@@ -114,6 +114,9 @@ std::vector<std::string> DiffTables(const GameTables& before, const GameTables& 
   }
   for (int n = 1; n <= 128; ++n) {
     if (moved[(n - 1) / 16 + 1][(n - 1) % 16 + 1]) continue;
+    const size_t at = size_t((n - 1) % 16) * kRecordSize;
+    const TeamBlock &x = before.blocks[(n - 1) / 16 + 1], &y = after.blocks[(n - 1) / 16 + 1];
+    if (std::memcmp(x.data() + at, y.data() + at, kRecordSize) == 0) continue;  // nothing differs
     PlayerRecord a = PlayerIn(before, n), b = PlayerIn(after, n);
     DiffPlayer(n, a, b, style, out);
   }

@@ -26,6 +26,7 @@
 // as they were is not the file the journal was written for, nor is one
 // whose ranges hold a byte that is neither old nor new.
 #include "gamedata/journal.h"
+#include "gamedata/history_hooks.h"
 
 #include <algorithm>
 #include <cctype>
@@ -308,14 +309,24 @@ Outcome Transact(const Transaction& t) {
     plat::SyncDirOf(t.journal);
     return Outcome::ChangedMeanwhile;
   }
-  // 3. The new bytes.
+  // 3. The change's record in the history. It may have reached the disk
+  // whole, or in part: it goes before the journal does, or the next
+  // start's recovery takes it out.
+  if (t.record.append && !t.record.append(e.old, e.fresh)) {
+    if (t.record.drop && !t.record.drop(e.old, e.fresh)) return Outcome::LeftToRecover;
+    plat::RemoveFile(t.journal);
+    plat::SyncDirOf(t.journal);
+    return Outcome::NotRecorded;
+  }
+  // 4. The new bytes.
   if (!WriteRanges(game, e.fresh)) {
     if (!WriteRanges(game, e.old)) return Outcome::LeftToRecover;
+    if (t.record.drop && !t.record.drop(e.old, e.fresh)) return Outcome::LeftToRecover;
     plat::RemoveFile(t.journal);
     plat::SyncDirOf(t.journal);
     return Outcome::PutBack;
   }
-  // 4. The journal gone. Should the removal itself not last a power cut,
+  // 5. The journal gone. Should the removal itself not last a power cut,
   // the journal puts the old bytes back: the change is then absent, still
   // whole.
   if (!plat::RemoveFile(t.journal)) return Outcome::JournalStays;
@@ -335,6 +346,7 @@ std::string OutcomeLine(Outcome o, const std::string& journal_name) {
       return "Writing failed halfway; the next start puts the old bytes back from " + journal_name + ".";
     case Outcome::JournalStays:
       return "Written, but " + journal_name + " could not be removed: the next start undoes the change.";
+    case Outcome::NotRecorded: return "The history could not be written; nothing was written.";
   }
   return {};
 }
@@ -462,6 +474,11 @@ RecoveryReport RecoverFrom(const std::string& real_path, const std::string& path
     rep.r = Recovery::CannotWrite;
     return rep;
   }
+  // The change is gone, so its record goes too, before the journal does.
+  if (!DropRolledBackRecord(real_path, e.old, e.fresh)) {
+    rep.r = Recovery::HistoryStays;
+    return rep;
+  }
   rep.r = Recovery::RolledBack;
   rep.kept = !plat::RemoveFile(path);
   if (!rep.kept) plat::SyncDirOf(path);
@@ -512,6 +529,9 @@ std::string RecoveryLine(const RecoveryReport& rep) {
     case Recovery::CannotWrite:
       return "The change cut short recorded in " + j +
              " could not be undone: the game file cannot be written; nothing was read.";
+    case Recovery::HistoryStays:
+      return "a change cut short was undone from " + j +
+             ", but its record could not be taken out of the history, so " + j + " stays; nothing was read.";
   }
   return {};
 }

@@ -54,6 +54,17 @@ enum class Outcome {
                      // the journal stays and the next start puts them back
   JournalStays,      // the new bytes are in, but the journal could not be
                      // removed: the next start puts the old bytes back
+  NotRecorded,       // the change's record could not be written to the
+                     // history: the game was not touched
+};
+
+// The history's two steps in a change: `append`, between the check that
+// the game is still as read and the game's write, records the change (its
+// old and new ranges) and false stops it; `drop` takes that record out
+// again once the old bytes are back.
+struct RecordSteps {
+  using Step = std::function<bool(const std::vector<Range>& old, const std::vector<Range>& fresh)>;
+  Step append, drop;
 };
 
 // One change of the game file, all that the journal binds.
@@ -69,12 +80,14 @@ struct Transaction {
   // Asked once the journal is synced, right before the game is written:
   // false when the file is no longer as it was read. Nothing is written then.
   std::function<bool()> still_as_read;
+  RecordSteps record;  // none: the change is not recorded
 };
 
 // Writes the change as one transaction, in these steps: the old bytes of
 // every range, the file's identity and a digest of all its bytes outside
 // the editor's into the journal, synced; the check that the game is still
-// as read; the new bytes, synced; the journal removed. Every range and
+// as read; the change's record in the history (t.record); the new bytes,
+// synced; the journal removed. Every range and
 // guard span must lie in the titles or the table (nothing is written
 // otherwise).
 Outcome Transact(const Transaction& t);
@@ -94,6 +107,8 @@ enum class Recovery {
   GameElsewhere, // the journal of a file that is not in its folder
   CannotRead,    // the journal or the game could not be read
   CannotWrite,   // the old bytes could not be put back: the journal stays
+  HistoryStays,  // the old bytes are back, but the history still holds the
+                 // change's record: the journal stays
 };
 struct RecoveryReport {
   Recovery r = Recovery::None;

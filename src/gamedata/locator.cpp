@@ -12,6 +12,7 @@
 #include "gamedata/diskerror.h"
 #include "gamedata/gamefile.h"
 #include "gamedata/journal.h"
+#include "gamedata/history_hooks.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;
@@ -148,6 +149,7 @@ void Forget() {
   settled.clear();
   ForgetSafetyCopies();
   ForgetOwnedBytes();
+  ForgetHistories();
 }
 
 }  // namespace

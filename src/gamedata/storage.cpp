@@ -8,12 +8,14 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "gamedata/diskerror.h"
 #include "gamedata/gamefile.h"
+#include "gamedata/history_hooks.h"
 #include "gamedata/journal.h"
 #include "gamedata/locator.h"
 
@@ -211,7 +213,9 @@ void Change(const TeamTitles* teams, const std::vector<TablePart>& parts, DiskPh
     changes.push_back({base + kNameBlock, {next.titles.begin(), next.titles.end()}});
   }
   for (const TablePart& p : parts) {
-    std::copy(p.bytes, p.bytes + p.n, next.table.begin() + p.at);
+    // A part before the table is of the titles (a recorded change taken back).
+    uint8_t* to = p.at < 0 ? next.titles.data() + (p.at - kNameBlock) : next.table.data() + p.at;
+    std::copy(p.bytes, p.bytes + p.n, to);
     changes.push_back({base + p.at, {p.bytes, p.bytes + p.n}});
   }
   // Everything the editor owns guards the journal: a file put back from a
@@ -219,7 +223,7 @@ void Change(const TeamTitles* teams, const std::vector<TablePart>& parts, DiskPh
   const std::string no_journal_dir =
       FileName(real) + " has more than one name (hard links) and no folder for its journal could be made; nothing was written.";
   if (id->links > 1 && !MakeJournalDir()) DiskFail(DiskPhase::Write, no_journal_dir);
-  Transaction t{&g.file, *id, base, JournalFor(real, *id), std::move(changes), OwnedSpans(base), {}};
+  Transaction t{&g.file, *id, base, JournalFor(real, *id), std::move(changes), OwnedSpans(base), {}, {}};
   if (t.journal.empty()) DiskFail(DiskPhase::Write, no_journal_dir);
   const std::string journal_name = t.journal == JournalPath(real) ? FileName(t.journal) : t.journal;
   // The check once more right before the write: the journal's syncs take
@@ -232,6 +236,13 @@ void Change(const TeamTitles* teams, const std::vector<TablePart>& parts, DiskPh
       return false;
     }
   };
+  std::string not_recorded;
+  t.record = {[&](const std::vector<Range>& old, const std::vector<Range>& fresh) {
+                return AppendHistoryRecord(real, base, old, fresh, not_recorded);
+              },
+              [&](const std::vector<Range>& old, const std::vector<Range>& fresh) {
+                return DropRolledBackRecord(real, old, fresh);
+              }};
   Outcome o = Transact(t);
   if (o == Outcome::ChangedMeanwhile) DiskFail(DiskPhase::Write, kChangedElsewhere);
   if (o == Outcome::Done) {
@@ -245,8 +256,8 @@ void Change(const TeamTitles* teams, const std::vector<TablePart>& parts, DiskPh
     owned = next;
     return;
   }
-  if (o != Outcome::NotStarted && o != Outcome::PutBack) owned.reset();
-  DiskFail(DiskPhase::Write, OutcomeLine(o, journal_name));
+  if (o != Outcome::NotStarted && o != Outcome::PutBack && o != Outcome::NotRecorded) owned.reset();
+  DiskFail(DiskPhase::Write, o == Outcome::NotRecorded ? not_recorded : OutcomeLine(o, journal_name));
 }
 
 int64_t PlayerOffset(int n) { return int64_t(n - 1) * kRecordSize; }
@@ -274,7 +285,9 @@ constexpr int kReadTries = 4;
 // table, under the shared change lock: never a change half made. A journal
 // that stands while the lock is held is one whose run ended in the middle;
 // its old bytes go back first.
-const Owned& ReadOwnedFor(size_t need) {
+// `also`, if any, runs while the shared lock is still held, so that what
+// it reads agrees with the bytes read.
+const Owned& ReadOwnedFor(size_t need, const std::function<void()>& also = {}) {
   // Once this run holds the game's lock after looking at its journal, no
   // other run can start a change, and a journal that stays is one whose old
   // bytes are back already.
@@ -284,7 +297,11 @@ const Owned& ReadOwnedFor(size_t need) {
     int64_t base = BaseFor(g, DiskPhase::Read);
     std::optional<plat::FileId> id = g.file.Id();
     if (!id || !g.file.HoldForChange(false)) DiskFail(DiskPhase::Read);
-    if (settled || !JournalPending(plat::ResolveLinks(g.path), *id)) return Look(g.file, base, need);
+    if (settled || !JournalPending(plat::ResolveLinks(g.path), *id)) {
+      const Owned& o = Look(g.file, base, need);
+      if (also) also();
+      return o;
+    }
     if (tries == kReadTries) DiskFail(DiskPhase::Read, "Another ovsedit is changing the game file; try again.");
     const std::string path = g.path;
     g = {};  // the lock goes with the file
@@ -358,6 +375,30 @@ void PutAllTeams(const TeamBlock* blocks, const bool* changed, const TeamTitles&
   for (int t = 1; t <= 8; ++t)
     if (changed[t]) parts.push_back({TeamOffset(t), blocks[t].data(), blocks[t].size()});
   Change(&titles, parts, DiskPhase::Write);
+}
+
+OwnedImage ReadOwnedImage(const std::function<void()>& also) {
+  const Owned& o = ReadOwnedFor(kTableSize, also);
+  return {{o.titles.begin(), o.titles.end()}, {o.table.begin(), o.table.end()}};
+}
+
+void PutOwnedBytes(const std::vector<OwnedBytes>& parts) {
+  std::vector<TablePart> table_parts;
+  for (const OwnedBytes& p : parts) {
+    const int64_t n = int64_t(p.bytes.size());
+    bool titles = p.at >= kNameBlock && p.at + n <= kNameBlock + kTitlesSize;
+    if (n == 0 || (!titles && (p.at < 0 || p.at + n > kTableSize))) DiskFail(DiskPhase::Write);
+    table_parts.push_back({p.at, p.bytes.data(), p.bytes.size()});
+  }
+  Change(nullptr, table_parts, DiskPhase::Write);
+}
+
+TeamTitles TitlesFromBytes(const uint8_t* titles) {
+  Owned o;
+  std::copy(titles, titles + kTitlesSize, o.titles.begin());
+  TeamTitles out{};
+  UnpackTitles(o, out);
+  return out;
 }
 
 void ForgetOwnedBytes() { owned.reset(); }

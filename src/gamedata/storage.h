@@ -9,6 +9,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "gamedata/locator.h"
 #include "gamedata/records.h"
@@ -79,3 +81,22 @@ void PutAllTeams(const TeamBlock* blocks, const bool* changed, const TeamTitles&
 PlayerRecord PlayerInBlock(int n, const TeamBlock& block);
 // Exchanges the records at team positions p1 and p2 (1..16).
 void SwapPlayersInBlock(int p1, int p2, TeamBlock& block);
+
+// The owned bytes as they lie in the game file, from one read: the titles
+// (from kTitlesOffset before the table) and the player table. `also`, if
+// any, runs while readers still hold the game's shared change lock (so the
+// history read in it agrees with the bytes).
+struct OwnedImage {
+  std::vector<uint8_t> titles, table;
+};
+OwnedImage ReadOwnedImage(const std::function<void()>& also = {});
+// Bytes at an offset from the player table, inside the titles or the table.
+struct OwnedBytes {
+  int64_t at = 0;
+  std::vector<uint8_t> bytes;
+};
+// Writes them all as one change; parts outside the owned bytes are never
+// written (nothing is: the write-phase DiskError).
+void PutOwnedBytes(const std::vector<OwnedBytes>& parts);
+// The team names and abbreviations from the titles' bytes.
+TeamTitles TitlesFromBytes(const uint8_t* titles);

@@ -13,6 +13,7 @@
 #include "teamfile/filename.h"
 #include "teamfile/reader.h"
 #include "teamfile/teamfile.h"
+#include "gamedata/history.h"
 
 namespace {
 
@@ -64,7 +65,10 @@ int LoadTeam(Session& s) {
   con::cputs("Writing [                ]");
   con::gotoxy(5, 19);
   con::cputs("Writing [");
-  WriteLoadedTeam(s.team, *tf, s.titles);
+  {
+    RecordAs as("File/Open " + file + " team " + std::to_string(s.team));
+    WriteLoadedTeam(s.team, *tf, s.titles);
+  }
   for (int p = 1; p <= 16; ++p) con::putch('.');
   NoteBelow(25, con::kLightGrey, "Loaded from " + FullPath(path));
   if (int other = TeamWithSameTitles(s.titles, s.team))

@@ -18,6 +18,8 @@ namespace {
 
 const char cursor[5] = "|\\-/";
 constexpr int kAboxWidth = 18;
+// The note of an undo or redo, after the prompt and its spinner (column 43).
+constexpr int kNoteX = 45;
 // The credit line of the about box, next to the author's address.
 constexpr const char* kAuthorName = "R. Ashdown";
 
@@ -247,7 +249,7 @@ void DrawPrompt(const Session& s) {
     con::gotoxy(45, 25);
     con::textcolor(con::kLightRed);
     con::textbackground(con::kBlack);
-    con::cputs("Read-only game: nothing is written");
+    con::cputs(kReadOnlyNote);
   }
   con::gotoxy(1, 25);
   con::textcolor(con::kBlack);
@@ -469,6 +471,8 @@ void PlayerEditor(Session& s) {
   int flag = 0;
   char ch = 0;
   con::Clicks clicks;
+  std::string note;  // what the last undo or redo did, until the next key
+  bool note_shown = false;
   do {
     con::setcursor(0);
     if (flag == 0) {
@@ -477,6 +481,9 @@ void PlayerEditor(Session& s) {
       s.team = TeamOf(s.player);
       DrawScreen(s);
     }
+    if (!note.empty() || note_shown) ShowNote(kNoteX, 25, 80 - kNoteX, note);
+    note_shown = !note.empty();
+    note.clear();
     DrawPrompt(s);
     const int code = WaitKey(clicks);
     con::textcolor(con::kLightGrey);
@@ -484,6 +491,10 @@ void PlayerEditor(Session& s) {
     con::setcursor(2);
     ch = Translate(code);
     flag = 0;
+    if (ch == 'U' || ch == 'Y') {
+      note = TakeBackLast(s, ch == 'U');  // the player is read again
+      continue;
+    }
     if (!StepKey(s, ch, flag) && !FieldKey(s, ch)) flag = 1;
   } while (ch != 'Q');
 }

@@ -14,6 +14,7 @@
 #include "gamedata/storage.h"
 #include "screens/dialog_parts.h"
 #include "screens/screens.h"
+#include "gamedata/history.h"
 
 namespace {
 
@@ -147,5 +148,7 @@ void RandomiseTeam(Session& s) {
     PackRecord(pl, data.data() + (p - 1) * kRecordSize);
     s.record = pl;  // the record ends holding the last player drawn
   }
-  if (!s.read_only) PutWholeTeam(s.team, data, s.titles);
+  if (s.read_only) return;
+  RecordAs as("randomiser team " + std::to_string(s.team));
+  PutWholeTeam(s.team, data, s.titles);
 }

@@ -1,6 +1,8 @@
 // The editor's screens. Each is one function with its own key loop.
 #pragma once
 
+#include <string>
+
 #include "gamedata/edits.h"
 #include "screens/session.h"
 
@@ -35,6 +37,16 @@ void EnterAverage(Session& s, AverageKind kind);  // the two average dialogs
 void RandomiseTeam(Session& s);                   // all of team s.team
 void PickPhoto(Session& s);
 void ShowHelp();
+
+// The undo (u) and redo (y) keys of the browser and the player editor: the
+// last change taken back or put back; the one-line note of what was done
+// (a read-only game is refused).
+std::string TakeBackLast(const Session& s, bool undo);
+// The File menu's history view: the changes that can be taken back, and a
+// step back to a chosen one. The note of what was done; empty if nothing.
+std::string HistoryView(const Session& s);
+// A note padded to `width` cells at x, y (blanks when empty).
+void ShowNote(int x, int y, int width, const std::string& note);
 
 // The dialogs of the browser's File menu, for team s.team: 0 done, 1 not done.
 int SaveTeam(Session& s);

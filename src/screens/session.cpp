@@ -1,5 +1,7 @@
 #include "screens/session.h"
 
+#include "gamedata/history.h"
+
 void ReadPlayerInto(Session& s, int n) {
   PlayerAndTitles read = ReadPlayerAndTitles(n);
   s.record = read.player;
@@ -13,5 +15,7 @@ TeamBlock ReadTeamInto(Session& s, int t) {
 }
 
 void WritePlayer(const Session& s) {
-  if (!s.read_only) PutPlayer(s.player, s.record, s.titles);
+  if (s.read_only) return;
+  RecordAs as("player editor");
+  PutPlayer(s.player, s.record, s.titles);
 }

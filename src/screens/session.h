@@ -19,6 +19,8 @@ struct Session {
   // The game file cannot be changed: the screens browse and write nothing.
   bool read_only = false;
 };
+// What a screen says to a change asked of a read-only game.
+constexpr char kReadOnlyNote[] = "Read-only game: nothing is written";
 
 // Player n into s.record and the titles into s.titles, from one read.
 void ReadPlayerInto(Session& s, int n);

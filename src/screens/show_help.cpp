@@ -37,6 +37,8 @@ const Entry kEntries[] = {
     {"SPACE          ", con::kBrown, " Team Randomiser", con::kMagenta},
     {"Q, Esc         ", con::kLightGreen, " Back to the team browser", con::kLightRed},
     {"F1, ;          ", con::kBrown, " This help screen", con::kMagenta},
+    {"U              ", con::kBrown, " Undo the last change", con::kMagenta},
+    {"Y              ", con::kBrown, " Redo the last change undone", con::kMagenta},
 };
 
 // The field keys, in a column of their own beside the navigation keys.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <string>
 #include <utility>
 
 #include "console/console.h"
@@ -15,6 +16,7 @@
 #include "screens/dialog_parts.h"
 #include "screens/screens.h"
 #include "teamfile/teamfile.h"
+#include "gamedata/history.h"
 
 namespace {
 
@@ -23,17 +25,17 @@ constexpr int kFileMenu = 1, kHelpMenu = 2, kMaxMenu = 2;
 // Items per menu. With no menu open there is no count to keep the highlight
 // within, so it falls to item 1: a menu opened after Escape closed the menus
 // starts at its first item.
-constexpr int kMOptions[3] = {1, 4, 1};
-constexpr int kQuitItem = 4;
+constexpr int kMOptions[3] = {1, 5, 1};
+constexpr int kQuitItem = 5;
 constexpr int kWindowRows = 7;
 constexpr int kFirstRow = 17;  // screen row of the window's first player
 // Where the menus stand: the titles on row 1 (first and last column), the
 // boxes (left column, 20 wide, from row 2) and their item rows.
 constexpr int kFileTitle[2] = {2, 7}, kHelpTitle[2] = {9, 14};
 constexpr int kFileMenuX = 2, kHelpMenuX = 8, kMenuWidth = 20;
-constexpr int kFileItemRows[4] = {3, 4, 5, 7}, kHelpItemRow = 3;
-constexpr int kFileMenuBottom = 8, kHelpMenuBottom = 4;
-constexpr const char* kHotLetters[3] = {"", "OSTQ", "A"};  // by menu
+constexpr int kFileItemRows[5] = {3, 4, 5, 6, 8}, kHelpItemRow = 3;
+constexpr int kFileMenuBottom = 9, kHelpMenuBottom = 4;
+constexpr const char* kHotLetters[3] = {"", "OSTUQ", "A"};  // by menu
 
 const char* const kHeader =
     " Name                Bat Bwl Fld Run BatAv BwlAv H AR/S Bat/Bwl WK? Type       ";
@@ -54,6 +56,8 @@ struct Browser {
   int moving = 0;                       // the highlighted player is being moved
   int open_menu = 0, menu_item = 1;     // kFileMenu or kHelpMenu, 0 for none
   int hint = 0;                         // which browse hint the status line shows
+  std::string note{};                   // what the last undo or redo did
+  bool note_shown = false;
   uint16_t idle_polls = 0;              // wrapping
   bool full = true;
   std::deque<int> clicked{};  // keys a click stands for, not yet handled
@@ -124,6 +128,18 @@ void DrawNotice(const Browser& b) {
   Colours(con::kLightRed, con::kBlack);
   con::Glyphs text;
   con::cprintf("%-79.79s", b.s.notice.c_str());
+}
+
+// The note of an undo or redo on the bottom row, until the next key; the
+// session's notice there again once it goes.
+void DrawNote(Browser& b, bool whole) {
+  if (!b.note.empty() || b.note_shown) {
+    ShowNote(1, 25, 79, b.note);
+    b.note_shown = !b.note.empty();
+    if (b.note_shown) return;
+    whole = true;
+  }
+  if (whole) DrawNotice(b);
 }
 
 // --- player rows and statistics panel ------------------------------------
@@ -226,9 +242,10 @@ struct Item {
   const char* rest;    // black
 };
 
-const Item kFileItems[4] = {{"", " O", "pen...        "},
+const Item kFileItems[5] = {{"", " O", "pen...        "},
                             {"", " S", "ave...        "},
                             {" S", "t", "atistics     "},
+                            {"", " U", "ndo history..."},
                             {"", " Q", "uit           "}};
 const Item kHelpItems[1] = {{"", " A", "bout          "}};
 
@@ -255,9 +272,9 @@ void ItemLine(int x, int y, const Item& item, bool highlighted) {
 void DrawFileMenu(int selected) {
   const int x = kFileMenuX;
   MenuLine(x, 2, box::TopLeft, box::TopRight);
-  for (int i = 0; i < 3; ++i) ItemLine(x, kFileItemRows[i], kFileItems[i], selected == i + 1);
-  MenuLine(x, 6, box::TeeLeft, box::TeeRight);
-  ItemLine(x, kFileItemRows[3], kFileItems[3], selected == 4);
+  for (int i = 0; i < 4; ++i) ItemLine(x, kFileItemRows[i], kFileItems[i], selected == i + 1);
+  MenuLine(x, 7, box::TeeLeft, box::TeeRight);
+  ItemLine(x, kFileItemRows[4], kFileItems[4], selected == 5);
   MenuLine(x, kFileMenuBottom, box::BottomLeft, box::BottomRight);
 }
 
@@ -277,6 +294,7 @@ bool Accepted(const Browser& b, int ch) {
     case con::key::Up: case con::key::Down: case con::key::Left: case con::key::Right:
     case con::key::AltF: case con::key::AltH:
     case ' ': case '1': case '2': case kReturn: case kEscape: case 'Q': case 'q':
+    case 'U': case 'u': case 'Y': case 'y':
       return true;
     case 'O': case 'o': case 'S': case 's': case 'T': case 't':
       return b.open_menu == kFileMenu;
@@ -310,7 +328,7 @@ bool Within(const con::Mouse& m, int x1, int x2, int y1, int y2) {
 // The hot letter of the open menu's item at the click, 0 for none.
 int ItemAt(const Browser& b, const con::Mouse& m) {
   if (b.open_menu == kFileMenu) {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 5; ++i)
       if (Within(m, kFileMenuX, kFileMenuX + kMenuWidth - 1, kFileItemRows[i], kFileItemRows[i]))
         return kHotLetters[kFileMenu][i];
   } else if (b.open_menu == kHelpMenu && Within(m, kHelpMenuX, kHelpMenuX + kMenuWidth - 1, kHelpItemRow, kHelpItemRow)) {
@@ -397,6 +415,7 @@ void Swap(Browser& b, int other) {
 // unmoved team would undo what another program changed in it meanwhile.
 void WriteMoves(Browser& b) {
   if (b.data == b.read || b.s.read_only) return;
+  RecordAs as("team browser moves");
   PutTeam(b.s.team, b.data);
   b.read = b.data;
 }
@@ -442,7 +461,7 @@ void MenuArrow(Browser& b, int ch) {
 
 // A hot letter of the open menu highlights its item and counts as Return.
 int HotKey(Browser& b, int ch) {
-  const char* hot = b.open_menu == kFileMenu ? "OSTQ" : b.open_menu == kHelpMenu ? "A" : "";
+  const char* hot = kHotLetters[b.open_menu];
   for (int i = 0; hot[i]; ++i) {
     if (ch == hot[i]) {
       b.menu_item = i + 1;
@@ -461,6 +480,7 @@ int RunItem(Browser& b) {
   if (menu == kHelpMenu) TitleScreen();
   else if (item == 1) LoadTeam(b.s);
   else if (item == 2) SaveTeam(b.s);
+  else if (item == 4) b.note = HistoryView(b.s);
   else TeamComparison(b.s);
   b.full = true;
   return 0;
@@ -470,6 +490,7 @@ int RunItem(Browser& b) {
 // code at the end: Return or Escape ends the run.
 int HandleKey(Browser& b, int ch) {
   b.full = false;
+  b.note.clear();
   if (b.open_menu == 0 && ch == ' ') b.moving ^= 1;
   if (b.open_menu == 0 && ch == '1') b.range_first = b.highlighted;
   if (b.open_menu == 0 && ch == '2') b.range_last = b.highlighted;
@@ -489,6 +510,13 @@ int HandleKey(Browser& b, int ch) {
   ch = HotKey(b, ch);
   if (ch == kReturn && b.open_menu != 0) ch = RunItem(b);
   if (ch == 'Q') ch = kEscape;
+  if (b.open_menu == 0 && (ch == 'U' || ch == 'Y')) {
+    // As a menu does, the undo writes the moves first: they are the last
+    // change it takes back.
+    WriteMoves(b);
+    b.note = TakeBackLast(b.s, ch == 'U');
+    b.full = true;
+  }
   return ch;
 }
 
@@ -515,7 +543,7 @@ int Pass(Browser& b) {
   DrawMenuBar(b);
   if (whole) DrawTitles(b);
   DrawStatus(b);
-  if (whole) DrawNotice(b);
+  DrawNote(b, whole);
   if (whole) DrawPanel(b, DrawPlayers(b));
   if (b.open_menu == kFileMenu) DrawFileMenu(b.menu_item);
   if (b.open_menu == kHelpMenu) DrawHelpMenu(b.menu_item);

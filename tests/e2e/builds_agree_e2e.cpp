@@ -62,12 +62,12 @@ Session Script(const std::string& program) {
   auto browsing = [&](const std::string& team) {
     return t.wait_for([&] {
       return Has(t, 2, "Statistics for " + team) && t.row(3).rfind("Players Selected: 16", 0) == 0 &&
-             !Has(t, 7, "Quit");
+             !Has(t, 8, "Quit");
     });
   };
   auto file_menu = [&] {
     t.send("!");
-    return t.wait_for([&] { return Has(t, 3, "Open...") && Has(t, 7, "Quit"); });
+    return t.wait_for([&] { return Has(t, 3, "Open...") && Has(t, 8, "Quit"); });
   };
 
   if (!check(t.wait_for([&] { return Has(t, 4, "EDITOR"); }, kTitleMs), "title")) return r;

@@ -821,3 +821,94 @@ TEST_F(Cli, FilesNamedFromTheRootAreFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// Changes taken back and put back on the command line, as a user would:
+// the listing, undo, redo, restore, and an undo refused because another
+// program changed what the change wrote.
+TEST_F(Cli, HistoryUndoRedoAndRestore) {
+  Outcome none = Ovsedit(dir_, {"history"});
+  EXPECT_EQ(none.status, 0) << none.err;
+  EXPECT_EQ(none.out, "No change has been recorded in ovalstr.hst.\n");
+  WriteText(dir_ + "/one.csv", "player,batting_skill\n7,12.5\n");
+  WriteText(dir_ + "/two.csv", "player,batting_skill,running_skill\n8,3.0,4.0\n9,3.0,\n");
+  ASSERT_EQ(Ovsedit(dir_, {"import", "one.csv"}).status, 0);
+  const std::vector<uint8_t> after_one = Bytes(game_);
+  ASSERT_EQ(Ovsedit(dir_, {"import", "two.csv"}).status, 0);
+  const std::vector<uint8_t> after_two = Bytes(game_);
+
+  Outcome list = Ovsedit(dir_, {"history", "--verbose"});
+  EXPECT_EQ(list.status, 0) << list.err;
+  std::vector<std::string> lines = Lines(list.out);
+  ASSERT_GE(lines.size(), 5u) << list.out;
+  EXPECT_EQ(lines[0].rfind("#2  ", 0), 0u) << lines[0];
+  EXPECT_NE(lines[0].find("  import two.csv: 2 players in 1 team"), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[1].rfind("    team 1 slot 8 ", 0), 0u) << lines[1];
+  const std::string& first = lines[lines.size() - 2];
+  EXPECT_NE(first.find("  import one.csv: team 1 slot 7 \""), std::string::npos) << first;
+  EXPECT_NE(first.find("\": batting_skill "), std::string::npos) << first;
+
+  Outcome undo = Ovsedit(dir_, {"undo"});
+  EXPECT_EQ(undo.status, 0) << undo.err;
+  EXPECT_EQ(undo.out.rfind("took back #2 import two.csv: ", 0), 0u) << undo.out;
+  EXPECT_EQ(Bytes(game_), after_one);
+  Outcome redo = Ovsedit(dir_, {"redo"});
+  EXPECT_EQ(redo.status, 0) << redo.err;
+  EXPECT_EQ(Bytes(game_), after_two);
+  EXPECT_EQ(Ovsedit(dir_, {"undo", "2"}).status, 0);
+  EXPECT_EQ(Bytes(game_), original_);
+  Outcome nothing = Ovsedit(dir_, {"undo"});
+  EXPECT_EQ(nothing.status, 1);
+  EXPECT_EQ(nothing.err, "ovsedit: There is no change to take back.\n");
+  EXPECT_EQ(Ovsedit(dir_, {"undo", "0"}).status, 2);
+
+  // Put back again, then another program changes player 7's batting skill.
+  EXPECT_EQ(Ovsedit(dir_, {"redo", "2"}).status, 0);
+  EXPECT_EQ(Bytes(game_), after_two);
+  std::vector<uint8_t> other = after_two;
+  other[kTable + 6 * 42 + 2] = 1;
+  {
+    std::ofstream out(game_, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(other.data()), std::streamsize(other.size()));
+  }
+  EXPECT_EQ(Ovsedit(dir_, {"undo"}).status, 0) << "player 7 is not changed by the last change";
+  const std::string history = ReadText(dir_ + "/ovalstr.hst");
+  Outcome refused = Ovsedit(dir_, {"undo"});
+  EXPECT_EQ(ReadText(dir_ + "/ovalstr.hst"), history) << "a refusal records nothing";
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err.rfind("ovsedit: cannot undo: another program changed team 1 slot 7 \"", 0), 0u)
+      << refused.err;
+  EXPECT_NE(refused.err.find("\": batting_skill 12.5 -> "), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("; nothing was written\n"), std::string::npos) << refused.err;
+  std::vector<uint8_t> expected = other;
+  std::copy(after_one.begin() + kTable + 7 * 42, after_one.begin() + kTable + 9 * 42,
+            expected.begin() + kTable + 7 * 42);
+  EXPECT_EQ(Bytes(game_), expected);
+
+  // The safety copy's teams come back as one change, which undo takes back.
+  Outcome restore = Ovsedit(dir_, {"restore"});
+  EXPECT_EQ(restore.status, 0) << restore.err;
+  EXPECT_EQ(Bytes(game_), original_);
+  EXPECT_EQ(Ovsedit(dir_, {"undo"}).status, 0);
+  EXPECT_EQ(Bytes(game_), expected);
+  EXPECT_EQ(Ovsedit(dir_, {"restore", "--team", "9"}).status, 2);
+
+  // A game nobody may write: each is refused as any change is, the history
+  // still listed.
+  if (OVS_UNDER_WINE) return;
+  ASSERT_EQ(chmod(game_.c_str(), 0444), 0);
+  const std::string before = ReadText(dir_ + "/ovalstr.hst");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"undo"}, {"redo"}, {"restore", "--team", "1"}}) {
+    SCOPED_TRACE(args[0]);
+    Outcome o = Ovsedit(dir_, args);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("Nothing was written."), std::string::npos) << o.err;
+    EXPECT_EQ(Bytes(game_), expected);
+  }
+  EXPECT_EQ(ReadText(dir_ + "/ovalstr.hst"), before);
+  EXPECT_EQ(Ovsedit(dir_, {"history"}).status, 0);
+}
+
+}  // namespace

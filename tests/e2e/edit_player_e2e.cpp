@@ -71,4 +71,45 @@ TEST(EditPlayerE2e, SkillDialogToggleHelpAndBackToTheBrowser) {
   EXPECT_EQ(t.wait_exit(), 0);
 }
 
+// The undo and redo keys in a terminal: the toggle taken back and put back,
+// each with its note, and the game file as each left it, also after the
+// editor was closed and started again.
+TEST(EditPlayerE2e, UndoAndRedoKeysWithTheirNote) {
+  ScopedDir d(MakeGameDir("undo"));
+  const std::vector<uint8_t> original = MakeGame();
+  const std::string game = d.path + "/ovalstr.exe";
+  const int old_flags = original[kTable + 21];
+  {
+    Pty t(d.path);
+    ASSERT_TRUE(t.wait_for([&] { return Has(t, 4, "EDITOR"); }, kTitleMs)) << t.screen();
+    t.chr(' ');
+    ASSERT_TRUE(t.wait_text("Statistics for Wombat Downs", 2, kTitleMs)) << t.screen();
+    t.key(VTERM_KEY_ENTER);
+    ASSERT_TRUE(t.wait_text("Team #01, Player #01", 9, kTitleMs)) << t.screen();
+    t.chr('a');
+    ASSERT_TRUE(t.wait_text(old_flags & 8 ? "[A] Right handed" : "[A] Left handed", 5)) << t.screen();
+    t.chr('u');
+    ASSERT_TRUE(t.wait_text("Undone: player editor", 25)) << t.screen();
+    EXPECT_TRUE(Has(t, 5, old_flags & 8 ? "[A] Left handed" : "[A] Right handed")) << t.screen();
+    EXPECT_EQ(ReadFileBytes(game), original);
+    t.chr('y');
+    ASSERT_TRUE(t.wait_text("Redone: player editor", 25)) << t.screen();
+    EXPECT_EQ(ReadFileBytes(game)[kTable + 21], old_flags ^ 8);
+    t.key(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(t.wait_text("Statistics for", 2)) << t.screen();
+    t.key(VTERM_KEY_ESCAPE);
+    EXPECT_EQ(t.wait_exit(), 0);
+  }
+  // A new run takes the change back from the browser.
+  Pty t(d.path);
+  ASSERT_TRUE(t.wait_for([&] { return Has(t, 4, "EDITOR"); }, kTitleMs)) << t.screen();
+  t.chr(' ');
+  ASSERT_TRUE(t.wait_text("Statistics for Wombat Downs", 2, kTitleMs)) << t.screen();
+  t.chr('u');
+  ASSERT_TRUE(t.wait_text("Undone: player editor", 25)) << t.screen();
+  EXPECT_EQ(ReadFileBytes(game), original);
+  t.key(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(t.wait_exit(), 0);
+}
+
 }  // namespace

@@ -89,7 +89,9 @@ TEST(FirstHourE2e, AGameThatCannotBeWrittenIsBrowsedAndSaidSo) {
     OpenTo(d.path);
     const std::string game = d.path + "/ovalstr.exe";
     chmod(game.c_str(), mode_t(c.mode));
-    if (c.owned_by_user && geteuid() == 0) ASSERT_EQ(chown(game.c_str(), 65534, 65534), 0);
+    if (c.owned_by_user && geteuid() == 0) {
+      ASSERT_EQ(chown(game.c_str(), 65534, 65534), 0);
+    }
     const std::vector<uint8_t> before = ReadFileBytes(game);
     std::unique_ptr<Pty> t = c.as_user ? AsUser(d.path) : std::make_unique<Pty>(d.path);
     ASSERT_TRUE(t->wait_for([&] { return t->row(4).find("EDITOR") != std::string::npos; }, kTitleMs))

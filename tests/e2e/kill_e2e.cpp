@@ -21,7 +21,10 @@
 #include <gtest/gtest.h>
 
 #include "e2e/harness.h"
+#include "gamedata/history.h"
+#include "gamedata/locator.h"
 #include "support/gamedir.h"
+#include "support/seams.h"
 
 namespace fs = std::filesystem;
 
@@ -112,6 +115,18 @@ bool StraceWorks() {
 // The calls by which the program changes files.
 const char* const kCalls[] = {"write", "pwrite64", "fsync", "linkat", "rename", "unlink"};
 
+// How many changes the history of the game in `dir` holds, read as the
+// next run reads it; -1 when it cannot be used.
+int Recorded(const std::string& dir) {
+  UseGamePath(dir);
+  History h = ReadHistory();
+  UseGamePath("");
+  ResetLocator();
+  return h.unusable.empty() && h.problems.empty() ? int(h.records.size()) : -1;
+}
+
+// `prepare` makes the state the command starts from, again before each
+// kill.
 void WholeAfterEveryKill(const std::vector<std::string>& command,
                          const std::function<void(const std::string&)>& prepare) {
   if (OVS_UNDER_WINE) GTEST_SKIP() << "strace follows no Windows program";
@@ -120,9 +135,11 @@ void WholeAfterEveryKill(const std::vector<std::string>& command,
   const std::string game = d.path + "/ovalstr.exe";
   prepare(d.path);
   const std::vector<uint8_t> old_bytes = ReadFileBytes(game);
+  const int old_records = Recorded(d.path);
   auto fresh = [&] {
-    for (const char* name : {"ovalstr.bak", "ovalstr.jnl"}) fs::remove(d.path + "/" + name);
+    for (const char* name : {"ovalstr.bak", "ovalstr.jnl", "ovalstr.hst"}) fs::remove(d.path + "/" + name);
     WriteGame(game, GameSpec{});
+    prepare(d.path);
     ASSERT_EQ(ReadFileBytes(game), old_bytes);
   };
   Result clean = Ovs(d.path, command);
@@ -147,6 +164,8 @@ void WholeAfterEveryKill(const std::vector<std::string>& command,
       const std::vector<uint8_t> now = ReadFileBytes(game);
       EXPECT_TRUE(now == old_bytes || now == new_bytes) << "a mixture; the next run said: " << next.err;
       EXPECT_FALSE(fs::exists(d.path + "/ovalstr.jnl"));
+      // The history has the change exactly when the game file has it.
+      EXPECT_EQ(Recorded(d.path), old_records + (now == new_bytes ? 1 : 0));
     }
   }
   EXPECT_GT(kills, 10);
@@ -159,6 +178,14 @@ TEST(KillE2e, AnImportOfAllTeamsIsWholeOrAbsent) {
     csv << "player,batting_average,team_name\r\n";
     for (int n = 1; n <= 128; ++n)
       csv << n << ",12.3," << (n <= 16 ? "Kew" : "") << "\r\n";
+  });
+}
+
+// The import again, taken back by an undo that is killed.
+TEST(KillE2e, AnUndoIsWholeOrAbsent) {
+  WholeAfterEveryKill({"undo"}, [](const std::string& dir) {
+    std::ofstream(dir + "/one.csv", std::ios::binary) << "player,batting_average\r\n7,12.3\r\n";
+    ASSERT_EQ(Ovs(dir, {"import", "one.csv"}).status, 0);
   });
 }
 
@@ -218,8 +245,9 @@ TEST(JournalE2e, OnlyTheGameTakesItsJournal) {
   const std::string game = d.path + "/ovalstr.exe", journal = d.path + "/ovalstr.jnl";
   WriteAllSheet(d.path + "/all.csv", "12.3", "Kew");
   const std::vector<uint8_t> old_bytes = ReadFileBytes(game);
-  // The journal's write, the titles', then the first team's: killed there.
-  Result r = Ovs(d.path, {"import", "all.csv"}, "pwrite64:when=3");
+  // The journal's write, the history's record, the titles', then the first
+  // team's: killed there.
+  Result r = Ovs(d.path, {"import", "all.csv"}, "pwrite64:when=4");
   ASSERT_TRUE(r.killed) << r.err;
   ASSERT_TRUE(fs::exists(journal));
   const std::vector<uint8_t> torn = ReadFileBytes(game);
@@ -238,6 +266,7 @@ TEST(JournalE2e, OnlyTheGameTakesItsJournal) {
   EXPECT_EQ(e.err, "ovsedit: ovalstr.exe: a change cut short was undone from ovalstr.jnl.\n");
   EXPECT_EQ(ReadFileBytes(game), old_bytes);
   EXPECT_FALSE(fs::exists(journal));
+  EXPECT_EQ(Recorded(d.path), 0);  // the record went with the change
 }
 
 // A game with a hard link in another folder: the journal of an import
@@ -255,7 +284,7 @@ TEST(JournalE2e, AHardLinkInAnotherFolderFindsTheJournal) {
   fs::create_hard_link(game, d.path + "/B/ovalstr.exe");
   WriteAllSheet(d.path + "/all.csv", "12.3", "Kew");
   const std::vector<uint8_t> old_bytes = ReadFileBytes(game);
-  Result r = Ovs(d.path, {"import", "all.csv"}, "pwrite64:when=3");
+  Result r = Ovs(d.path, {"import", "all.csv"}, "pwrite64:when=4");
   EXPECT_TRUE(r.killed) << r.err;
   EXPECT_FALSE(fs::exists(d.path + "/ovalstr.jnl"));
   EXPECT_NE(ReadFileBytes(game), old_bytes);
@@ -337,10 +366,11 @@ TEST(JournalE2e, OtherProgramsInTheWindowOfTheSyncs) {
   EXPECT_EQ(ReadFileBytes(game), patched);
   EXPECT_FALSE(fs::exists(journal));
 
-  // The game's fsync is the third: after the journal's and its folder's.
+  // The game's fsync is the fourth: after the journal's, its folder's and
+  // the history's.
   const std::vector<uint8_t> before = ReadFileBytes(game);
   fs::copy_file(game, d.path + "/other");
-  pid = OvsStart(d.path, {"import", "b.csv"}, {"-e", "inject=fsync:delay_exit=400000:when=3"}, err);
+  pid = OvsStart(d.path, {"import", "b.csv"}, {"-e", "inject=fsync:delay_exit=400000:when=4"}, err);
   ASSERT_TRUE(WaitWhileRunning(pid, [&] { return fs::exists(journal) && ReadFileBytes(game) != before; }));
   fs::rename(d.path + "/other", game);
   r = OvsWait(pid, err);

@@ -171,12 +171,12 @@ TEST(MouseE2e, QuitActsOnTheRelease) {
   Pty t(g.dir.path);
   ASSERT_NO_FATAL_FAILURE(OpenBrowser(t)) << t.screen();
   t.send(Click(3, 1));
-  ASSERT_TRUE(t.wait_for([&] { return t.row(7).find("Quit") != std::string::npos; })) << t.screen();
+  ASSERT_TRUE(t.wait_for([&] { return t.row(8).find("Quit") != std::string::npos; })) << t.screen();
   constexpr int kGreen = 2;
-  t.send(Press(21, 7));
+  t.send(Press(21, 8));
   t.key(VTERM_KEY_DOWN);
   ASSERT_TRUE(t.wait_for([&] { return t.bg(10, 4) == kGreen; })) << "still running after the press\n" << t.screen();
-  t.send(Release(21, 7));
+  t.send(Release(21, 8));
   ASSERT_EQ(t.wait_exit(), 0) << t.screen();
   EXPECT_NE(t.output().rfind(kMouseOff), std::string::npos);
   EXPECT_EQ(t.unread_input(), 0);
@@ -195,7 +195,7 @@ TEST(MouseE2e, UnderGnuScreenOnlyWithMouse) {
                                                                      : std::vector<std::string>{});
     ASSERT_NO_FATAL_FAILURE(OpenBrowser(t)) << t.screen();
     t.send("!");
-    ASSERT_TRUE(t.wait_for([&] { return t.row(7).find("Quit") != std::string::npos; })) << t.screen();
+    ASSERT_TRUE(t.wait_for([&] { return t.row(8).find("Quit") != std::string::npos; })) << t.screen();
     t.key(VTERM_KEY_ESCAPE);
     ASSERT_TRUE(t.wait_text("Players Selected: 16", 3)) << t.screen();
     t.key(VTERM_KEY_ESCAPE);

@@ -56,12 +56,12 @@ void EnterBrowser(Pty& t) {
 
 bool FileMenuOpen(const Pty& t) {
   return t.row(3).find("Open...") != std::string::npos &&
-         t.row(7).find("Quit") != std::string::npos;
+         t.row(8).find("Quit") != std::string::npos;
 }
 
 bool MenusClosed(const Pty& t) {
   return t.row(3).rfind("Players Selected: 16", 0) == 0 &&
-         t.row(7).find("Quit") == std::string::npos;
+         t.row(8).find("Quit") == std::string::npos;
 }
 
 TEST(ShellE2e, TitleBrowseMoveAndQuitWritesTheMove) {

@@ -24,12 +24,12 @@ bool Has(const Pty& t, int y, const std::string& s) { return t.row(y).find(s) !=
 
 bool Browsing(const Pty& t, const std::string& team) {
   return Has(t, 2, "Statistics for " + team) && t.row(3).rfind("Players Selected: 16", 0) == 0 &&
-         !Has(t, 7, "Quit");
+         !Has(t, 8, "Quit");
 }
 
 void OpenFileMenu(Pty& t) {
   t.send("!");
-  ASSERT_TRUE(t.wait_for([&] { return Has(t, 3, "Open...") && Has(t, 7, "Quit"); })) << t.screen();
+  ASSERT_TRUE(t.wait_for([&] { return Has(t, 3, "Open...") && Has(t, 8, "Quit"); })) << t.screen();
 }
 
 // Team 1's file as the generator's players give it.
@@ -109,7 +109,7 @@ TEST(TeamFileE2e, SaveTeamOneOpenItIntoTeamTwoAndCompare) {
   for (const auto& e : std::filesystem::directory_iterator(d.path))
     files.push_back(e.path().filename().string());
   std::sort(files.begin(), files.end());
-  EXPECT_EQ(files, (std::vector<std::string>{"ovalstr.bak", "ovalstr.exe", "team1.OVS"}));
+  EXPECT_EQ(files, (std::vector<std::string>{"ovalstr.bak", "ovalstr.exe", "ovalstr.hst", "team1.OVS"}));
   std::vector<uint8_t> saved = ReadFileBytes(d.path + "/team1.OVS");
   EXPECT_EQ(std::string(saved.begin(), saved.end()), ExpectedTeamFile(original));
   std::vector<uint8_t> now = ReadFileBytes(d.path + "/ovalstr.exe");

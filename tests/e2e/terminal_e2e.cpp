@@ -22,7 +22,7 @@ constexpr WinSize kFull{25, 80}, kShort{24, 80};
 constexpr const char* kTooSmall = "ovsedit needs an 80 x 25 terminal (now 80 x 24)";
 
 bool FileMenuOpen(const Pty& t) {
-  return t.row(3).find("Open...") != std::string::npos && t.row(7).find("Quit") != std::string::npos;
+  return t.row(3).find("Open...") != std::string::npos && t.row(8).find("Quit") != std::string::npos;
 }
 
 bool HelpMenuOpen(const Pty& t) { return t.row(3).find("About") != std::string::npos; }

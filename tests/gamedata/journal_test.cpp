@@ -136,8 +136,8 @@ TEST(Journal, NamedInTheCaseOfTheGameFile) {
   });
   PutPlayer(1, r.player, r.titles);
   plat::SetStepHook({});
-  EXPECT_EQ(names, (std::vector<std::string>{"OVALSTR.BAK", "OVALSTR.EXE", "OVALSTR.JNL"}));
-  EXPECT_EQ(Listing(g.dir()), (std::vector<std::string>{"OVALSTR.BAK", "OVALSTR.EXE"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"OVALSTR.BAK", "OVALSTR.EXE", "OVALSTR.HST", "OVALSTR.JNL"}));
+  EXPECT_EQ(Listing(g.dir()), (std::vector<std::string>{"OVALSTR.BAK", "OVALSTR.EXE", "OVALSTR.HST"}));
 }
 
 // Another program rewrites the game while its safety copy is being made,

@@ -279,7 +279,7 @@ TEST(SafetyCopy, MadeOnceBeforeTheFirstWriteAndNeverOverwritten) {
   r.player.byte1 = 7;
   PutPlayer(1, r.player, r.titles);
   EXPECT_EQ(ReadFileBytes("ovalstr.bak"), g.original());
-  EXPECT_EQ(Listing(g.dir()), (std::vector<std::string>{"ovalstr.bak", "ovalstr.exe"}));
+  EXPECT_EQ(Listing(g.dir()), (std::vector<std::string>{"ovalstr.bak", "ovalstr.exe", "ovalstr.hst"}));
   r.player.byte1 = 8;
   PutPlayer(1, r.player, r.titles);
   ResetLocator();  // a new run: the copy stands, so it is kept

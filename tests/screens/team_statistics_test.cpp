@@ -436,8 +436,8 @@ TEST_F(TeamBrowser, MenuHighlight) {
   struct Case { const char* what; std::vector<int> keys; int file_row; };
   const Case cases[] = {
       {"Down twice", {'!', Down, Down}, 5},
-      {"Up from the first wraps to Quit", {'!', Up}, 7},
-      {"Down past Quit wraps to the first", {'!', Down, Down, Down, Down}, 3},
+      {"Up from the first wraps to Quit", {'!', Up}, 8},
+      {"Down past Quit wraps to the first", {'!', Down, Down, Down, Down, Down}, 3},
       {"Alt+F opens the File menu too", {AltF, Down}, 4},
       {"Alt+F in the File menu keeps it open", {'!', Down, AltF}, 4},
       {"switching menus clamps to the Help menu's one item", {'!', Down, Down, Right, Left}, 3},
@@ -447,7 +447,7 @@ TEST_F(TeamBrowser, MenuHighlight) {
   for (const Case& c : cases) {
     for (int k : c.keys) Keys({k});
     ASSERT_EQ(Run(), -1) << c.what;
-    for (int row : {3, 4, 5, 7}) EXPECT_EQ(Bg(10, row), row == c.file_row ? 2 : 7) << c.what << " row " << row;
+    for (int row : {3, 4, 5, 6, 8}) EXPECT_EQ(Bg(10, row), row == c.file_row ? 2 : 7) << c.what << " row " << row;
   }
   Keys({'!', Down, Down, Right});
   ASSERT_EQ(Run(), -1);
@@ -566,11 +566,11 @@ const ClickCase kBrowserClicks[] = {
     {"Help opens the Help menu", [](S& s) { s.click(14, 1); }, {'#'}},
     {"Help from the open File menu", [](S& s) { s.click(7, 1); s.click(9, 1); }, {'!', '#'}},
     {"an item runs", [](S& s) { s.click(3, 1); s.click(10, 5); s.key('x'); }, {'!', 't', 'x'}},
-    {"Quit", [](S& s) { s.click(3, 1); s.click(21, 7); }, {'!', 'q'}},
+    {"Quit", [](S& s) { s.click(3, 1); s.click(21, 8); }, {'!', 'q'}},
     {"a press on Quit without its release quits not yet",
-     [](S& s) { s.click(3, 1); s.mouse({con::Mouse::Press, 21, 7, 1}); }, {'!'}},
+     [](S& s) { s.click(3, 1); s.mouse({con::Mouse::Press, 21, 8, 1}); }, {'!'}},
     {"a press on Quit released elsewhere does nothing",
-     [](S& s) { s.click(3, 1); s.mouse({con::Mouse::Press, 21, 7, 1}); s.mouse({con::Mouse::Release, 21, 9, 1}); },
+     [](S& s) { s.click(3, 1); s.mouse({con::Mouse::Press, 21, 8, 1}); s.mouse({con::Mouse::Release, 21, 10, 1}); },
      {'!'}},
     {"About", [](S& s) { s.click(10, 1); s.click(20, 3); s.key('x'); }, {'#', 'a', 'x'}},
     {"the wheel in a menu moves the highlight", [](S& s) { s.click(3, 1); s.wheel(false); s.wheel(false); },
@@ -578,7 +578,7 @@ const ClickCase kBrowserClicks[] = {
     {"outside the menu closes it", [](S& s) { s.click(3, 1); s.click(40, 20); }, {'!', 27}},
     {"outside the menu does not also move the bar", [](S& s) { s.click(3, 1); s.click(5, 20); s.click(5, 18); },
      {'!', 27, Down}},
-    {"the menu's frame does nothing", [](S& s) { s.click(3, 1); s.click(2, 6); s.click(21, 2); }, {'!'}},
+    {"the menu's frame does nothing", [](S& s) { s.click(3, 1); s.click(2, 7); s.click(21, 2); }, {'!'}},
     {"releases, other buttons and places without an action do nothing",
      [](S& s) {
        s.mouse({con::Mouse::Release, 5, 20, 1});

@@ -11,6 +11,9 @@
 // stays with the process), the safety copies seen and the owned bytes last
 // read: as a new run would start on new game files.
 void ResetLocator();
+// Benchmarks: changes made without their history record, as before there
+// was one, to compare the cost.
+void RecordNoHistory(bool off);
 // The generator's 32-bit state, and a state to go on from.
 uint32_t RandomState();
 void SetRandomState(uint32_t s);

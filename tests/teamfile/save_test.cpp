@@ -37,7 +37,7 @@ std::vector<std::string> Entries(const std::string& dir) {
 std::vector<std::string> TeamFiles(const std::string& dir) {
   std::vector<std::string> names;
   for (const std::string& n : Entries(dir))
-    if (n != "ovalstr.exe" && n != "ovalstr.bak") names.push_back(n);
+    if (n != "ovalstr.exe" && n != "ovalstr.bak" && n != "ovalstr.hst") names.push_back(n);
   return names;
 }
 
