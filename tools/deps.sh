@@ -12,7 +12,8 @@ command -v cmake >/dev/null 2>&1 || need+=(cmake)
 command -v g++ >/dev/null 2>&1 || need+=(g++)
 command -v pkg-config >/dev/null 2>&1 || need+=(pkg-config)
 # strace: the end-to-end tests kill the program at chosen system calls.
-need+=($(missing_pkgs libncurses-dev libgtest-dev libvterm-dev libcli11-dev libcsv-dev mandoc strace))
+# libxxhash-dev: the journal's checksum (its header alone, in every build).
+need+=($(missing_pkgs libncurses-dev libgtest-dev libvterm-dev libcli11-dev libcsv-dev libxxhash-dev mandoc strace))
 if [ "${1-}" = windows ]; then
   # wine64 alone: the programs are 64-bit, and wine32 would need i386.
   # googletest: its sources, built again for Windows. dpkg-dev and the

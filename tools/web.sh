@@ -14,12 +14,13 @@ what="$1" dir="$2" jobs="${3:-2}"
 # another one that lacks them.
 export NODE_PATH=/usr/share/nodejs
 
-# CLI11 is headers only: a directory holding just a link to Debian's copy.
+# CLI11 and xxHash are headers only: links to Debian's copies of them.
 # libcsv: Debian's source package compiled with emcc.
 web_deps() {
   local deps="$dir/deps"
   mkdir -p "$deps/include" "$deps/lib"
   ln -sfn /usr/include/CLI "$deps/include/CLI"
+  ln -sfn /usr/include/xxhash.h "$deps/include/xxhash.h"
   [ -f "$deps/lib/libcsv.a" ] && [ -f "$deps/include/csv.h" ] && return 0
   . tools/libcsv-source.sh
   local apt="$(pwd)/$dir/apt"

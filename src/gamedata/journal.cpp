@@ -6,14 +6,17 @@
 // one, whose old bytes the next run puts back.
 //
 // The journal, all numbers little-endian:
-//   "OVSJNL1\n"                       8 bytes
+//   "OVSJNL2\n"                       8 bytes
 //   size of the game file              8 bytes
 //   number of ranges                   4 bytes
 //   per range: offset 8, length 4, then the old bytes, then the new ones
 //   number of guarded spans            4 bytes
 //   per span: offset 8, length 4
 //   checksum of the spans before the change   8 bytes
-//   checksum of all the bytes above    8 bytes (64-bit FNV-1a)
+//   checksum of all the bytes above    8 bytes (XXH3, 64 bits)
+// A journal of the editor before (`OVSJNL1`) is the same with 64-bit FNV-1a
+// checksums: one left by its crash is still put back. One of a later
+// version is left alone: whether it is whole cannot be told.
 // The guarded spans are the bytes around the change that it leaves alone
 // (the rest of the titles and the player table): a file that no longer has
 // them as they were is not the file the journal was written for, and its
@@ -25,10 +28,30 @@
 #include <cstring>
 #include <optional>
 
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
 namespace {
 
-constexpr char kMagic[] = "OVSJNL1\n";
-constexpr size_t kMagicSize = sizeof kMagic - 1;
+using Hash = uint64_t (*)(const void* data, size_t n, uint64_t h);
+
+uint64_t Fnv1a(const void* data, size_t n, uint64_t h) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ULL;
+  return h;
+}
+
+// The journals this editor reads, the one it writes first. Every version
+// begins with the same six bytes.
+struct Format {
+  const char* magic;
+  Hash hash;
+  uint64_t seed;
+};
+constexpr Format kFormats[] = {{"OVSJNL2\n", Checksum, 0}, {"OVSJNL1\n", Fnv1a, 14695981039346656037ULL}};
+constexpr Format kWritten = kFormats[0];
+constexpr size_t kMagicSize = 8;
+constexpr size_t kFamilySize = 6;
 // No change of the editor's comes near these: the titles and the player
 // table are under 6 KB.
 constexpr uint32_t kMaxRanges = 64;
@@ -48,8 +71,8 @@ uint64_t Get(const uint8_t* p, int bytes) {
 // the ranges in place of whatever the file has there now; none when the
 // file cannot be read.
 std::optional<uint64_t> GuardSum(const plat::RawFile& f, const std::vector<Span>& spans,
-                                 const std::vector<Range>& old) {
-  uint64_t h = Checksum(nullptr, 0);
+                                 const std::vector<Range>& old, const Format& fmt) {
+  uint64_t h = fmt.seed;
   for (const Span& s : spans) {
     std::vector<uint8_t> b(size_t(s.n));
     if (f.ReadAt(s.at, b.data(), b.size()) != int64_t(b.size())) return std::nullopt;
@@ -58,14 +81,14 @@ std::optional<uint64_t> GuardSum(const plat::RawFile& f, const std::vector<Span>
         int64_t at = r.at + int64_t(i);
         if (at >= s.at && at < s.at + s.n) b[size_t(at - s.at)] = r.bytes[i];
       }
-    h = Checksum(b.data(), b.size(), h);
+    h = fmt.hash(b.data(), b.size(), h);
   }
   return h;
 }
 
 std::vector<uint8_t> Encode(int64_t size, const std::vector<Range>& old, const std::vector<Range>& fresh,
                             const std::vector<Span>& guard, uint64_t guard_sum) {
-  std::vector<uint8_t> out(kMagic, kMagic + kMagicSize);
+  std::vector<uint8_t> out(kWritten.magic, kWritten.magic + kMagicSize);
   Put(out, uint64_t(size), 8);
   Put(out, old.size(), 4);
   for (size_t i = 0; i < old.size(); ++i) {
@@ -80,18 +103,30 @@ std::vector<uint8_t> Encode(int64_t size, const std::vector<Range>& old, const s
     Put(out, uint64_t(s.n), 4);
   }
   Put(out, guard_sum, 8);
-  Put(out, Checksum(out.data(), out.size()), 8);
+  Put(out, kWritten.hash(out.data(), out.size(), kWritten.seed), 8);
   return out;
 }
 
-// The ranges of a whole journal; false when it is not one (cut short by
-// the end of a run, or never one of ours).
+// True for a journal of a later version of the editor; false for one of
+// ours, or one cut short before its version.
+bool LaterVersion(const std::vector<uint8_t>& in) {
+  if (in.size() < kMagicSize || std::memcmp(in.data(), kWritten.magic, kFamilySize) != 0) return false;
+  for (const Format& f : kFormats)
+    if (std::memcmp(in.data(), f.magic, kMagicSize) == 0) return false;
+  return true;
+}
+
+// The ranges of a whole journal and the format it was written in; false
+// when it is not one (cut short by the end of a run, or never one of ours).
 bool Decode(const std::vector<uint8_t>& in, int64_t& size, std::vector<Range>& old, std::vector<Range>& fresh,
-            std::vector<Span>& guard, uint64_t& guard_sum) {
+            std::vector<Span>& guard, uint64_t& guard_sum, const Format*& fmt) {
   if (in.size() < kMagicSize + 8 + 4 + 4 + 8 + 8) return false;
-  if (std::memcmp(in.data(), kMagic, kMagicSize) != 0) return false;
+  fmt = nullptr;
+  for (const Format& f : kFormats)
+    if (std::memcmp(in.data(), f.magic, kMagicSize) == 0) fmt = &f;
+  if (!fmt) return false;
   const size_t body = in.size() - 8;
-  if (Get(in.data() + body, 8) != Checksum(in.data(), body)) return false;
+  if (Get(in.data() + body, 8) != fmt->hash(in.data(), body, fmt->seed)) return false;
   size_t at = kMagicSize;
   size = int64_t(Get(in.data() + at, 8));
   uint64_t n = Get(in.data() + at + 8, 4);
@@ -137,11 +172,7 @@ std::string FileName(const std::string& path) {
 
 }  // namespace
 
-uint64_t Checksum(const void* data, size_t n, uint64_t h) {
-  const auto* p = static_cast<const uint8_t*>(data);
-  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ULL;
-  return h;
-}
+uint64_t Checksum(const void* data, size_t n, uint64_t h) { return XXH3_64bits_withSeed(data, n, h); }
 
 std::string SiblingName(const std::string& game, const std::string& ext) {
   size_t dot = game.rfind('.');
@@ -174,7 +205,7 @@ Outcome Transact(plat::RawFile& game, int64_t size, const std::string& journal,
   }
   if (fresh.empty()) return Outcome::Done;
 
-  std::optional<uint64_t> guard_sum = GuardSum(game, guard, old);
+  std::optional<uint64_t> guard_sum = GuardSum(game, guard, old, kWritten);
   if (!guard_sum) return Outcome::NotStarted;
   const std::vector<uint8_t> entry = Encode(size, old, fresh, guard, *guard_sum);
   {
@@ -240,7 +271,9 @@ Recovery Recover(const std::string& real_path) {
   std::vector<Range> old, fresh;
   std::vector<Span> guard;
   uint64_t guard_sum = 0;
-  if (!Decode(in, size, old, fresh, guard, guard_sum)) {
+  const Format* fmt = nullptr;
+  if (LaterVersion(in)) return Recovery::Foreign;
+  if (!Decode(in, size, old, fresh, guard, guard_sum, fmt)) {
     // Never complete, so the game file was never touched.
     if (!plat::RemoveFile(journal)) return Recovery::Failed;
     plat::SyncDirOf(journal);
@@ -254,7 +287,7 @@ Recovery Recover(const std::string& real_path) {
     if (r.at < 0 || r.at + int64_t(r.bytes.size()) > size) return Recovery::Foreign;
   for (const Span& s : guard)
     if (s.at < 0 || s.n < 0 || s.at + s.n > size) return Recovery::Foreign;
-  std::optional<uint64_t> now = GuardSum(game, guard, old);
+  std::optional<uint64_t> now = GuardSum(game, guard, old, *fmt);
   if (!now) return Recovery::Failed;
   if (*now != guard_sum) return Recovery::Foreign;
   // A write cut short leaves each byte old or new.

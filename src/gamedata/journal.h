@@ -29,8 +29,9 @@ std::string JournalPath(const std::string& real_path);
 // letter case of the game's own extension.
 std::string SiblingName(const std::string& game_name, const std::string& ext);
 
-// A 64-bit FNV-1a checksum, continued from `h`.
-uint64_t Checksum(const void* data, size_t n, uint64_t h = 14695981039346656037ULL);
+// A 64-bit checksum (xxHash's XXH3), continued from `h`: the same bytes
+// in the same pieces give the same sum.
+uint64_t Checksum(const void* data, size_t n, uint64_t h = 0);
 
 enum class Outcome {
   Done,           // the new bytes are in the file, the journal is gone

@@ -2,6 +2,7 @@
 // rewrites the only copy of the game's data in place, so the file as it was
 // before this editor first changed it is kept once and never overwritten.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -37,8 +38,11 @@ bool SameOutside(const std::string& a, const std::string& b, int64_t base) {
   for (int64_t at = 0;; at += int64_t(kChunk)) {
     int64_t na = fa.ReadAt(at, ba.data(), kChunk), nb = fb.ReadAt(at, bb.data(), kChunk);
     if (na < 0 || nb < 0 || na != nb) return false;
-    for (int64_t i = 0; i < na; ++i)
-      if (ba[size_t(i)] != bb[size_t(i)] && !Owned(at + i, spans)) return false;
+    // Whole blocks at memory speed; byte by byte only where they differ,
+    // which is inside the owned spans of a copy that fits.
+    if (std::memcmp(ba.data(), bb.data(), size_t(na)) != 0)
+      for (int64_t i = 0; i < na; ++i)
+        if (ba[size_t(i)] != bb[size_t(i)] && !Owned(at + i, spans)) return false;
     if (na < int64_t(kChunk)) return true;
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -117,6 +118,89 @@ TEST(Journal, AJournalThatDoesNotFitStopsTheRun) {
     EXPECT_EQ(s.error->reason, "ovalstr.jnl does not fit the game file as it is now: move it away.");
     EXPECT_EQ(g.bytes(), put);
     EXPECT_TRUE(fs::exists("ovalstr.jnl"));
+  }
+}
+
+// The journal as the editor before wrote it ("OVSJNL1", 64-bit FNV-1a
+// checksums), made from one of today's for a game that still holds the
+// old bytes: the same fields, the sums taken anew.
+std::vector<uint8_t> AsFirstVersion(std::vector<uint8_t> j, const std::vector<uint8_t>& game) {
+  auto fnv = [](const uint8_t* p, size_t n, uint64_t h) {
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ULL;
+    return h;
+  };
+  auto get = [&](size_t at, int bytes) {
+    uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i) v |= uint64_t(j[at + size_t(i)]) << (8 * i);
+    return v;
+  };
+  auto put = [&](size_t at, uint64_t v) {
+    for (int i = 0; i < 8; ++i) j[at + size_t(i)] = uint8_t(v >> (8 * i));
+  };
+  std::memcpy(j.data(), "OVSJNL1\n", 8);
+  size_t at = 16;
+  const uint64_t ranges = get(at, 4);
+  at += 4;
+  for (uint64_t i = 0; i < ranges; ++i) at += 12 + 2 * get(at + 8, 4);
+  const uint64_t spans = get(at, 4);
+  at += 4;
+  uint64_t guard = 14695981039346656037ULL;
+  for (uint64_t i = 0; i < spans; ++i, at += 12)
+    guard = fnv(game.data() + get(at, 8), get(at + 8, 4), guard);
+  put(at, guard);
+  put(at + 8, fnv(j.data(), at + 8, 14695981039346656037ULL));
+  return j;
+}
+
+// A journal left by a crash of the editor before, whose checksums were
+// another kind, is still put back; cut short it still goes. One of a later
+// version is left alone: whether it is whole cannot be told, and removing
+// a whole one would leave the change half made.
+TEST(Journal, JournalsOfOtherVersions) {
+  struct Case {
+    const char* what;
+    std::function<std::vector<uint8_t>(const std::vector<uint8_t>& j, const std::vector<uint8_t>& game)> make;
+    const char* notice;  // empty: the run stops
+    bool undone;
+  };
+  const Case cases[] = {
+      {"the first version", AsFirstVersion, "ovalstr.exe: a change cut short was undone from ovalstr.jnl.", true},
+      {"the first version cut short",
+       [](const std::vector<uint8_t>& j, const std::vector<uint8_t>& game) {
+         std::vector<uint8_t> v1 = AsFirstVersion(j, game);
+         v1.resize(v1.size() - 3);
+         return v1;
+       },
+       "ovalstr.exe: an incomplete ovalstr.jnl was removed; nothing had changed.", false},
+      {"a later version",
+       [](std::vector<uint8_t> j, const std::vector<uint8_t>&) {
+         j[6] = '9';
+         return j;
+       },
+       "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameDir g(SmallSpec());
+    KilledAfterTheJournal();
+    const std::vector<uint8_t> before = g.bytes();
+    const std::vector<uint8_t> journal = c.make(ReadFileBytes("ovalstr.jnl"), before);
+    WriteBytes("ovalstr.jnl", journal);
+    std::vector<uint8_t> torn = before;
+    torn[kTable + 2] = 152;
+    WriteBytes(g.game(), torn);
+    Start s = NextStart();
+    if (*c.notice) {
+      EXPECT_FALSE(s.error);
+      EXPECT_EQ(s.notices, std::vector<std::string>{c.notice});
+      EXPECT_EQ(g.bytes(), c.undone ? before : torn);
+      EXPECT_FALSE(fs::exists("ovalstr.jnl"));
+    } else {
+      ASSERT_TRUE(s.error);
+      EXPECT_EQ(s.error->reason, "ovalstr.jnl does not fit the game file as it is now: move it away.");
+      EXPECT_EQ(g.bytes(), torn);
+      EXPECT_EQ(ReadFileBytes("ovalstr.jnl"), journal);
+    }
   }
 }
 
