@@ -172,7 +172,9 @@ std::string FileName(const std::string& path) {
 
 }  // namespace
 
-uint64_t Checksum(const void* data, size_t n, uint64_t h) { return XXH3_64bits_withSeed(data, n, h); }
+// An empty piece leaves the sum as it is, as FNV-1a's did: a file read to
+// its end in blocks ends with one.
+uint64_t Checksum(const void* data, size_t n, uint64_t h) { return n == 0 ? h : XXH3_64bits_withSeed(data, n, h); }
 
 std::string SiblingName(const std::string& game, const std::string& ext) {
   size_t dot = game.rfind('.');

@@ -30,7 +30,7 @@ std::string JournalPath(const std::string& real_path);
 std::string SiblingName(const std::string& game_name, const std::string& ext);
 
 // A 64-bit checksum (xxHash's XXH3), continued from `h`: the same bytes
-// in the same pieces give the same sum.
+// in the same pieces give the same sum (empty pieces change nothing).
 uint64_t Checksum(const void* data, size_t n, uint64_t h = 0);
 
 enum class Outcome {
