@@ -23,10 +23,11 @@ if [ "${1-}" = windows ]; then
 fi
 # With the argument "web": emscripten compiles the page; dpkg-dev and the
 # keyring unpack libcsv's source package for it; the font draws code page
-# 437 in the page; chromium, its driver and selenium run the page's tests
-# (make test-web), and tmux the Linux build the page is compared with.
+# 437 in the page, cut to those glyphs by fonttools (WOFF2 needs brotli);
+# chromium, its driver and selenium run the page's tests (make test-web),
+# and tmux the Linux build the page is compared with.
 if [ "${1-}" = web ]; then
-  need+=($(missing_pkgs emscripten dpkg-dev debian-archive-keyring fonts-dejavu-core chromium chromium-driver python3-selenium tmux))
+  need+=($(missing_pkgs emscripten dpkg-dev debian-archive-keyring fonts-dejavu-core python3-fonttools python3-brotli chromium chromium-driver python3-selenium tmux))
 fi
 # With the argument "record" it also wants what tools/record-keys.py drives:
 # the emulators, an X server without a screen, X key events, the kernel

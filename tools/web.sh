@@ -2,7 +2,8 @@
 # The page's build, its server, tests and figures (make web, run-web,
 # test-web, bench-web).
 #   tools/web.sh build DIR JOBS   DIR/index.html with the program, its
-#                                 script, style and font
+#                                 script, style and font (DejaVu Sans Mono
+#                                 cut to code page 437, tools/font-subset.py)
 #   tools/web.sh serve DIR        serves DIR on 127.0.0.1 and says where
 #   tools/web.sh test DIR JOBS    the page in headless Chromium against the
 #                                 Linux build given the same keys
@@ -38,7 +39,13 @@ build() {
   cmake --build "$dir/cmake" -j "$jobs" --target ovsedit
   cp "$dir/cmake/ovsedit.js" "$dir/cmake/ovsedit.wasm" "$dir/"
   cp web/index.html web/page.js web/page.css "$dir/"
-  cp /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf "$dir/"
+  # The font cut to what the screen can show: 20 KB instead of 343 KB.
+  local font=/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf out="$dir/ovs437.woff2"
+  if [ ! -f "$out" ] || [ "$out" -ot "$font" ] || [ "$out" -ot src/console/cp437.cpp ] ||
+     [ "$out" -ot tools/font-subset.py ]; then
+    /usr/bin/python3 tools/font-subset.py "$font" "$out"
+  fi
+  rm -f "$dir/DejaVuSansMono.ttf"
 }
 
 case "$what" in

@@ -39,12 +39,12 @@ bool Owned(int64_t at, const std::vector<Span>& spans) {
 // spans, or from `from` to the end of both when `to` is negative; false
 // too when either cannot be read.
 bool SameRange(const std::string& a, const std::string& b, int64_t from, int64_t to,
-               const std::vector<Span>& spans) {
+               const std::vector<Span>& spans, size_t block) {
   plat::RawFile fa = plat::RawFile::Open(a, false), fb = plat::RawFile::Open(b, false);
   if (!fa.is_open() || !fb.is_open()) return false;
-  std::vector<uint8_t> ba(kChunk), bb(kChunk);
-  for (int64_t at = from;; at += int64_t(kChunk)) {
-    const int64_t want = to < 0 ? int64_t(kChunk) : std::min(int64_t(kChunk), to - at);
+  std::vector<uint8_t> ba(block), bb(block);
+  for (int64_t at = from;; at += int64_t(block)) {
+    const int64_t want = to < 0 ? int64_t(block) : std::min(int64_t(block), to - at);
     if (want <= 0) return true;
     int64_t na = fa.ReadAt(at, ba.data(), size_t(want)), nb = fb.ReadAt(at, bb.data(), size_t(want));
     if (na < 0 || nb < 0 || na != nb) return false;
@@ -64,12 +64,14 @@ bool SameRange(const std::string& a, const std::string& b, int64_t from, int64_t
 // must be read. Where no thread can be started it is done here, in turn.
 bool SameOutside(const std::string& a, const std::string& b, int64_t base, int64_t size) {
   const std::vector<Span> spans = OwnedSpans(base);
+  // A small file in one block that sees its end.
+  const size_t block = size_t(std::clamp(size + 1, int64_t(1), int64_t(kChunk)));
   const int64_t half = size < kSplitFrom ? 0 : size / 2 / int64_t(kChunk) * int64_t(kChunk);
-  if (half == 0) return SameRange(a, b, 0, -1, spans);
+  if (half == 0) return SameRange(a, b, 0, -1, spans, block);
   bool low = false;
   auto first = [&] {
     try {
-      low = SameRange(a, b, 0, half, spans);
+      low = SameRange(a, b, 0, half, spans, block);
     } catch (const std::exception&) {
       low = false;
     }
@@ -80,7 +82,7 @@ bool SameOutside(const std::string& a, const std::string& b, int64_t base, int64
   } catch (const std::system_error&) {
     first();
   }
-  const bool high = SameRange(a, b, half, -1, spans);
+  const bool high = SameRange(a, b, half, -1, spans, block);
   if (helper) helper->join();
   return low && high;
 }
