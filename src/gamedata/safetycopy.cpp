@@ -76,14 +76,23 @@ bool SameOutside(const std::string& a, const std::string& b, int64_t base, int64
       low = false;
     }
   };
-  std::optional<std::thread> helper;
+  // Joined however this thread leaves, a throw included.
+  struct Helper {
+    std::optional<std::thread> t;
+    ~Helper() {
+      if (t) t->join();
+    }
+  } helper;
   try {
-    helper.emplace(first);
+    helper.t.emplace(first);
   } catch (const std::system_error&) {
     first();
   }
   const bool high = SameRange(a, b, half, -1, spans, block);
-  if (helper) helper->join();
+  if (helper.t) {
+    helper.t->join();
+    helper.t.reset();
+  }
   return low && high;
 }
 
