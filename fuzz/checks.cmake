@@ -1,8 +1,11 @@
 # The fuzz targets' checks and what they share: built into the libFuzzer
 # targets (fuzz/CMakeLists.txt) and, as a library, into the test suite,
-# which replays every saved input through them.
+# which replays every saved input through them. The reference models the
+# checks compare with are kept apart: the fuzz builds compile them without
+# coverage.
 set(FUZZ_CHECK_SOURCES)
 foreach(src fixture.cpp team_file_target.cpp team_fields_target.cpp locator_target.cpp
             keydecode_target.cpp lineinput_target.cpp dialogs_target.cpp import_target.cpp)
   list(APPEND FUZZ_CHECK_SOURCES ${CMAKE_CURRENT_LIST_DIR}/${src})
 endforeach()
+set(FUZZ_REFERENCE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/reference.cpp)

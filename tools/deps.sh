@@ -12,7 +12,8 @@ command -v cmake >/dev/null 2>&1 || need+=(cmake)
 command -v g++ >/dev/null 2>&1 || need+=(g++)
 command -v pkg-config >/dev/null 2>&1 || need+=(pkg-config)
 # strace: the end-to-end tests kill the program at chosen system calls.
-need+=($(missing_pkgs libncurses-dev libgtest-dev libvterm-dev libcli11-dev libcsv-dev libutf8proc-dev mandoc strace))
+# libxxhash-dev: the journal's checksum (its header alone, in every build).
+need+=($(missing_pkgs libncurses-dev libgtest-dev libvterm-dev libcli11-dev libcsv-dev libutf8proc-dev libxxhash-dev mandoc strace))
 if [ "${1-}" = windows ]; then
   # wine64 alone: the programs are 64-bit, and wine32 would need i386.
   # googletest: its sources, built again for Windows. dpkg-dev and the
@@ -22,10 +23,11 @@ if [ "${1-}" = windows ]; then
 fi
 # With the argument "web": emscripten compiles the page; dpkg-dev and the
 # keyring unpack libcsv's and utf8proc's source packages for it; the font
-# draws code page 437 in the page; chromium, its driver and selenium run the page's tests
+# draws code page 437 in the page, cut to those glyphs by fonttools (WOFF2
+# needs brotli); chromium, its driver and selenium run the page's tests
 # (make test-web), and tmux the Linux build the page is compared with.
 if [ "${1-}" = web ]; then
-  need+=($(missing_pkgs emscripten dpkg-dev debian-archive-keyring fonts-dejavu-core chromium chromium-driver python3-selenium tmux))
+  need+=($(missing_pkgs emscripten dpkg-dev debian-archive-keyring fonts-dejavu-core python3-fonttools python3-brotli chromium chromium-driver python3-selenium tmux))
 fi
 # With the argument "record" it also wants what tools/record-keys.py drives:
 # the emulators, an X server without a screen, X key events, the kernel
