@@ -490,8 +490,10 @@ RecoveryReport RecoverFrom(const std::string& real_path, const std::string& path
       return rep;
     }
     if (!IsExeName(FileName(real_path))) {
-      rep.r = Recovery::OthersJournal;
-      rep.detail = SiblingName(FileName(path), "exe");
+      const std::string exe = SiblingName(FileName(path), "exe");
+      const bool there = plat::KindOf(Folder(path) + exe) != plat::Kind::Missing;
+      rep.r = there ? Recovery::OthersJournal : Recovery::GameElsewhere;
+      if (there) rep.detail = exe;
       return rep;
     }
   } else if (e.head.device != id->device || e.head.inode != id->inode) {

@@ -186,6 +186,24 @@ TEST(Journal, JournalsOfOtherVersions) {
   }
 }
 
+// A journal of the editor before beside another file of the stem, with no
+// game executable there whose it could be, is nobody's here: it stays,
+// and the run stops.
+TEST(Journal, AJournalOfTheEditorBeforeWithoutItsGameStopsTheRun) {
+  GameDir g(SmallSpec());
+  KilledAfterTheJournal();
+  const std::vector<uint8_t> journal = AsFirstVersion(ReadFileBytes("ovalstr.jnl"), g.bytes());
+  WriteBytes("ovalstr.jnl", journal);
+  fs::copy_file("ovalstr.bak", "ovalstr.dat");
+  fs::remove(g.game());
+  UseGamePath("ovalstr.dat");
+  Start s = NextStart();
+  UseGamePath("");
+  ASSERT_TRUE(s.error);
+  EXPECT_EQ(s.error->reason, "ovalstr.jnl is the journal of a file that is not in its folder: move it away.");
+  EXPECT_EQ(ReadFileBytes("ovalstr.jnl"), journal);
+}
+
 // The journal's name follows the game's letter case.
 TEST(Journal, NamedInTheCaseOfTheGameFile) {
   GameDir g(SmallSpec(), "OVALSTR.EXE");
