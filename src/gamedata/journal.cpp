@@ -25,9 +25,11 @@
 // outside digest, and 64-bit FNV-1a checksums. It only ever changed the
 // game file and kept its journal beside it, so one left by its crash is
 // still put back there, into a game file named *.exe, under the same
-// checks; beside any other file it is that game's and is left alone. A
-// journal of a later version (the same six bytes, another digit) is left
-// alone: whether it is whole cannot be told.
+// checks; beside any other file it is left alone, said to be that game's
+// (or nobody's here, when there is no such game). A journal of a later
+// version (the same six bytes, another digit) is left alone: whether it is
+// whole cannot be told.
+//
 // A journal is put back only into the file it names, of its size, whose
 // table lies where it did and whose bytes outside the editor's are as they
 // were; its ranges and spans must lie in the titles and the table. The
