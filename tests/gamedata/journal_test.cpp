@@ -193,15 +193,15 @@ TEST(Journal, AJournalOfTheEditorBeforeWithoutItsGameStopsTheRun) {
   GameDir g(SmallSpec());
   KilledAfterTheJournal();
   const std::vector<uint8_t> journal = AsFirstVersion(ReadFileBytes("ovalstr.jnl"), g.bytes());
-  WriteBytes("ovalstr.jnl", journal);
-  fs::copy_file("ovalstr.bak", "ovalstr.dat");
-  fs::remove(g.game());
-  UseGamePath("ovalstr.dat");
+  fs::create_directory("other");
+  WriteBytes("other/ovalstr.jnl", journal);
+  fs::copy_file("ovalstr.bak", "other/ovalstr.dat");
+  UseGamePath("other/ovalstr.dat");
   Start s = NextStart();
   UseGamePath("");
   ASSERT_TRUE(s.error);
   EXPECT_EQ(s.error->reason, "ovalstr.jnl is the journal of a file that is not in its folder: move it away.");
-  EXPECT_EQ(ReadFileBytes("ovalstr.jnl"), journal);
+  EXPECT_EQ(ReadFileBytes("other/ovalstr.jnl"), journal);
 }
 
 // The journal's name follows the game's letter case.
