@@ -1,5 +1,8 @@
 #include "common.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -9,6 +12,8 @@
 #include <map>
 #include <stdexcept>
 #include <vector>
+
+extern char** environ;
 
 namespace bench {
 namespace {
@@ -103,6 +108,22 @@ InDir::InDir(const std::string& dir) : old_(std::filesystem::current_path().stri
 InDir::~InDir() {
   std::error_code ec;
   std::filesystem::current_path(old_, ec);
+}
+
+int Spawn(const std::vector<std::string>& args, const std::string& out) {
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  if (rc != 0) return -1;
+  int st = 0;
+  waitpid(pid, &st, 0);
+  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
 
 }  // namespace bench

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -50,6 +51,10 @@ class InDir {
 }  // namespace bench
 
 namespace bench {
+
+// Runs a program found on PATH with its output to the file `out`; its exit
+// status, or -1.
+int Spawn(const std::vector<std::string>& args, const std::string& out);
 
 // Mean real time per iteration of a finished Google Benchmark run, by name;
 // negative when it did not run.

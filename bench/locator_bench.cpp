@@ -2,10 +2,7 @@
 // plain read of the same file, and whether the fast search gives the same
 // offsets as the byte-by-byte definition.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstring>
@@ -22,19 +19,20 @@
 #include "sections.h"
 #include "support/seams.h"
 
-extern char** environ;
-
 namespace bench {
 namespace {
 
 constexpr char kAnchor[] = "Very fast";
 constexpr size_t kAnchorLen = 9;
 constexpr size_t kTableBytes = 128 * 42;
+// The search may cost half a read again on top of the read itself.
+constexpr double kReadFactor = 1.5;
 
 struct Files {
   TempDir small{"locator"};
   TempDir big{"locator-big"};
-  size_t big_bytes = 0;
+  TempDir huge{"locator-huge"};
+  size_t big_bytes = 0, huge_bytes = 0;
 };
 std::unique_ptr<Files> files;
 
@@ -130,22 +128,6 @@ int32_t FindInFile(const std::string& dir) {
   }
 }
 
-int Spawn(const std::vector<std::string>& args, const std::string& out) {
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) return -1;
-  int st = 0;
-  waitpid(pid, &st, 0);
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
-
 void RegisterFor(const std::string& label, const TempDir& dir) {
   std::string game = dir.file("ovalstr.exe");
   benchmark::RegisterBenchmark(("locator/" + label + "/PlayerTableOffset").c_str(),
@@ -178,7 +160,7 @@ void AddLocatorRow(const std::string& what, const std::string& label) {
   AddRow({what,
           Fmt("%.2f ms (grep %.2f ms, read %.2f ms: %.2f x grep, %.2f x read)", find, grep,
               cat, find / grep, find / cat),
-          "< grep and <= 3 x read", find < grep && find <= 3 * cat});
+          Fmt("< grep and <= %.1f x read", kReadFactor), find < grep && find <= kReadFactor * cat});
 }
 
 long MaxRssKb() {
@@ -189,13 +171,16 @@ long MaxRssKb() {
 
 }  // namespace
 
-void SetUpLocator(size_t big_mib) {
+void SetUpLocator(size_t big_mib, size_t huge_mib) {
   files = std::make_unique<Files>();
   WriteGame(files->small.file("ovalstr.exe"));
   files->big_bytes = big_mib << 20;
+  files->huge_bytes = huge_mib << 20;
   WriteBigFiller(files->big.file("ovalstr.exe"), big_mib);
+  WriteBigFiller(files->huge.file("ovalstr.exe"), huge_mib);
   RegisterFor("441KB", files->small);
-  RegisterFor("256MiB", files->big);
+  RegisterFor("big", files->big);
+  RegisterFor("huge", files->huge);
 }
 
 void CheckLocator() {
@@ -226,7 +211,8 @@ void CheckLocator() {
 
 void ReportLocator() {
   AddLocatorRow("find table, 441 KB game file", "441KB");
-  AddLocatorRow(Fmt("reach end, %zu MiB without anchor", files->big_bytes >> 20), "256MiB");
+  AddLocatorRow(Fmt("reach end, %zu MiB without anchor", files->big_bytes >> 20), "big");
+  AddLocatorRow(Fmt("reach end, %zu MiB without anchor", files->huge_bytes >> 20), "huge");
 }
 
 void TearDownLocator() {

@@ -4,6 +4,8 @@
 // Options (the rest go to Google Benchmark):
 //   --idle-seconds=N   how long each idle screen is watched (default 10)
 //   --big-mib=N        size of the file without anchor (default 256)
+//   --huge-mib=N       size of the second one (default 1024)
+//   --game-mib=N       size of the big game file changed (default 1024, 0: none)
 //   --no-terminal      skip the pseudo-terminal measurements
 #include <benchmark/benchmark.h>
 
@@ -21,6 +23,8 @@ namespace {
 struct Options {
   int idle_seconds = 10;
   size_t big_mib = 256;
+  size_t huge_mib = 1024;
+  size_t game_mib = 1024;
   bool terminal = true;
 };
 
@@ -32,6 +36,8 @@ Options TakeOptions(int& argc, char** argv) {
     const char* a = argv[i];
     if (std::strncmp(a, "--idle-seconds=", 15) == 0) o.idle_seconds = std::atoi(a + 15);
     else if (std::strncmp(a, "--big-mib=", 10) == 0) o.big_mib = size_t(std::atol(a + 10));
+    else if (std::strncmp(a, "--huge-mib=", 11) == 0) o.huge_mib = size_t(std::atol(a + 11));
+    else if (std::strncmp(a, "--game-mib=", 11) == 0) o.game_mib = size_t(std::atol(a + 11));
     else if (std::strcmp(a, "--no-terminal") == 0) o.terminal = false;
     else argv[out++] = argv[i];
   }
@@ -62,7 +68,7 @@ int main(int argc, char** argv) {
   Options opt = TakeOptions(argc, argv);
   benchmark::Initialize(&argc, argv);
 
-  bench::SetUpLocator(opt.big_mib);
+  bench::SetUpLocator(opt.big_mib, opt.huge_mib);
   bench::SetUpData();
   bench::SetUpCli();
   bench::SetUpHistory();
@@ -77,6 +83,13 @@ int main(int argc, char** argv) {
   bench::ReportHistory();
   bench::TearDownHistory();
   bench::TearDownLocator();
+  if (opt.game_mib > 0) {
+    std::printf("\nChanging a %zu MiB game file...\n", opt.game_mib);
+    std::fflush(stdout);
+    bench::SetUpBigGame(opt.game_mib);
+    bench::ReportBigGame();
+    bench::TearDownBigGame();
+  }
 
   if (opt.terminal) {
     std::printf("\nWatching the editor in a pseudo-terminal (%d s per idle screen)...\n",

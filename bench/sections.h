@@ -7,10 +7,17 @@
 
 namespace bench {
 
-void SetUpLocator(size_t big_mib);
+void SetUpLocator(size_t big_mib, size_t huge_mib);
 void CheckLocator();   // results against the byte-by-byte search
 void ReportLocator();
 void TearDownLocator();
+
+// A change to a big game file: the first (the safety copy made) and a
+// later one (the copy checked), beside a copy with fsync and a read; timed
+// by itself in rounds, not by Google Benchmark.
+void SetUpBigGame(size_t mib);
+void ReportBigGame();
+void TearDownBigGame();
 
 void SetUpData();
 void ReportData();

@@ -1,5 +1,11 @@
 // The running editor in a pseudo-terminal: processor time while it waits for
-// a key on each screen, and the bytes it sends for typical screen changes.
+// a key on each screen, the bytes it sends for typical screen changes, and
+// the time from a key to the last byte of its frame beside the terminal's
+// own echo.
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -116,6 +122,56 @@ void EditorIdle(Pty& s, int seconds) {
           "-", -1});
 }
 
+// How long after a key was written to the terminal the last byte of the
+// frame it causes arrived: the bytes read up to the one that completes
+// what done() looks for (a frame goes out in one write). The median of
+// kLatencyRuns keys.
+constexpr int kLatencyRuns = 21;
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? -1 : v[v.size() / 2];
+}
+
+double KeyToFrameMs(Pty& s, const std::function<void()>& press, const std::function<bool()>& done) {
+  Settle(s, 30, 1000);
+  const auto t0 = Clock::now();
+  press();
+  if (!s.wait_for(done, 5000)) return -1;
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// The row the browser's selection bar is on, 0 when none.
+int BarRow(const Pty& s) {
+  for (int y = 1; y <= 25; ++y)
+    if (s.bg(1, y) == kGreen) return y;
+  return 0;
+}
+
+// The floor: a pseudo-terminal's own echo of a key, with no program at all.
+double EchoMs() {
+  int master = -1, slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return -1;
+  std::vector<double> times;
+  for (int i = 0; i < kLatencyRuns; ++i) {
+    const auto t0 = Clock::now();
+    if (write(master, "x", 1) != 1) break;
+    pollfd p{master, POLLIN, 0};
+    char c;
+    if (poll(&p, 1, 1000) <= 0 || read(master, &c, 1) != 1) break;
+    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  }
+  close(slave);
+  close(master);
+  return Median(times);
+}
+
+void LatencyRow(const std::string& what, const std::vector<double>& runs, double echo) {
+  const double ms = Median(runs);
+  if (ms < 0 || echo <= 0) return AddRow({what, "not measured", "-", 0});
+  AddRow({what, Fmt("%.2f ms (%.0f x the tty's echo)", ms, ms / echo), "-", -1});
+}
+
 }  // namespace
 
 void RunTerminal(int idle_seconds) {
@@ -135,6 +191,15 @@ void RunTerminal(int idle_seconds) {
   FullChangeRow("first full screen (browser after title)", first);
   MeasureIdle(s, "team browser", idle_seconds);
   BarMoves(s);
+  const double echo = EchoMs();
+  AddRow({"tty echo of a key (the floor)", echo < 0 ? "not measured" : Fmt("%.3f ms", echo), "-", -1});
+  std::vector<double> moves;
+  for (int i = 0; i < kLatencyRuns; ++i) {
+    const int from = BarRow(s), to = from + (i % 2 ? -1 : 1);
+    moves.push_back(KeyToFrameMs(s, [&] { s.key(i % 2 ? VTERM_KEY_UP : VTERM_KEY_DOWN); },
+                                 [&] { return s.bg(1, to) == kGreen && s.bg(1, from) != kGreen; }));
+  }
+  LatencyRow("key to frame, bar move", moves, echo);
   std::string title = s.row(2);
   FullChangeRow("next team (Right)", Measure(s, [&] { s.key(VTERM_KEY_RIGHT); },
                                              [&] { return s.row(2) != title; }));
@@ -142,6 +207,20 @@ void RunTerminal(int idle_seconds) {
   s.key(VTERM_KEY_ENTER);
   if (!s.wait_text("Enter selection", 25)) return Fail("player editor", s);
   EditorIdle(s, idle_seconds);
+  // A player edit: the batting hand, written to the game file at once (the
+  // journal and its syncs included); the first makes the safety copy.
+  s.chr('a');
+  if (!s.wait_text("handed", 5)) return Fail("player edit", s);
+  std::vector<double> edits;
+  for (int i = 0; i < kLatencyRuns; ++i) {
+    const bool left = s.screen().find("Left handed") != std::string::npos;
+    const std::string now = left ? "Right handed" : "Left handed", was = left ? "Left handed" : "Right handed";
+    edits.push_back(KeyToFrameMs(s, [&] { s.chr('a'); }, [&] {
+      const std::string screen = s.screen();
+      return screen.find(now) != std::string::npos && screen.find(was) == std::string::npos;
+    }));
+  }
+  LatencyRow("key to frame, player edit (A: batting hand)", edits, echo);
 
   s.chr(';');
   if (!s.wait_text("Press any key to return to the editor", 24)) return Fail("help screen", s);

@@ -1,6 +1,8 @@
 # The fuzz targets' checks and what they share: built into the libFuzzer
 # targets (fuzz/CMakeLists.txt) and, as a library, into the test suite,
-# which replays every saved input through them.
+# which replays every saved input through them. The reference models the
+# checks compare with are kept apart: the fuzz builds compile them without
+# coverage.
 set(FUZZ_CHECK_SOURCES)
 foreach(src fixture.cpp team_file_target.cpp team_fields_target.cpp locator_target.cpp
             keydecode_target.cpp lineinput_target.cpp dialogs_target.cpp import_target.cpp)
@@ -12,3 +14,4 @@ if(OVS_WORKBOOKS)
 else()
   list(APPEND FUZZ_CHECK_SOURCES ${CMAKE_CURRENT_LIST_DIR}/workbook_target_none.cpp)
 endif()
+set(FUZZ_REFERENCE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/reference.cpp)

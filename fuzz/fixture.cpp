@@ -44,6 +44,12 @@ FreshGame::FreshGame() : old_cwd_(CurrentDir()), game_(Fixture()) {
   plat::UseMemoryFiles(true);
   const std::vector<uint8_t>& bytes = game_.original();
   if (!WriteBytes(game_.game(), bytes.data(), bytes.size())) std::perror("fixture game");
+  // Its safety copy too, the bytes kept from the start of the process: the
+  // copy made afresh for each input was most of some targets' time, and
+  // what it does is the tests' to show. The copy is still checked against
+  // the game before every write.
+  const std::string copy = game_.dir() + "/ovalstr.bak";
+  if (!WriteBytes(copy, bytes.data(), bytes.size())) std::perror("fixture copy");
   ResetLocator();
 }
 
@@ -51,59 +57,6 @@ FreshGame::~FreshGame() {
   plat::UseMemoryFiles(false);
   plat::SkipSyncs(false);
   if (chdir(old_cwd_.c_str()) != 0) std::perror("chdir back");
-}
-
-std::string CheckNameBlock(const std::vector<uint8_t>& game, int32_t base) {
-  size_t o = size_t(base - kNameBlockBack);
-  size_t end = o + kNameBlockSize;
-  for (int t = 1; t <= 8; ++t) {
-    while (o < end && game[o] != 0) ++o;
-    if (o == end) return "name block: team " + std::to_string(t) + " has no NUL within 78 bytes";
-    ++o;
-  }
-  return {};
-}
-
-std::string CheckOwnedChanges(const std::vector<uint8_t>& before,
-                              const std::vector<uint8_t>& after, int32_t base,
-                              int team) {
-  if (before.size() != after.size())
-    return "game file size changed from " + std::to_string(before.size()) + " to " +
-           std::to_string(after.size());
-  size_t names = size_t(base - kNameBlockBack), abbrs_end = size_t(base - kTitlesEndBack);
-  size_t table = size_t(base) + size_t(team - 1) * kTeamBlockSize;
-  for (size_t i = 0; i < before.size(); ++i) {
-    if (before[i] == after[i]) continue;
-    bool owned = (i >= names && i < abbrs_end) || (i >= table && i < table + kTeamBlockSize);
-    if (!owned) return "byte at offset " + std::to_string(i) + " changed outside the owned ranges";
-  }
-  return {};
-}
-
-std::string ModelLineInput(const std::vector<int>& codes, int max, bool& done,
-                           size_t& used) {
-  std::string text;
-  done = false;
-  used = codes.size();
-  for (size_t i = 0; i < codes.size(); ++i) {
-    int c = codes[i];
-    if (c == 13 || c == 27) {
-      done = true;
-      used = i + 1;
-      return c == 13 ? text : std::string();
-    }
-    if (c == 0) {
-      if (++i == codes.size()) return text;
-      if (codes[i] == 75 && !text.empty()) text.pop_back();
-    } else if (c == 8) {
-      if (!text.empty()) text.pop_back();
-    } else if (c < 32 || c == 127 || c > 255) {
-      continue;
-    } else if (int(text.size()) < max) {
-      text.push_back(char(c));
-    }
-  }
-  return text;
 }
 
 std::string LoadFromScript(int slot, int& result) {

@@ -10,8 +10,9 @@
 #include "support/gamedir.h"
 
 // For one input: a small fixture game (the table near the start, a short
-// file, made once per process) with its original bytes, its directory the
-// current one and the locator's offset forgotten. The old current directory
+// file, made once per process) with its original bytes and its safety copy
+// beside it, its directory the current one and the locator's offset
+// forgotten. The old current directory
 // comes back afterwards, so relative paths given to the fuzzer stay valid.
 class FreshGame {
  public:
@@ -32,6 +33,15 @@ bool WriteBytes(const std::string& path, const uint8_t* data, size_t size);
 // script that types the name, Return and one key; `result` gets LoadTeam's
 // value. Empty, or why the dialog did not finish.
 std::string LoadFromScript(int slot, int& result);
+
+// The reference models and checks below live in reference.cpp.
+
+// The search as the game's own editor made it: a 9-byte window moved one
+// byte at a time, the window at offset 0 never compared; the table starts
+// one byte after the anchor, and must lie wholly inside the file together
+// with the name block before it. -1 when there is none. The windows before
+// `from` are not compared: for bytes that cannot begin the anchor.
+int32_t ReferenceTable(const std::vector<uint8_t>& file, size_t from = 1);
 
 // Empty when the team-name block at `base` holds eight NUL-terminated names
 // within its 78 bytes.

@@ -11,22 +11,6 @@
 
 namespace {
 
-// The search as the game's own editor made it: a 9-byte window moved one
-// byte at a time, the window at offset 0 never compared; the table starts
-// one byte after the anchor, and must lie wholly inside the file together
-// with the name block before it.
-int32_t NaiveTable(const std::vector<uint8_t>& f) {
-  static const char anchor[] = "Very fast";
-  for (size_t k = 1; k + 9 <= f.size(); ++k) {
-    // The first byte alone settles most places cheaply.
-    if (f[k] != 'V' || std::memcmp(f.data() + k, anchor, 9) != 0) continue;
-    long long table = (long long)k + 10;
-    if (table - kNameBlockBack < 0 || table + 128 * 42 > (long long)f.size()) return -1;
-    return int32_t(table);
-  }
-  return -1;
-}
-
 // The file search through the stream, or -1 when it raised the read report.
 int32_t StreamTable() {
   try {
@@ -40,7 +24,7 @@ int32_t StreamTable() {
 
 std::string CheckLocator(const uint8_t* data, size_t size) {
   std::vector<uint8_t> bytes(data, data + size);
-  int32_t want = NaiveTable(bytes);
+  int32_t want = ReferenceTable(bytes);
   int32_t got = LocateTable(data, size);
   if (got != want)
     return "LocateTable gave " + std::to_string(got) + ", the naive search " + std::to_string(want);
@@ -50,12 +34,13 @@ std::string CheckLocator(const uint8_t* data, size_t size) {
   size_t pad = size == 0 ? 0 : 65536 - 16 + data[0] % 32;
   std::vector<uint8_t> file(pad, 'x');
   file.insert(file.end(), bytes.begin(), bytes.end());
+  // The padding holds no 'V', so the windows that start in it need no look.
   for (const std::vector<uint8_t>* f : {&bytes, &file}) {
     FreshGame fresh;
     if (!WriteBytes("ovalstr.exe", f->data(), f->size())) return "cannot write the game file";
     ScriptConsole console;
     int32_t stream = StreamTable();
-    int32_t naive = NaiveTable(*f);
+    int32_t naive = ReferenceTable(*f, f == &file ? pad : 1);
     if (stream != naive)
       return "PlayerTableOffset gave " + std::to_string(stream) + " for a file of " +
              std::to_string(f->size()) + " bytes, the naive search " + std::to_string(naive);

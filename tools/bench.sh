@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 require_pkgs libbenchmark-dev
 build=build-bench
 cmake -S . -B "$build" -DOVS_BENCH=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target ovsbench ovsedit
+cmake --build "$build" -j "${JOBS:-4}" --target ovsbench ovsedit
 status=0
 "$build/bench/ovsbench" "$@" || status=$?
 # The release files' sizes against their goals, when make dist made them.

@@ -12,8 +12,9 @@ command -v cmake >/dev/null 2>&1 || need+=(cmake)
 command -v g++ >/dev/null 2>&1 || need+=(g++)
 command -v pkg-config >/dev/null 2>&1 || need+=(pkg-config)
 # strace: the end-to-end tests kill the program at chosen system calls.
+# libxxhash-dev: the journal's checksum (its header alone, in every build).
 # libxlsxwriter, libzip and expat: the workbook (.xlsx) of the native build.
-need+=($(missing_pkgs libncurses-dev libgtest-dev libvterm-dev libcli11-dev libcsv-dev libutf8proc-dev mandoc strace \
+need+=($(missing_pkgs libncurses-dev libgtest-dev libvterm-dev libcli11-dev libcsv-dev libutf8proc-dev libxxhash-dev mandoc strace \
   libxlsxwriter-dev libzip-dev libexpat1-dev))
 if [ "${1-}" = windows ]; then
   # wine64 alone: the programs are 64-bit, and wine32 would need i386.
@@ -27,11 +28,12 @@ if [ "${1-}" = windows ]; then
 fi
 # With the argument "web": emscripten compiles the page; dpkg-dev and the
 # keyring unpack the source packages of libcsv, utf8proc, the workbook's
-# libraries and zlib for it; the font draws code page 437 in the page;
-# chromium, its driver and selenium run the page's tests
+# libraries and zlib for it; the font draws code page 437 in the page, cut
+# to those glyphs by fonttools (WOFF2 needs brotli); chromium, its driver
+# and selenium run the page's tests
 # (make test-web), and tmux the Linux build the page is compared with.
 if [ "${1-}" = web ]; then
-  need+=($(missing_pkgs emscripten dpkg-dev debian-archive-keyring fonts-dejavu-core chromium chromium-driver python3-selenium tmux))
+  need+=($(missing_pkgs emscripten dpkg-dev debian-archive-keyring fonts-dejavu-core python3-fonttools python3-brotli chromium chromium-driver python3-selenium tmux))
 fi
 # With the argument "dist": what tools/dist.sh packs with and checks, and
 # what tools/test-dist.sh installs and runs the files with (man-db for

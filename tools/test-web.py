@@ -239,6 +239,14 @@ def downloaded(dl, name):
 def tests(d, origin, native, ndir, wdir, dl):
     page = Page(d)
     check(open_game(d, origin, wdir + "/ovalstr.exe"), "the page opens a game from #open-game")
+    # The cut font loads, and holds every character code page 437 shows.
+    font = d.execute_async_script("""
+        const done = arguments[0];
+        const cp437 = "\u263A\u2665\u2302\u00C7\u2591\u2592\u2593\u2502\u256C\u2588\u03B1\u221E\u25A0";
+        document.fonts.load('16px "ovs-dejavu"', cp437).then(
+            (faces) => done(faces.length + " " + document.fonts.check('16px "ovs-dejavu"', cp437)),
+            (e) => done("failed: " + e));""")
+    check(font == "1 true", "the page's font loads with the glyphs of code page 437", font)
     n = Native(native + "/ovsedit", ndir, "ovs-web-%d" % os.getpid())
     try:
         web_screens = play(page, "page")
@@ -425,12 +433,25 @@ def mouse(d, page):
     check(wait_for(lambda: not has(page, 8, "Quit")), "a click outside the menu closes it")
 
 
-def figures(d, origin, webdir, wdir):
+# Everything the page loads, as a server that compresses would send it.
+PAGE_FILES = ("index.html", "page.css", "page.js", "ovsedit.js", "ovsedit.wasm", "ovs437.woff2")
+
+
+def gzipped(webdir, names):
     size = 0
-    for name in ("ovsedit.wasm", "ovsedit.js"):
+    for name in names:
         with open(os.path.join(webdir, name), "rb") as f:
             size += len(gzip.compress(f.read(), 9))
+    return size
+
+
+def figures(d, origin, webdir, wdir):
+    size = gzipped(webdir, ("ovsedit.wasm", "ovsedit.js"))
+    whole = gzipped(webdir, PAGE_FILES)
+    font = os.path.getsize(os.path.join(webdir, "ovs437.woff2"))
     print("ovsedit.wasm + ovsedit.js gzipped: %d KB (at most 400)" % (size // 1024))
+    print("the whole page gzipped (program, page, font of %d KB): %d KB (at most 450)"
+          % (font // 1024, whole // 1024))
     open_game(d, origin, wdir + "/ovalstr.exe")
     loads = []
     for _ in range(5):
@@ -469,7 +490,7 @@ def figures(d, origin, webdir, wdir):
     time.sleep(5)
     t1, w1 = task(), time.monotonic()
     print("idle on the browser screen: %.2f%% of one core" % (100 * (t1 - t0) / (w1 - w0)))
-    return 0 if size <= 400 * 1024 else 1
+    return 0 if size <= 400 * 1024 and whole <= 450 * 1024 else 1
 
 
 if __name__ == "__main__":

@@ -2,7 +2,8 @@
 # The page's build, its server, tests and figures (make web, run-web,
 # test-web, bench-web).
 #   tools/web.sh build DIR JOBS   DIR/index.html with the program, its
-#                                 script, style and font
+#                                 script, style and font (DejaVu Sans Mono
+#                                 cut to code page 437, tools/font-subset.py)
 #   tools/web.sh serve DIR        serves DIR on 127.0.0.1 and says where
 #   tools/web.sh test DIR JOBS    the page in headless Chromium against the
 #                                 Linux build given the same keys
@@ -14,7 +15,7 @@ what="$1" dir="$2" jobs="${3:-2}"
 # another one that lacks them.
 export NODE_PATH=/usr/share/nodejs
 
-# CLI11 is headers only: a directory holding just a link to Debian's copy.
+# CLI11 and xxHash are headers only: links to Debian's copies of them.
 # libcsv and utf8proc: Debian's source packages compiled with emcc; the
 # workbook's libraries and zlib likewise, with emcmake (tools/workbook-libs.sh).
 . tools/debian-source.sh
@@ -35,6 +36,7 @@ web_deps() {
   local deps="$dir/deps"
   mkdir -p "$deps/include" "$deps/lib"
   ln -sfn /usr/include/CLI "$deps/include/CLI"
+  ln -sfn /usr/include/xxhash.h "$deps/include/xxhash.h"
   web_lib libcsv csv libcsv.c csv.h
   web_lib utf8proc utf8proc utf8proc.c utf8proc.h -DUTF8PROC_STATIC
   build_zlib "$(pwd)/$dir/apt" "$(pwd)/$deps" emcc emar
@@ -51,7 +53,13 @@ build() {
   cp "$dir/cmake/ovsedit.js" "$dir/cmake/ovsedit.wasm" "$dir/"
   # index.html as CMake wrote it, with the version.
   cp "$dir/cmake/index.html" web/page.js web/page.css "$dir/"
-  cp /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf "$dir/"
+  # The font cut to what the screen can show: 20 KB instead of 343 KB.
+  local font=/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf out="$dir/ovs437.woff2"
+  if [ ! -f "$out" ] || [ "$out" -ot "$font" ] || [ "$out" -ot src/console/cp437.cpp ] ||
+     [ "$out" -ot tools/font-subset.py ]; then
+    /usr/bin/python3 tools/font-subset.py "$font" "$out"
+  fi
+  rm -f "$dir/DejaVuSansMono.ttf"
 }
 
 case "$what" in

@@ -19,9 +19,9 @@ check_imports() {
   fi
 }
 
-# The libraries the command line needs, for Windows, under $dir/deps (the
-# toolchain file looks there): CLI11 is headers only, so a directory holding
-# just a link to Debian's copy of them; Debian has no Windows build of
+# The libraries the command line and the journal need, for Windows, under
+# $dir/deps (the toolchain file looks there): CLI11 and xxHash are headers
+# only, so links to Debian's copies of them; Debian has no Windows build of
 # libcsv or utf8proc, so their source packages, fetched and checked by apt
 # against Debian's signed index, are compiled here with mingw, and the
 # workbook's libraries with CMake (tools/workbook-libs.sh).
@@ -44,6 +44,7 @@ cross_deps() {
   local deps="$dir/deps"
   mkdir -p "$deps/include" "$deps/lib"
   ln -sfn /usr/include/CLI "$deps/include/CLI"
+  ln -sfn /usr/include/xxhash.h "$deps/include/xxhash.h"
   cross_lib libcsv csv libcsv.c csv.h
   cross_lib utf8proc utf8proc utf8proc.c utf8proc.h -DUTF8PROC_STATIC
   # The workbook's libraries likewise, on Debian's zlib for mingw.

@@ -18,6 +18,18 @@
 //   per span: offset 8, length 4
 //   checksum of the spans before the change   8 bytes
 //   checksum of all the bytes above    8 bytes
+// Every checksum is XXH3 (64 bits, Checksum below).
+//
+// The editor before this one wrote "OVSJNL1\n": the size, the ranges, the
+// spans and their checksum as above but no identity, table offset or
+// outside digest, and 64-bit FNV-1a checksums. It only ever changed the
+// game file and kept its journal beside it, so one left by its crash is
+// still put back there, into a game file named *.exe, under the same
+// checks; beside any other file it is left alone, said to be that game's
+// (or nobody's here, when there is no such game). A journal of a later
+// version (the same six bytes, another digit) is left alone: whether it is
+// whole cannot be told.
+//
 // A journal is put back only into the file it names, of its size, whose
 // table lies where it did and whose bytes outside the editor's are as they
 // were; its ranges and spans must lie in the titles and the table. The
@@ -36,10 +48,32 @@
 #include "gamedata/gamefile.h"
 #include "gamedata/locator.h"
 
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
 namespace {
 
-constexpr char kMagic[] = "OVSJNL2\n";
-constexpr size_t kMagicSize = sizeof kMagic - 1;
+using Hash = uint64_t (*)(const void* data, size_t n, uint64_t h);
+
+uint64_t Fnv1a(const void* data, size_t n, uint64_t h) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ULL;
+  return h;
+}
+
+// The journals this editor reads, the one it writes first. Every version
+// begins with the same six bytes.
+struct Format {
+  const char* magic;
+  Hash hash;
+  uint64_t seed;
+  bool bound;  // names its file (identity, table, outside digest)
+};
+constexpr Format kFormats[] = {{"OVSJNL2\n", Checksum, 0, true},
+                               {"OVSJNL1\n", Fnv1a, 14695981039346656037ULL, false}};
+constexpr const Format& kWritten = kFormats[0];
+constexpr size_t kMagicSize = 8;
+constexpr size_t kFamilySize = 6;
 // No change of the editor's comes near these: the titles and the player
 // table are under 6 KB.
 constexpr uint32_t kMaxRanges = 64;
@@ -58,6 +92,7 @@ struct Header {
 };
 
 struct Entry {
+  const Format* fmt = &kWritten;
   Header head;
   std::vector<Range> old, fresh;
   std::vector<Span> guard;
@@ -124,8 +159,8 @@ std::optional<uint64_t> OutsideSum(const plat::RawFile& f, int64_t size, const s
 // the ranges in place of whatever the file has there now; none when the
 // file cannot be read.
 std::optional<uint64_t> GuardSum(const plat::RawFile& f, const std::vector<Span>& spans,
-                                 const std::vector<Range>& old) {
-  uint64_t h = Checksum(nullptr, 0);
+                                 const std::vector<Range>& old, const Format& fmt) {
+  uint64_t h = fmt.seed;
   for (const Span& s : spans) {
     std::vector<uint8_t> b(size_t(s.n));
     if (f.ReadAt(s.at, b.data(), b.size()) != int64_t(b.size())) return std::nullopt;
@@ -134,13 +169,13 @@ std::optional<uint64_t> GuardSum(const plat::RawFile& f, const std::vector<Span>
         int64_t at = r.at + int64_t(i);
         if (at >= s.at && at < s.at + s.n) b[size_t(at - s.at)] = r.bytes[i];
       }
-    h = Checksum(b.data(), b.size(), h);
+    h = fmt.hash(b.data(), b.size(), h);
   }
   return h;
 }
 
 std::vector<uint8_t> Encode(const Entry& e) {
-  std::vector<uint8_t> out(kMagic, kMagic + kMagicSize);
+  std::vector<uint8_t> out(kWritten.magic, kWritten.magic + kMagicSize);
   Put(out, e.head.device, 8);
   Put(out, e.head.inode, 8);
   Put(out, uint64_t(e.head.size), 8);
@@ -163,18 +198,37 @@ std::vector<uint8_t> Encode(const Entry& e) {
   return out;
 }
 
-constexpr size_t kHeaderSize = kMagicSize + 5 * 8;
+// The format whose mark `in` begins with, as far as it goes; none when it
+// is no journal's (or a later version's).
+const Format* FormatOf(const std::vector<uint8_t>& in) {
+  const size_t mark = std::min(in.size(), kMagicSize);
+  for (const Format& f : kFormats)
+    if (std::memcmp(in.data(), f.magic, mark) == 0) return &f;
+  return nullptr;
+}
+
+// True for the mark of a journal of a later version of the editor: the
+// family's six bytes, then none of the versions this one knows.
+bool LaterVersion(const std::vector<uint8_t>& in) {
+  return in.size() > kFamilySize && std::memcmp(in.data(), kWritten.magic, kFamilySize) == 0 && !FormatOf(in);
+}
 
 // A whole journal; false when it is not one (cut short by the end of a
 // run, or torn).
 bool Decode(const std::vector<uint8_t>& in, Entry& e) {
-  if (in.size() < kHeaderSize + 4 + 4 + 8 + 8) return false;
-  if (std::memcmp(in.data(), kMagic, kMagicSize) != 0) return false;
+  const Format* fmt = in.size() >= kMagicSize ? FormatOf(in) : nullptr;
+  if (!fmt) return false;
+  const size_t header = kMagicSize + (fmt->bound ? 5 * 8 : 8);
+  if (in.size() < header + 4 + 4 + 8 + 8) return false;
   const size_t body = in.size() - 8;
-  if (Get(in.data() + body, 8) != Checksum(in.data(), body)) return false;
+  if (Get(in.data() + body, 8) != fmt->hash(in.data(), body, fmt->seed)) return false;
+  e.fmt = fmt;
   const uint8_t* p = in.data() + kMagicSize;
-  e.head = {Get(p, 8), Get(p + 8, 8), int64_t(Get(p + 16, 8)), Get(p + 24, 8), int64_t(Get(p + 32, 8))};
-  size_t at = kHeaderSize;
+  if (fmt->bound)
+    e.head = {Get(p, 8), Get(p + 8, 8), int64_t(Get(p + 16, 8)), Get(p + 24, 8), int64_t(Get(p + 32, 8))};
+  else
+    e.head = {0, 0, int64_t(Get(p, 8)), 0, 0};
+  size_t at = header;
   uint64_t n = Get(in.data() + at, 4);
   at += 4;
   if (n > kMaxRanges) return false;
@@ -221,13 +275,20 @@ std::string Folder(const std::string& path) {
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
+bool HasExtension(const std::string& path, const char* ext) {
+  const std::string base = FileName(path);
+  const size_t n = std::strlen(ext);
+  return base.size() >= n && plat::SameNameIgnoringCase(base.substr(base.size() - n), ext);
+}
+
+// The game executable, the only file the editor before ever changed.
+bool IsExeName(const std::string& path) { return HasExtension(path, ".exe"); }
+
 }  // namespace
 
-uint64_t Checksum(const void* data, size_t n, uint64_t h) {
-  const auto* p = static_cast<const uint8_t*>(data);
-  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ULL;
-  return h;
-}
+// An empty piece leaves the sum as it is, as FNV-1a's did: a file read to
+// its end in blocks ends with one.
+uint64_t Checksum(const void* data, size_t n, uint64_t h) { return n == 0 ? h : XXH3_64bits_withSeed(data, n, h); }
 
 std::string SiblingName(const std::string& game, const std::string& ext) {
   size_t dot = game.rfind('.');
@@ -261,10 +322,7 @@ bool JournalIsItself(const std::string& real_path) {
   return plat::SameNameIgnoringCase(FileName(real_path), FileName(JournalPath(real_path)));
 }
 
-bool IsJournalName(const std::string& name) {
-  const std::string base = FileName(name);
-  return base.size() >= 4 && plat::SameNameIgnoringCase(base.substr(base.size() - 4), ".jnl");
-}
+bool IsJournalName(const std::string& name) { return HasExtension(name, ".jnl"); }
 
 Outcome Transact(const Transaction& t) {
   plat::RawFile& game = *t.game;
@@ -284,7 +342,7 @@ Outcome Transact(const Transaction& t) {
 
   // 1. The journal, bound to this file, on the disk.
   std::optional<uint64_t> outside = OutsideSum(game, t.id.size, owned);
-  std::optional<uint64_t> guard_sum = GuardSum(game, e.guard, e.old);
+  std::optional<uint64_t> guard_sum = GuardSum(game, e.guard, e.old, kWritten);
   if (!outside || !guard_sum) return Outcome::NotStarted;
   e.head = {t.id.device, t.id.inode, t.id.size, *outside, t.base};
   e.guard_sum = *guard_sum;
@@ -384,10 +442,14 @@ Read ReadJournal(const std::string& path, Entry& e, RecoveryReport& rep) {
   // A journal cut short at its creation holds a part of the mark, or
   // nothing yet, or (its data lost in a power cut) zeros only; anything
   // else without the whole mark is no journal, and is never removed.
-  const size_t mark = std::min(in.size(), kMagicSize);
+  const size_t family = std::min(in.size(), kFamilySize);
   const bool zeros = std::all_of(in.begin(), in.end(), [](uint8_t b) { return b == 0; });
-  if (!zeros && std::memcmp(in.data(), kMagic, mark) != 0) {
+  if (!zeros && std::memcmp(in.data(), kWritten.magic, family) != 0) {
     rep.r = Recovery::NotAJournal;
+    return Read::Not;
+  }
+  if (!zeros && LaterVersion(in)) {
+    rep.r = Recovery::LaterVersion;
     return Read::Not;
   }
   if (id->size > kMaxJournal) {
@@ -433,7 +495,22 @@ RecoveryReport RecoverFrom(const std::string& real_path, const std::string& path
       return rep;
     case Read::Journal: break;
   }
-  if (e.head.device != id->device || e.head.inode != id->inode) {
+  if (!e.fmt->bound) {
+    // The editor before named no file in its journal, but only ever wrote
+    // one beside the game executable it changed: nowhere else is one of
+    // its journals that file's.
+    if (!beside) {
+      rep.r = Recovery::Foreign;
+      return rep;
+    }
+    if (!IsExeName(FileName(real_path))) {
+      const std::string exe = SiblingName(FileName(path), "exe");
+      const bool there = plat::KindOf(Folder(path) + exe) != plat::Kind::Missing;
+      rep.r = there ? Recovery::OthersJournal : Recovery::GameElsewhere;
+      if (there) rep.detail = exe;
+      return rep;
+    }
+  } else if (e.head.device != id->device || e.head.inode != id->inode) {
     // Another file's journal under the name this one's would have (the
     // safety copy read beside its game): never this file's business.
     rep.detail = beside ? NameOfIdentity(Folder(path), e.head.device, e.head.inode) : "";
@@ -455,9 +532,9 @@ RecoveryReport RecoverFrom(const std::string& real_path, const std::string& path
     rep.r = Recovery::OutsideOwned;
     return rep;
   }
-  if (base != e.head.base) return rep;
-  std::optional<uint64_t> outside = OutsideSum(game, id->size, owned);
-  std::optional<uint64_t> now = GuardSum(game, e.guard, e.old);
+  if (e.fmt->bound && base != e.head.base) return rep;
+  std::optional<uint64_t> outside = e.fmt->bound ? OutsideSum(game, id->size, owned) : std::optional<uint64_t>(0);
+  std::optional<uint64_t> now = GuardSum(game, e.guard, e.old, *e.fmt);
   if (!outside || !now) {
     rep.r = Recovery::CannotRead;
     rep.detail = "the game file";
@@ -515,6 +592,8 @@ std::string RecoveryLine(const RecoveryReport& rep) {
       return j + " is the journal of " + rep.detail + " beside it and was left alone.";
     case Recovery::Foreign:
       return j + " does not fit the game file as it is now: move it away.";
+    case Recovery::LaterVersion:
+      return j + " was written by a later version of ovsedit, which this one cannot check: move it away.";
     case Recovery::NotAFile:
       return j + " is " + rep.detail + ", not a journal: move it away.";
     case Recovery::NotAJournal:
@@ -543,13 +622,18 @@ bool JournalPending(const std::string& real_path, const plat::FileId& id) {
   Entry e;
   RecoveryReport rep;
   if (ReadJournal(beside, e, rep) != Read::Journal) return true;
+  // One of the editor before names no file: it is undone here, or said to
+  // be the game executable's.
+  if (!e.fmt->bound) return true;
   return e.head.device == id.device && e.head.inode == id.inode;
 }
 
 // The seam the tests use to make a journal of their own: its last checksum
 // made right for what it holds.
 void ResealJournal(std::vector<uint8_t>& journal) {
-  if (journal.size() < 8) return;
+  if (journal.size() < kMagicSize + 8) return;
+  const Format* fmt = FormatOf(journal);
+  if (!fmt) return;
   journal.resize(journal.size() - 8);
-  Put(journal, Checksum(journal.data(), journal.size()), 8);
+  Put(journal, fmt->hash(journal.data(), journal.size(), fmt->seed), 8);
 }

@@ -1,7 +1,9 @@
 // Inside game data access only: every change to the game file is made whole
 // or not at all through a rollback journal, and a journal left by a run that
 // ended in the middle puts the old bytes back at the next start. A journal
-// names the one file it was written for and is applied to that file alone.
+// names the one file it was written for and is applied to that file alone;
+// one of the editor before, which names none, only to the game executable
+// it lies beside.
 #pragma once
 
 #include <cstdint>
@@ -42,8 +44,9 @@ bool JournalIsItself(const std::string& real_path);
 // letter case of the game's own extension.
 std::string SiblingName(const std::string& game_name, const std::string& ext);
 
-// A 64-bit FNV-1a checksum, continued from `h`.
-uint64_t Checksum(const void* data, size_t n, uint64_t h = 14695981039346656037ULL);
+// A 64-bit checksum (xxHash's XXH3), continued from `h`: the same bytes
+// in the same pieces give the same sum (empty pieces change nothing).
+uint64_t Checksum(const void* data, size_t n, uint64_t h = 0);
 
 enum class Outcome {
   Done,              // the new bytes are in the file, the journal is gone
@@ -101,6 +104,7 @@ enum class Recovery {
   Discarded,     // an incomplete journal: the game was never touched
   OthersJournal, // beside it, but the journal of another file there: left alone
   Foreign,       // a journal of this file that does not fit it as it is now
+  LaterVersion,  // a journal of a later version of the editor: left alone
   NotAFile,      // a directory, a FIFO, a device or a link to nothing
   NotAJournal,   // a file that does not begin with the journal's mark
   OutsideOwned,  // ranges outside the titles and the table: refused whole

@@ -1,11 +1,15 @@
 // The copy of the game file kept beside it as ovalstr.bak. The editor
 // rewrites the only copy of the game's data in place, so the file as it was
 // before this editor first changed it is kept once and never overwritten.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "gamedata/gamefile.h"
@@ -16,7 +20,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr size_t kChunk = 64 * 1024;
+// Two such blocks fit the processor's second-level cache: larger ones read
+// no faster, and the comparison then runs from slower memory.
+constexpr size_t kChunk = 256 * 1024;
+// Files from this size on are compared in two halves at once.
+constexpr int64_t kSplitFrom = 16 << 20;
 
 // Game files seen to have their copy in this run.
 std::set<std::string> copied;
@@ -27,21 +35,69 @@ bool Owned(int64_t at, const std::vector<Span>& spans) {
   return false;
 }
 
-// True when both files have the same bytes everywhere outside the owned
-// spans, to the end of both; none when either cannot be read.
-std::optional<bool> SameOutside(const std::string& a, const std::string& b, int64_t base) {
+// True when both files have the same bytes in [from, to) outside the owned
+// spans, or from `from` to the end of both when `to` is negative; none
+// when either cannot be read.
+std::optional<bool> SameRange(const std::string& a, const std::string& b, int64_t from, int64_t to,
+               const std::vector<Span>& spans, size_t block) {
   plat::RawFile fa = plat::RawFile::Open(a, false), fb = plat::RawFile::Open(b, false);
   if (!fa.is_open() || !fb.is_open()) return std::nullopt;
-  const std::vector<Span> spans = OwnedSpans(base);
-  std::vector<uint8_t> ba(kChunk), bb(kChunk);
-  for (int64_t at = 0;; at += int64_t(kChunk)) {
-    int64_t na = fa.ReadAt(at, ba.data(), kChunk), nb = fb.ReadAt(at, bb.data(), kChunk);
+  std::vector<uint8_t> ba(block), bb(block);
+  for (int64_t at = from;; at += int64_t(block)) {
+    const int64_t want = to < 0 ? int64_t(block) : std::min(int64_t(block), to - at);
+    if (want <= 0) return true;
+    int64_t na = fa.ReadAt(at, ba.data(), size_t(want)), nb = fb.ReadAt(at, bb.data(), size_t(want));
     if (na < 0 || nb < 0) return std::nullopt;
     if (na != nb) return false;
-    for (int64_t i = 0; i < na; ++i)
-      if (ba[size_t(i)] != bb[size_t(i)] && !Owned(at + i, spans)) return false;
-    if (na < int64_t(kChunk)) return true;
+    // Whole blocks at memory speed; byte by byte only where they differ,
+    // which is inside the owned spans of a copy that fits.
+    if (std::memcmp(ba.data(), bb.data(), size_t(na)) != 0)
+      for (int64_t i = 0; i < na; ++i)
+        if (ba[size_t(i)] != bb[size_t(i)] && !Owned(at + i, spans)) return false;
+    if (na < want) return true;
   }
+}
+
+// True when both files have the same bytes everywhere outside the owned
+// spans, to the end of both; none when either cannot be read (unless a
+// difference was found). A big file's first half is compared by a
+// second thread meanwhile: one thread alone copies the bytes out of the
+// system's cache at no more than the speed of one read, and both files
+// must be read. Where no thread can be started it is done here, in turn.
+std::optional<bool> SameOutside(const std::string& a, const std::string& b, int64_t base, int64_t size) {
+  const std::vector<Span> spans = OwnedSpans(base);
+  // A small file in one block that sees its end.
+  const size_t block = size_t(std::clamp(size + 1, int64_t(1), int64_t(kChunk)));
+  const int64_t half = size < kSplitFrom ? 0 : size / 2 / int64_t(kChunk) * int64_t(kChunk);
+  if (half == 0) return SameRange(a, b, 0, -1, spans, block);
+  std::optional<bool> low;
+  auto first = [&] {
+    try {
+      low = SameRange(a, b, 0, half, spans, block);
+    } catch (const std::exception&) {
+      low.reset();
+    }
+  };
+  // Joined however this thread leaves, a throw included.
+  struct Helper {
+    std::optional<std::thread> t;
+    ~Helper() {
+      if (t) t->join();
+    }
+  } helper;
+  try {
+    helper.t.emplace(first);
+  } catch (const std::system_error&) {
+    first();
+  }
+  const std::optional<bool> high = SameRange(a, b, half, -1, spans, block);
+  if (helper.t) {
+    helper.t->join();
+    helper.t.reset();
+  }
+  if ((low && !*low) || (high && !*high)) return false;
+  if (!low || !high) return std::nullopt;
+  return true;
 }
 
 // A checksum of the whole file; none when it cannot be read.
@@ -86,7 +142,7 @@ std::string Distrust(const std::string& copy, const std::string& name, const std
   if (!cid) return Line(name, "cannot be examined");
   if (cid->SameFile(id)) return Line(name, "the game file itself");
   if (cid->size != id.size) return Line(name, "size differs");
-  std::optional<bool> same = SameOutside(copy, game, base);
+  std::optional<bool> same = SameOutside(copy, game, base, id.size);
   if (!same) return UnreadableLine(name);
   if (!*same) return Line(name, "not a copy of this game");
   return {};

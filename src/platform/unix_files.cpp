@@ -167,10 +167,6 @@ std::vector<std::string> ListDir(const std::string& dir) {
 
 // --- small helpers -----------------------------------------------------------
 
-const void* FindBytes(const void* hay, size_t n, const void* needle, size_t m) {
-  return memmem(hay, n, needle, m);
-}
-
 std::tm LocalTime(std::time_t t) {
   std::tm out{};
   localtime_r(&t, &out);

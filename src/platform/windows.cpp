@@ -454,21 +454,6 @@ std::vector<std::string> ListDir(const std::string& dir) {
 
 // --- small helpers -----------------------------------------------------------
 
-const void* FindBytes(const void* hay, size_t n, const void* needle, size_t m) {
-  if (m == 0) return hay;
-  if (n < m) return nullptr;
-  const auto* h = static_cast<const unsigned char*>(hay);
-  const auto* p = static_cast<const unsigned char*>(needle);
-  const unsigned char* last = h + (n - m);
-  for (const unsigned char* at = h; at <= last;) {
-    at = static_cast<const unsigned char*>(std::memchr(at, p[0], size_t(last - at) + 1));
-    if (!at) return nullptr;
-    if (std::memcmp(at, p, m) == 0) return at;
-    ++at;
-  }
-  return nullptr;
-}
-
 std::tm LocalTime(std::time_t t) {
   std::tm out{};
   localtime_s(&out, &t);

@@ -20,6 +20,7 @@
 #include "platform/platform.h"
 #include "support/disk_failure.h"
 #include "support/gamedir.h"
+#include "support/old_journal.h"
 #include "support/seams.h"
 
 namespace {
@@ -210,6 +211,29 @@ TEST(JournalBinding, AHardLinkInAnotherFolderFindsTheJournal) {
                                                 "/state/ovsedit/" + seen[0] + "."});
   EXPECT_EQ(g.bytes(), before);
   EXPECT_EQ(Listing(g.dir() + "/state/ovsedit"), std::vector<std::string>{});
+}
+
+// The editor before kept its journals beside the game alone: one of its
+// journals in the journals' own folder, though named by this game's
+// identity, was never its doing, and is left alone.
+TEST(JournalBinding, AJournalOfTheEditorBeforeInTheJournalsFolderIsLeftAlone) {
+  GameDir g(SmallSpec());
+  StateHome home(g.dir() + "/state");
+  const std::vector<uint8_t> before = TornAfterAKill(g);
+  const std::vector<uint8_t> torn = g.bytes();
+  const std::vector<uint8_t> old = AsFirstVersion(ReadFileBytes("ovalstr.jnl"), before);
+  fs::remove("ovalstr.jnl");
+  struct stat st {};
+  ASSERT_EQ(stat("ovalstr.exe", &st), 0);
+  fs::create_directories(g.dir() + "/state/ovsedit");
+  const std::string path =
+      g.dir() + "/state/ovsedit/" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino) + ".jnl";
+  WriteBytes(path, old);
+  Start s = NextStart();
+  ASSERT_TRUE(s.error);
+  EXPECT_EQ(s.error->reason, path + " does not fit the game file as it is now: move it away.");
+  EXPECT_EQ(g.bytes(), torn);
+  EXPECT_EQ(ReadFileBytes(path), old);
 }
 
 // Another program acts in the time the journal's syncs take: a byte of a

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "platform/platform.h"
 #include "support/disk_failure.h"
 #include "support/gamedir.h"
+#include "support/old_journal.h"
 #include "support/seams.h"
 
 namespace {
@@ -118,6 +120,88 @@ TEST(Journal, AJournalThatDoesNotFitStopsTheRun) {
     EXPECT_EQ(g.bytes(), put);
     EXPECT_TRUE(fs::exists("ovalstr.jnl"));
   }
+}
+
+// A journal left by a crash of the editor before, whose checksums were
+// another kind and which names no file, is still put back into the game
+// executable it lies beside; cut short it still goes. That editor only
+// wrote one beside the game it changed, so beside the safety copy it is
+// never applied. One of a later version is left
+// alone: whether it is whole cannot be told, and removing a whole one
+// would leave the change half made.
+TEST(Journal, JournalsOfOtherVersions) {
+  struct Case {
+    const char* what;
+    std::function<std::vector<uint8_t>(const std::vector<uint8_t>& j, const std::vector<uint8_t>& game)> make;
+    const char* notice;  // empty: the run stops
+    bool undone;
+    const char* game = "ovalstr.exe";  // the file the next run opens
+    const char* reason = " does not fit the game file as it is now: move it away.";
+  };
+  const Case cases[] = {
+      {"the first version", AsFirstVersion, "ovalstr.exe: a change cut short was undone from ovalstr.jnl.", true},
+      {"the first version cut short",
+       [](const std::vector<uint8_t>& j, const std::vector<uint8_t>& game) {
+         std::vector<uint8_t> v1 = AsFirstVersion(j, game);
+         v1.resize(v1.size() - 3);
+         return v1;
+       },
+       "ovalstr.exe: an incomplete ovalstr.jnl was removed; nothing had changed.", false},
+      {"the first version beside the safety copy", AsFirstVersion,
+       "ovalstr.bak: ovalstr.jnl is the journal of ovalstr.exe beside it and was left alone.", false,
+       "ovalstr.bak"},
+      {"a later version",
+       [](std::vector<uint8_t> j, const std::vector<uint8_t>&) {
+         j[6] = '9';
+         return j;
+       },
+       "", false, "ovalstr.exe",
+       " was written by a later version of ovsedit, which this one cannot check: move it away."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameDir g(SmallSpec());
+    KilledAfterTheJournal();
+    const std::vector<uint8_t> before = g.bytes();
+    const std::vector<uint8_t> journal = c.make(ReadFileBytes("ovalstr.jnl"), before);
+    const std::string path = "ovalstr.jnl";
+    WriteBytes(path, journal);
+    std::vector<uint8_t> torn = before;
+    torn[kTable + 2] = 152;
+    WriteBytes(g.game(), torn);
+    UseGamePath(c.game);
+    Start s = NextStart();
+    UseGamePath("");
+    if (*c.notice) {
+      EXPECT_FALSE(s.error) << s.error->reason;
+      EXPECT_EQ(s.notices, std::vector<std::string>{c.notice});
+      EXPECT_EQ(g.bytes(), c.undone ? before : torn);
+      EXPECT_EQ(fs::exists(path), !c.undone && std::string(c.game) != "ovalstr.exe");
+    } else {
+      ASSERT_TRUE(s.error);
+      EXPECT_EQ(s.error->reason, path + c.reason);
+      EXPECT_EQ(g.bytes(), torn);
+      EXPECT_EQ(ReadFileBytes(path), journal);
+    }
+  }
+}
+
+// A journal of the editor before beside another file of the stem, with no
+// game executable there whose it could be, is nobody's here: it stays,
+// and the run stops.
+TEST(Journal, AJournalOfTheEditorBeforeWithoutItsGameStopsTheRun) {
+  GameDir g(SmallSpec());
+  KilledAfterTheJournal();
+  const std::vector<uint8_t> journal = AsFirstVersion(ReadFileBytes("ovalstr.jnl"), g.bytes());
+  fs::create_directory("other");
+  WriteBytes("other/ovalstr.jnl", journal);
+  fs::copy_file("ovalstr.bak", "other/ovalstr.dat");
+  UseGamePath("other/ovalstr.dat");
+  Start s = NextStart();
+  UseGamePath("");
+  ASSERT_TRUE(s.error);
+  EXPECT_EQ(s.error->reason, "ovalstr.jnl is the journal of a file that is not in its folder: move it away.");
+  EXPECT_EQ(ReadFileBytes("other/ovalstr.jnl"), journal);
 }
 
 // The journal's name follows the game's letter case.

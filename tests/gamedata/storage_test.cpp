@@ -11,6 +11,7 @@
 #include "gamedata/diskerror.h"
 #include "gamedata/locator.h"
 #include "gamedata/storage.h"
+#include "gamedata/write_ops.h"
 #include "support/disk_failure.h"
 #include "support/gamedir.h"
 #include "support/fs_probes.h"
@@ -376,6 +377,35 @@ TEST(SafetyCopy, TrustedOnlyWithTheGamesOwnBytes) {
     ASSERT_TRUE(e);
     EXPECT_EQ(e->reason, "Safety copy ovalstr.bak not trusted (not a copy of this game): move it away.");
     EXPECT_EQ(g.bytes(), g.original());
+  }
+}
+
+// A big game, a whole number of the blocks it is read in and compared in
+// halves: the copy made of it is trusted by the next run, and a copy one
+// byte apart anywhere outside the teams is not, at either end of each
+// half.
+TEST(SafetyCopy, BigGamesComparedToTheLastByte) {
+  GameSpec big = kSmall;
+  big.size = 32 << 20;
+  GameDir g(big);
+  PlayerAndTitles r = ReadPlayerAndTitles(1);
+  r.player.bat_skill = 99;
+  ASSERT_EQ(Failure([&] { PutPlayer(1, r.player, r.titles); }), std::nullopt);
+  EXPECT_EQ(ReadFileBytes("ovalstr.bak"), g.original());
+  ResetLocator();
+  r.player.bat_skill = 98;
+  EXPECT_EQ(Failure([&] { PutPlayer(1, r.player, r.titles); }), std::nullopt);
+  const std::vector<uint8_t> now = g.bytes();
+  for (size_t at : {size_t(0), big.size / 2 - 1, big.size / 2, big.size - 1}) {
+    SCOPED_TRACE(at);
+    std::vector<uint8_t> copy = g.original();
+    copy[at] ^= 1;
+    WriteBytes("ovalstr.bak", copy);
+    ResetLocator();
+    std::optional<DiskError> e = Raised([&] { PutPlayer(1, r.player, r.titles); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->reason, "Safety copy ovalstr.bak not trusted (not a copy of this game): move it away.");
+    EXPECT_EQ(g.bytes(), now);
   }
 }
 
