@@ -163,11 +163,6 @@ struct Damage {
   const char* problem;
 };
 
-uint64_t Fnv(const uint8_t* p, size_t n, uint64_t h) {
-  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ULL;
-  return h;
-}
-
 TEST(History, DamagedRecordsAndACutTailAreReportedAndSkipped) {
   GameDir g(SmallSpec());
   for (int i = 1; i <= 3; ++i) EditPlayer(i, 80 + i);
@@ -194,7 +189,7 @@ TEST(History, DamagedRecordsAndACutTailAreReportedAndSkipped) {
          size_t part = at + 35 + what + 2;
          b[part + 0] = 0x10;  // far past the table
          b[part + 1] = 0x27;
-         uint64_t sum = Fnv(b.data() + at, rec - 8, seed);
+         uint64_t sum = Checksum(b.data() + at, rec - 8, seed);
          for (int i = 0; i < 8; ++i) b[at + rec - 8 + size_t(i)] = uint8_t(sum >> (8 * i));
        },
        2, "ovalstr.hst: record 2 was skipped: it names bytes the editor does not own."},

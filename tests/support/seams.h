@@ -20,3 +20,6 @@ void SetRandomState(uint32_t s);
 // A journal's bytes with its closing checksum made right again, for a
 // journal a test has changed.
 void ResealJournal(std::vector<uint8_t>& journal);
+// The checksum the journal and the history seal their bytes with, for a
+// test that forges a record.
+uint64_t Checksum(const void* data, size_t n, uint64_t h);
