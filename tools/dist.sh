@@ -15,6 +15,8 @@ cd "$(dirname "$0")/.."
 root="$(pwd)"
 out="${1:-dist}" jobs="${2:-2}"
 work="$root/build-dist"
+. tools/debian-source.sh
+. tools/workbook-libs.sh
 
 # The user documentation every artifact carries, as paths from the root;
 # the licence and the manual page come with each too, in each one's form.
@@ -157,7 +159,12 @@ debian_changelog() {
 # distributions keep them too, and in TERMINFO and TERMINFO_DIRS.
 portable() {
   local b="$work/static" name="ovsedit-$version-linux-x86_64"
-  cmake -S . -B "$b/cmake" -DCMAKE_BUILD_TYPE=None -DOVS_STATIC=ON \
+  # Debian ships libxlsxwriter and libzip shared only: they are built here
+  # from its source packages, as the cross builds build them, on Debian's
+  # static zlib.
+  JOBS="$jobs" WORKBOOK_ZLIB=/usr/lib/x86_64-linux-gnu/libz.a WORKBOOK_ZLIB_INCLUDE=/usr/include \
+    build_workbook_libs "$b/apt" "$b/deps" cmake -DCMAKE_C_FLAGS="$prefix_map"
+  cmake -S . -B "$b/cmake" -DCMAKE_BUILD_TYPE=None -DOVS_STATIC=ON -DCMAKE_PREFIX_PATH="$b/deps" \
     -DCMAKE_CXX_FLAGS="-O2 -DNDEBUG $prefix_map" -DCMAKE_EXE_LINKER_FLAGS="" >/dev/null
   cmake --build "$b/cmake" -j "$jobs" --target ovsedit
   rm -rf "$b/stage"
@@ -167,7 +174,7 @@ portable() {
   cp ovsedit.1 LICENSE "$b/stage/$name/"
   local linked
   linked="$(linked_packages "$b/cmake")"
-  notices $linked >"$b/stage/$name/THIRD-PARTY-LICENSES.txt"
+  notices $linked --sources "$b"/apt/src/*/ >"$b/stage/$name/THIRD-PARTY-LICENSES.txt"
   copy_docs "$b/stage/$name"
   settle "$b/stage" "$b/stage/$name/ovsedit"
   tarball "$b/stage" "$name" "$out/$name.tar.gz"
@@ -226,19 +233,20 @@ EOF
 crlf() { sed 's/\r*$/\r/'; }
 
 # The Debian packages whose libraries the program's link in cmake build
-# folder $1 took in, from the linker's trace of the files it opened.
+# folder $1 took in, from the linker's trace of the files it opened (those
+# built here from Debian's sources belong to no package: see notices).
 linked_packages() {
   local trace="$1/link-trace"
   (cd "$1" && sh -c "$(cat CMakeFiles/ovsedit.dir/link.txt) -Wl,-t -o link-trace.out") >"$trace" 2>&1 ||
     { cat "$trace" >&2; return 1; }
   rm -f "$1/link-trace.out"
   sed -n 's/(.*//; /^\//p' "$trace" | sort -u | xargs -r readlink -f | sort -u |
-    xargs -r dpkg -S 2>/dev/null | sed 's/[:,].*//' | sort -u
+    { xargs -r dpkg -S 2>/dev/null || true; } | sed 's/[:,].*//' | sort -u
 }
 
 # THIRD-PARTY-LICENSES.txt for a program that has libraries built in: the
 # copyright file of each Debian package named, then those of the source
-# packages a cross build compiled (the folders given after --sources).
+# packages a build compiled (the folders given after --sources).
 notices() {
   local p src seen=" "
   echo "ovsedit is under the MIT licence (LICENSE). Built into it are the"
