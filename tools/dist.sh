@@ -200,8 +200,9 @@ check_portable() {
 # and a .cmd for a double-click that keeps the console open.
 windows() {
   local b="$work/win" name="ovsedit-$version-windows-x86_64" s f t
-  # (windows.sh and web.sh take their folder relative to the root)
-  CXXFLAGS="$prefix_map" tools/windows.sh build "${b#$root/}/cmake" "$jobs"
+  # (windows.sh and web.sh take their folder relative to the root; CFLAGS
+  # reach the libraries they build, whose messages name their sources)
+  CFLAGS="$prefix_map" CXXFLAGS="$prefix_map" tools/windows.sh build "${b#$root/}/cmake" "$jobs"
   rm -rf "$b/stage"
   s="$b/stage/$name"
   mkdir -p "$s"
@@ -273,7 +274,7 @@ notices() {
 # licence.
 web() {
   local b="$work/web" name="ovsedit-$version-web"
-  CXXFLAGS="$prefix_map" tools/web.sh build "${b#$root/}/page" "$jobs"
+  CFLAGS="$prefix_map" CXXFLAGS="$prefix_map" tools/web.sh build "${b#$root/}/page" "$jobs"
   rm -rf "$b/stage"
   mkdir -p "$b/stage/$name"
   find "$b/page" -maxdepth 1 -type f -exec cp {} "$b/stage/$name/" \;
