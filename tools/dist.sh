@@ -15,6 +15,8 @@ cd "$(dirname "$0")/.."
 root="$(pwd)"
 out="${1:-dist}" jobs="${2:-2}"
 work="$root/build-dist"
+. tools/debian-source.sh
+. tools/workbook-libs.sh
 
 # The user documentation every artifact carries, as paths from the root;
 # the licence and the manual page come with each too, in each one's form.
@@ -157,7 +159,12 @@ debian_changelog() {
 # distributions keep them too, and in TERMINFO and TERMINFO_DIRS.
 portable() {
   local b="$work/static" name="ovsedit-$version-linux-x86_64"
-  cmake -S . -B "$b/cmake" -DCMAKE_BUILD_TYPE=None -DOVS_STATIC=ON \
+  # Debian ships libxlsxwriter and libzip shared only: they are built here
+  # from its source packages, as the cross builds build them, on Debian's
+  # static zlib.
+  JOBS="$jobs" WORKBOOK_ZLIB=/usr/lib/x86_64-linux-gnu/libz.a WORKBOOK_ZLIB_INCLUDE=/usr/include \
+    build_workbook_libs "$b/apt" "$b/deps" cmake -DCMAKE_C_FLAGS="$prefix_map"
+  cmake -S . -B "$b/cmake" -DCMAKE_BUILD_TYPE=None -DOVS_STATIC=ON -DCMAKE_PREFIX_PATH="$b/deps" \
     -DCMAKE_CXX_FLAGS="-O2 -DNDEBUG $prefix_map" -DCMAKE_EXE_LINKER_FLAGS="" >/dev/null
   cmake --build "$b/cmake" -j "$jobs" --target ovsedit
   rm -rf "$b/stage"
@@ -167,7 +174,7 @@ portable() {
   cp ovsedit.1 LICENSE "$b/stage/$name/"
   local linked
   linked="$(linked_packages "$b/cmake")"
-  notices $linked >"$b/stage/$name/THIRD-PARTY-LICENSES.txt"
+  notices $linked --sources "$b"/apt/src/*/ >"$b/stage/$name/THIRD-PARTY-LICENSES.txt"
   copy_docs "$b/stage/$name"
   settle "$b/stage" "$b/stage/$name/ovsedit"
   tarball "$b/stage" "$name" "$out/$name.tar.gz"
@@ -193,8 +200,9 @@ check_portable() {
 # and a .cmd for a double-click that keeps the console open.
 windows() {
   local b="$work/win" name="ovsedit-$version-windows-x86_64" s f t
-  # (windows.sh and web.sh take their folder relative to the root)
-  CXXFLAGS="$prefix_map" tools/windows.sh build "${b#$root/}/cmake" "$jobs"
+  # (windows.sh and web.sh take their folder relative to the root; CFLAGS
+  # reach the libraries they build, whose messages name their sources)
+  CFLAGS="$prefix_map" CXXFLAGS="$prefix_map" tools/windows.sh build "${b#$root/}/cmake" "$jobs"
   rm -rf "$b/stage"
   s="$b/stage/$name"
   mkdir -p "$s"
@@ -226,19 +234,20 @@ EOF
 crlf() { sed 's/\r*$/\r/'; }
 
 # The Debian packages whose libraries the program's link in cmake build
-# folder $1 took in, from the linker's trace of the files it opened.
+# folder $1 took in, from the linker's trace of the files it opened (those
+# built here from Debian's sources belong to no package: see notices).
 linked_packages() {
   local trace="$1/link-trace"
   (cd "$1" && sh -c "$(cat CMakeFiles/ovsedit.dir/link.txt) -Wl,-t -o link-trace.out") >"$trace" 2>&1 ||
     { cat "$trace" >&2; return 1; }
   rm -f "$1/link-trace.out"
   sed -n 's/(.*//; /^\//p' "$trace" | sort -u | xargs -r readlink -f | sort -u |
-    xargs -r dpkg -S 2>/dev/null | sed 's/[:,].*//' | sort -u
+    { xargs -r dpkg -S 2>/dev/null || true; } | sed 's/[:,].*//' | sort -u
 }
 
 # THIRD-PARTY-LICENSES.txt for a program that has libraries built in: the
 # copyright file of each Debian package named, then those of the source
-# packages a cross build compiled (the folders given after --sources).
+# packages a build compiled (the folders given after --sources).
 notices() {
   local p src seen=" "
   echo "ovsedit is under the MIT licence (LICENSE). Built into it are the"
@@ -265,7 +274,7 @@ notices() {
 # licence.
 web() {
   local b="$work/web" name="ovsedit-$version-web"
-  CXXFLAGS="$prefix_map" tools/web.sh build "${b#$root/}/page" "$jobs"
+  CFLAGS="$prefix_map" CXXFLAGS="$prefix_map" tools/web.sh build "${b#$root/}/page" "$jobs"
   rm -rf "$b/stage"
   mkdir -p "$b/stage/$name"
   find "$b/page" -maxdepth 1 -type f -exec cp {} "$b/stage/$name/" \;

@@ -67,6 +67,8 @@ check "SHA256SUMS holds every file and each sum is right" sums
 
 # 3. The Debian package.
 check "lintian finds no error in the .deb" lintian --fail-on error "$deb"
+check "the .deb depends on the workbook's libraries" \
+  bash -c "dpkg-deb -f '$deb' Depends | grep -q 'libxlsxwriter' && dpkg-deb -f '$deb' Depends | grep -q 'libzip'"
 if [ "$(id -u)" -ne 0 ]; then
   echo "skipped the .deb's install (apt-get needs root)"
 else
@@ -155,8 +157,12 @@ licences() {
     grep -q '^MIT License' "$f" || { echo "no MIT licence in $f"; return 1; }
   done
   grep -q '^==== ncurses' "${portable%/*}/THIRD-PARTY-LICENSES.txt" || return 1
+  local lib
   for f in "${portable%/*}" "$w" "$web"; do
-    grep -q '^==== libcsv' "$f/THIRD-PARTY-LICENSES.txt" || { echo "no libcsv in $f's notices"; return 1; }
+    # (zlib for Windows is Debian's mingw build of it, libz-mingw-w64)
+    for lib in libcsv libxlsxwriter libzip expat '\(zlib\|libz-mingw-w64\)'; do
+      grep -q "^==== $lib " "$f/THIRD-PARTY-LICENSES.txt" || { echo "no $lib in $f's notices"; return 1; }
+    done
   done
 }
 check "every file carries the MIT licence, and those with libraries built in their licences" licences

@@ -1,6 +1,7 @@
-# Sourced by the cross builds (tools/windows.sh, tools/web.sh): the
-# workbook's libraries, libxlsxwriter, libzip and expat (and zlib where the
-# target has none), which Debian builds only for Linux. Their source
+# Sourced by the cross builds (tools/windows.sh, tools/web.sh) and the
+# portable program's (tools/dist.sh): the workbook's libraries,
+# libxlsxwriter, libzip and expat (and zlib where the target has none),
+# which Debian builds only for Linux and, but for expat, only shared. Their source
 # packages, fetched and checked by apt against Debian's signed index
 # (fetch_debian_source, tools/debian-source.sh, sourced first), are built
 # here as static libraries with CMake.
@@ -25,7 +26,7 @@ build_one() {
   shift
   fetch_debian_source "$apt" "$pkg" "$sub/CMakeLists.txt"
   local build="$apt/build/$pkg"
-  echo "Building $pkg for the cross build" >&2
+  echo "Building $pkg from its Debian source" >&2
   if ! { "${cmake[@]}" -S "$apt/src/$pkg/$sub" -B "$build" -DCMAKE_BUILD_TYPE=Release \
            -DCMAKE_INSTALL_PREFIX="$deps" -DCMAKE_PREFIX_PATH="$deps" -DBUILD_SHARED_LIBS=OFF \
            -DCMAKE_POSITION_INDEPENDENT_CODE=OFF "$@" &&
