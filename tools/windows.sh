@@ -62,12 +62,12 @@ configure() {
 
 case "$what" in
   build)
-    configure -DCMAKE_BUILD_TYPE=Release
+    configure -DCMAKE_BUILD_TYPE=MinSizeRel
     cmake --build "$dir" -j "$jobs" --target ovsedit mkgame
     check_imports "$dir/ovsedit.exe"
     ;;
   test)
-    configure -DCMAKE_BUILD_TYPE=Release -DOVS_TESTS=ON
+    configure -DCMAKE_BUILD_TYPE=MinSizeRel -DOVS_TESTS=ON
     cmake --build "$dir" -j "$jobs"
     check_imports "$dir/ovsedit.exe"
     tools/wine.sh --init

@@ -27,7 +27,7 @@ build_one() {
   fetch_debian_source "$apt" "$pkg" "$sub/CMakeLists.txt"
   local build="$apt/build/$pkg"
   echo "Building $pkg from its Debian source" >&2
-  if ! { "${cmake[@]}" -S "$apt/src/$pkg/$sub" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+  if ! { "${cmake[@]}" -S "$apt/src/$pkg/$sub" -B "$build" -DCMAKE_BUILD_TYPE=MinSizeRel \
            -DCMAKE_INSTALL_PREFIX="$deps" -DCMAKE_PREFIX_PATH="$deps" -DBUILD_SHARED_LIBS=OFF \
            -DCMAKE_POSITION_INDEPENDENT_CODE=OFF "$@" &&
          cmake --build "$build" -j "${JOBS:-2}" && cmake --install "$build"; } >"$apt/build-$pkg.log" 2>&1; then
