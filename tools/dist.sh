@@ -20,7 +20,7 @@ work="$root/build-dist"
 
 # The user documentation every artifact carries, as paths from the root;
 # the licence and the manual page come with each too, in each one's form.
-user_docs=(README.md CHANGELOG.md)
+user_docs=(README.md docs/guide.md CHANGELOG.md)
 
 # The one home of the version is CMake's project().
 version="$(sed -n 's/^project(ovsedit VERSION \([0-9][0-9.]*\) .*/\1/p' CMakeLists.txt)"

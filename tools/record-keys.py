@@ -17,7 +17,7 @@ on known cells with xdotool and records the reports.
 
 Outputs: tests/console/data/recorded_keys.tsv and recorded_mouse.tsv (read
 by the decoder tests) and tests/console/data/recorded_terminals.tsv (what
-the README's terminal table says). Needs: xvfb xterm rxvt-unicode stterm tmux screen
+the user guide's terminal table says). Needs: xvfb xterm rxvt-unicode stterm tmux screen
 xfce4-terminal lxterminal kitty alacritty mlterm zutty fonts-dejavu-core xdotool
 x11-xserver-utils kbd (tools/deps.sh record installs them). The Linux
 console's rows are derived from the kernel keymap, not recorded (see
