@@ -7,22 +7,22 @@
 The same key script goes to the page and to the Linux build in tmux: the
 screens must agree row for row, and the game file and the team file byte for
 byte. Then a CSV round trip through the page's buttons against the command
-line, the mouse on #screen, and no request outside the page's own origin.
+line, the mouse, touch and focus on the page, a full storage quota, two
+tabs on one game, the hosted folder and file://, and no request outside the
+page's own origin.
 Ends with "N passed, N failed"; non-zero on failure.
 """
-import functools
 import gzip
-import http.server
 import json
 import os
 import shutil
-import socketserver
 import statistics
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+import urllib.request
 
 from selenium import webdriver
 from selenium.webdriver.common.action_chains import ActionChains
@@ -55,14 +55,15 @@ def wait_for(pred, timeout=STEP_S):
         time.sleep(0.02)
 
 
-class Quiet(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *a):
-        pass
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+serve_web = __import__("serve-web")
+
+# What the folder to host holds: the page and nothing else.
+PAGE_FILES = {"index.html", "page.js", "page.css", "sw.js", "ovsedit.js", "ovsedit.wasm", "DejaVuSansMono.ttf"}
 
 
 def serve(root):
-    handler = functools.partial(Quiet, directory=root)
-    httpd = socketserver.ThreadingTCPServer(("127.0.0.1", 0), handler)
+    httpd = serve_web.serve(root)
     threading.Thread(target=httpd.serve_forever, daemon=True).start()
     return httpd, "http://127.0.0.1:%d/" % httpd.server_address[1]
 
@@ -147,7 +148,7 @@ SCRIPT = [
     ("space", (2, "Statistics for Wombat Downs"), True),
     ("Down Down", None, True),
     ("Enter", (9, "Team #01, Player #03"), True),
-    ("g", (15, "New batting skill : "), True),
+    ("g", (15, "New batting skill : "), True),  # the page says it too: see said()
     ("7 .5 Enter", (14, "Batting skill   :  7.5 / 14.9"), True),
     ("Escape", (2, "Statistics for Wombat Downs"), True),
     ("!", (7, "Quit"), True),
@@ -199,7 +200,9 @@ def play(t, label):
 def main():
     bench = sys.argv[1] == "--bench"
     args = sys.argv[2:] if bench else sys.argv[1:]
+    global WEBDIR
     webdir, native = os.path.abspath(args[0]), os.path.abspath(args[1])
+    WEBDIR = webdir
     tmp = tempfile.mkdtemp(prefix="ovs-web-")
     ndir, wdir, dl = (os.path.join(tmp, n) for n in ("native", "web", "downloads"))
     for p in (ndir, wdir, dl):
@@ -255,8 +258,16 @@ def tests(d, origin, native, ndir, wdir, dl):
     finally:
         n.close()
     check(leaving(d) is True, "leaving with changes not downloaded asks first")
+    check(d.find_element(By.ID, "unsaved").is_displayed(), "the page shows the changes are not downloaded")
+    # The editor has ended: another game still asks first, and No keeps this one.
+    d.find_element(By.ID, "open-game").send_keys(wdir + "/ovalstr.exe")
+    alert = wait_for(lambda: alert_of(d))
+    if check(alert and "not downloaded" in alert.text, "opening another game after the editor ended asks first"):
+        alert.dismiss()
+    check(d.execute_script("return !!window.ovsEnded") and leaving(d) is True, "and No keeps the changed game")
     d.find_element(By.ID, "download-game").click()
     game = downloaded(dl, "ovalstr.exe")
+    check(wait_for(lambda: not d.find_element(By.ID, "unsaved").is_displayed()), "once downloaded the mark goes")
     with open(ndir + "/ovalstr.exe", "rb") as f:
         check(game is not None and game == f.read(), "the game downloaded is byte for byte the Linux build's")
     team = d.execute_script("return !!document.querySelector('#files a[data-file=\"agree.OVS\"]')")
@@ -300,7 +311,7 @@ def tests(d, origin, native, ndir, wdir, dl):
     # The work survives a reload, and the editor starts again on it.
     d.refresh()
     check(wait_for(lambda: has(page, 4, "EDITOR"), TITLE_S), "after a reload the editor starts on the kept game")
-    mouse(d, page)
+    mouse(d, page, dl)
     # A team file from the user's disk, for File/Open.
     shutil.copy(ndir + "/agree.OVS", wdir + "/UP.OVS")
     d.find_element(By.ID, "open-team").send_keys(wdir + "/UP.OVS")
@@ -328,6 +339,10 @@ def tests(d, origin, native, ndir, wdir, dl):
     check(leaving(d) is False, "leaving with everything downloaded asks nothing")
 
     disk_error(d, page)
+    touch(d, page)
+    full_storage(d, page, dl, wdir)
+    two_tabs(d, origin, page)
+    hosted(d, origin)
 
     outside = []
     for entry in d.get_log("performance"):
@@ -361,6 +376,159 @@ def disk_error(d, page):
     check(wait_for(lambda: has(page, 4, "EDITOR"), TITLE_S), "the editor starts again")
 
 
+def alert_of(d):
+    try:
+        return d.switch_to.alert
+    except Exception:
+        return None
+
+
+def active(d):
+    return d.execute_script("return document.activeElement && document.activeElement.id")
+
+
+def focus(d, page, dl):
+    """A page's button used, the keys are the editor's again; Tab leaves the screen."""
+    d.find_element(By.ID, "export-csv").click()
+    check(wait_for(lambda: active(d) == "screen"), "after a button the focus is back on the screen")
+    bar = lambda: [page.bg(2, y) for y in range(17, 25)]
+    before = bar()
+    page.key("Down")
+    check(wait_for(lambda: bar() != before), "and the keys reach the editor", "\n".join(page.rows()))
+    page.key("Up")
+    wait_for(lambda: bar() == before)
+    ActionChains(d).send_keys(Keys.TAB).perform()
+    check(wait_for(lambda: active(d) not in ("screen", "keys") and bar() == before),
+          "Tab leaves the screen for the page's controls", str(active(d)))
+    ring = d.execute_script("return getComputedStyle(document.activeElement.closest('label') || "
+                            "document.activeElement).outlineStyle")
+    check(ring not in ("none", ""), "a focused control shows a ring", ring)
+    ActionChains(d).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT).perform()
+    check(wait_for(lambda: active(d) == "screen"), "Shift+Tab comes back to the screen", str(active(d)))
+    downloaded(dl, "ovsedit.csv")
+
+
+def tap(d, x, y):
+    """A finger on cell (x, y) of #screen, from 1."""
+    r = d.execute_script("const r = document.getElementById('screen').getBoundingClientRect();"
+                         "return [r.left, r.top, r.width, r.height];")
+    px, py = r[0] + (x - 0.5) * r[2] / 80, r[1] + (y - 0.5) * r[3] / 25
+    d.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": px, "y": py}]})
+    d.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+
+def touch(d, page):
+    """A touch device: a tap focuses the keys' input; on-screen keys for what it lacks."""
+    wait_for(lambda: has(page, 4, "EDITOR"), TITLE_S)
+    d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+    tap(d, 40, 12)
+    check(wait_for(lambda: active(d) == "keys"), "a tap gives the keys' input the focus (the on-screen keyboard)",
+          str(active(d)))
+    check(d.find_element(By.ID, "touch-keys").is_displayed(), "and shows the on-screen keys")
+    wait_for(lambda: has(page, 2, "Statistics for"))
+    touch_key = lambda label: d.execute_script(
+        "[...document.querySelectorAll('#touch-keys button')].find((b) => b.textContent === arguments[0]).click()", label)
+    touch_key("Return")
+    check(wait_for(lambda: has(page, 9, "Team #01, Player #")), "the on-screen Return edits the player",
+          "\n".join(page.rows()))
+    # What an on-screen keyboard types comes as the input's text.
+    d.execute_script("const k = document.getElementById('keys'); k.value = 'g';"
+                     "k.dispatchEvent(new InputEvent('input', {data: 'g', inputType: 'insertText'}));")
+    check(wait_for(lambda: has(page, 15, "New batting skill : ")), "text typed on the on-screen keyboard reaches the editor")
+    check("New batting skill" in d.find_element(By.ID, "said").get_attribute("textContent"),
+          "the dialog's question is said to a screen reader")
+    d.execute_script("const k = document.getElementById('keys'); k.value = '9';"
+                     "k.dispatchEvent(new InputEvent('input', {data: '9', inputType: 'insertText'}));")
+    touch_key("Return")
+    check(wait_for(lambda: not has(page, 15, "New batting skill")), "the on-screen Return ends the dialog")
+    touch_key("Esc")
+    check(wait_for(lambda: has(page, 2, "Statistics for")), "and the player editor")
+    touch_key("Alt+F")
+    check(wait_for(lambda: has(page, 7, "Quit")), "the on-screen Alt+F opens the File menu")
+    touch_key("Esc")
+    wait_for(lambda: not has(page, 7, "Quit"))
+    d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+
+
+def full_storage(d, page, dl, wdir):
+    """The browser's storage full: the change is reported, and downloadable."""
+    origin = d.execute_script("return location.origin")
+    d.execute_cdp_cmd("Storage.overrideQuotaForOrigin", {"origin": origin, "quotaSize": 1})
+    before = d.execute_script("return window.ovsStorageErrors || 0")
+    page.key("Enter")
+    wait_for(lambda: has(page, 9, "Team #01, Player #"))
+    for k in ["g", "3", "Enter"]:
+        page.key(k)
+    status = lambda: d.find_element(By.ID, "status").text
+    check(wait_for(lambda: d.execute_script("return window.ovsStorageErrors || 0") > before
+                   and "QuotaExceededError" in status()),
+          "a change the full storage refuses is reported on the page", status())
+    page.key("Escape")
+    wait_for(lambda: has(page, 2, "Statistics for"))
+    d.find_element(By.ID, "download-game").click()
+    game = downloaded(dl, "ovalstr.exe")
+    held = d.execute_script("return Array.from(window.ovsModule().FS.readFile('/game/ovalstr.exe'))")
+    check(game is not None and list(game) == held, "and Download gives what the editor holds")
+    refused = d.execute_script("return window.ovsOpenRefused || 0")
+    d.find_element(By.ID, "open-game").send_keys(wdir + "/ovalstr.exe")
+    alert = wait_for(lambda: alert_of(d), 2)
+    if alert:
+        alert.accept()
+    check(wait_for(lambda: d.execute_script("return window.ovsOpenRefused || 0") > refused),
+          "opening a game the full storage refuses says so", status())
+    d.execute_cdp_cmd("Storage.overrideQuotaForOrigin", {"origin": origin})
+
+
+def two_tabs(d, origin, page):
+    """A second tab on the same game asks; taking over waits for the first."""
+    first = d.current_window_handle
+    d.switch_to.new_window("tab")
+    d.get(origin)
+    check(wait_for(lambda: d.find_element(By.ID, "other-tab").is_displayed()
+                   and any("open in another tab" in r for r in page.rows())),
+          "a second tab says the game is open in another tab", "\n".join(page.rows()))
+    d.find_element(By.ID, "read-only").click()
+    check(wait_for(lambda: has(page, 4, "EDITOR"), TITLE_S) and "Read-only" in d.find_element(By.ID, "status").text,
+          "it opens the game read-only")
+    d.switch_to.new_window("tab")
+    d.get(origin)
+    wait_for(lambda: d.find_element(By.ID, "other-tab").is_displayed())
+    d.find_element(By.ID, "take-over").click()
+    check(wait_for(lambda: has(page, 4, "EDITOR"), TITLE_S) and not d.find_element(By.ID, "status").text,
+          "or takes it over")
+    d.switch_to.window(first)
+    check(d.execute_script("return !!window.ovsGaveUp"), "and the first tab lets go, saying so",
+          d.find_element(By.ID, "status").text)
+    for h in d.window_handles:
+        if h != first:
+            d.switch_to.window(h)
+            d.execute_script("window.ovsLeaving = true")
+            d.close()
+    d.switch_to.window(first)
+
+
+def hosted(d, origin):
+    """The folder to host: the page's files alone, served compressed, no listings; file://."""
+    webdir = WEBDIR
+    check(set(os.listdir(webdir)) == PAGE_FILES, "the built folder holds only the page's files",
+          " ".join(sorted(os.listdir(webdir))))
+    req = urllib.request.Request(origin + "ovsedit.wasm", headers={"Accept-Encoding": "gzip"})
+    with urllib.request.urlopen(req) as r:
+        check(r.headers.get("Content-Encoding") == "gzip", "the server compresses")
+    for path in ["cmake/", "cmake/CMakeCache.txt", "deps/", "%2e%2e/Makefile", "..%2fMakefile", ".hidden"]:
+        try:
+            with urllib.request.urlopen(origin + path) as r:
+                code = r.status
+        except urllib.error.HTTPError as e:
+            code = e.code
+        check(code == 404, "the server lists nothing and serves nothing else: /" + path, str(code))
+    page = Page(d)
+    d.execute_script("window.ovsLeaving = true")
+    d.get("file://" + webdir + "/index.html")
+    check(wait_for(lambda: any("Serve this folder" in r for r in page.rows()) or has(page, 4, "EDITOR"), TITLE_S),
+          "from file:// the page runs or says how to serve it", "\n".join(page.rows()))
+
+
 def leaving(d):
     """Whether leaving the page now would ask first."""
     return d.execute_script("""
@@ -377,7 +545,7 @@ def click(d, x, y, double=False):
     (a.double_click() if double else a.click()).perform()
 
 
-def mouse(d, page):
+def mouse(d, page, dl):
     click(d, 40, 12)
     check(wait_for(lambda: has(page, 2, "Statistics for")), "a click on the title is any key")
     top = page.bg(2, 17)
@@ -385,13 +553,20 @@ def mouse(d, page):
     check(wait_for(lambda: page.bg(2, 20) == top and page.bg(2, 17) != top),
           "a click on a player's row moves the bar there")
     el = d.find_element(By.ID, "screen")
-    d.execute_script("""arguments[0].dispatchEvent(new WheelEvent('wheel',
-        {deltaY: 100, bubbles: true, cancelable: true, clientX: 10, clientY: 10}));""", el)
+    # A trackpad's twelve 2 px steps, then what makes up one line's height:
+    # one row in all.
+    d.execute_script("""const el = arguments[0], line = el.getBoundingClientRect().height / 25;
+        const wheel = (dy) => el.dispatchEvent(new WheelEvent('wheel',
+            {deltaY: dy, bubbles: true, cancelable: true, clientX: 10, clientY: 10}));
+        for (let i = 0; i < 12; ++i) wheel(2);
+        wheel(line - 24);""", el)
     check(wait_for(lambda: page.bg(2, 21) == top and page.bg(2, 20) != top), "the wheel moves the bar")
+    check(page.bg(2, 22) != top, "by a row for a line's height, not a row a step")
     click(d, 10, 21, double=True)
     check(wait_for(lambda: has(page, 9, "Team #01, Player #05")), "a double click edits that player", "\n".join(page.rows()))
     page.key("Escape")
     wait_for(lambda: has(page, 2, "Statistics for"))
+    focus(d, page, dl)
     click(d, 3, 1)
     check(wait_for(lambda: has(page, 7, "Quit")), "a click on File opens its menu", "\n".join(page.rows()))
     click(d, 60, 22)

@@ -41,8 +41,11 @@
       }
       if (text || colours > COLS / 4) told.push(row);
     }
-    if (keyed && told.length && told.length <= 3) {
-      $("said").textContent = told.map((r) => rowText(r).trim()).filter((t) => t).join(". ");
+    // A dialog says all it shows; a new screen its first lines.
+    if (keyed && told.length) {
+      const lines = told.map((r) => rowText(r).replace(/[\u2500-\u257f]+/g, " ").replace(/\s+/g, " ").trim())
+        .filter((t) => /\w/.test(t));
+      $("said").textContent = lines.slice(0, told.length <= 8 ? 8 : 2).join(". ");
     }
     keyed = false;
     const moved = x !== cursor.x || y !== cursor.y || visible !== cursor.shown;
@@ -481,7 +484,8 @@
       if (!run) return;
       const alt = b.dataset.alt;
       const vk = +b.dataset.key;
-      key(vk, alt ? alt.charCodeAt(0) : vk === 27 || vk === 13 ? vk : 0, alt ? ALT : 0);
+      // As a keyboard's keydown gives them: no character but Alt's letter.
+      key(vk, alt ? alt.charCodeAt(0) : 0, alt ? ALT : 0);
     });
   }
   let touching = false;
@@ -504,7 +508,7 @@
   document.addEventListener("change", (e) => {
     if (e.target instanceof HTMLInputElement && e.target.type === "file") setTimeout(focusScreen, 0);
   });
-  screenEl.addEventListener("touchstart", () => { useTouch(); }, { passive: true });
+  screenEl.addEventListener("touchstart", () => { lastTouch = performance.now(); useTouch(); }, { passive: true });
   screenEl.addEventListener("touchend", () => { keysEl.focus({ preventScroll: true }); }, { passive: true });
   const WHEELED = 0x4, DOUBLE = 0x2;
   function cellOf(e) {
@@ -513,7 +517,10 @@
     const y = Math.min(ROWS - 1, Math.max(0, Math.floor((e.clientY - r.top) / (r.height / ROWS))));
     return x | (y << 16);
   }
+  let lastTouch = -1e9;
   screenEl.addEventListener("mousedown", (e) => {
+    // A tap's own mousedown would give the screen the focus.
+    if (performance.now() - lastTouch < 1000) { e.preventDefault(); keysEl.focus({ preventScroll: true }); }
     if (!run) return;
     keyed = true;
     page.push([2, cellOf(e), e.buttons, e.detail === 2 ? DOUBLE : 0, 0]);
