@@ -50,6 +50,11 @@ class Server(socketserver.ThreadingTCPServer):
     daemon_threads = True
     allow_reuse_address = True
 
+    # A browser that stops reading (a page left, a file cached) is no fault.
+    def handle_error(self, request, client_address):
+        if not isinstance(sys.exc_info()[1], ConnectionError):
+            super().handle_error(request, client_address)
+
 
 def serve(root, port=0, verbose=False):
     """The server, started; its origin is http://127.0.0.1:server_address[1]/."""

@@ -342,6 +342,7 @@ def tests(d, origin, native, ndir, wdir, dl):
     touch(d, page)
     full_storage(d, page, dl, wdir)
     two_tabs(d, origin, page)
+    full_quota(d, WEBDIR, wdir)
     hosted(d, origin)
 
     outside = []
@@ -451,32 +452,45 @@ def touch(d, page):
 
 
 def full_storage(d, page, dl, wdir):
-    """The browser's storage full: the change is reported, and downloadable."""
-    origin = d.execute_script("return location.origin")
-    d.execute_cdp_cmd("Storage.overrideQuotaForOrigin", {"origin": origin, "quotaSize": 1})
-    before = d.execute_script("return window.ovsStorageErrors || 0")
+    """Storage that refuses a change: reported on the page, and downloadable."""
+    # The browser's storage refusing each write from now on (what a full
+    # quota does to a running page; the real quota is filled below).
+    before = d.execute_script("""
+        window.ovsPut = IDBObjectStore.prototype.put;
+        IDBObjectStore.prototype.put = function (...a) { const r = window.ovsPut.apply(this, a); this.transaction.abort(); return r; };
+        return window.ovsStorageErrors || 0""")
     page.key("Enter")
     wait_for(lambda: has(page, 9, "Team #01, Player #"))
     for k in ["g", "3", "Enter"]:
         page.key(k)
     status = lambda: d.find_element(By.ID, "status").text
     check(wait_for(lambda: d.execute_script("return window.ovsStorageErrors || 0") > before
-                   and "QuotaExceededError" in status()),
-          "a change the full storage refuses is reported on the page", status())
+                   and "storage refused to keep" in status()),
+          "a change the storage refuses is reported on the page", status())
     page.key("Escape")
     wait_for(lambda: has(page, 2, "Statistics for"))
     d.find_element(By.ID, "download-game").click()
     game = downloaded(dl, "ovalstr.exe")
     held = d.execute_script("return Array.from(window.ovsModule().FS.readFile('/game/ovalstr.exe'))")
     check(game is not None and list(game) == held, "and Download gives what the editor holds")
-    refused = d.execute_script("return window.ovsOpenRefused || 0")
-    d.find_element(By.ID, "open-game").send_keys(wdir + "/ovalstr.exe")
-    alert = wait_for(lambda: alert_of(d), 2)
-    if alert:
-        alert.accept()
-    check(wait_for(lambda: d.execute_script("return window.ovsOpenRefused || 0") > refused),
-          "opening a game the full storage refuses says so", status())
-    d.execute_cdp_cmd("Storage.overrideQuotaForOrigin", {"origin": origin})
+    d.execute_script("IDBObjectStore.prototype.put = window.ovsPut")
+
+
+def full_quota(d, webdir, wdir):
+    """A quota too small for the game (CDP's override, on an origin of its own)."""
+    httpd, origin = serve(webdir)
+    try:
+        d.execute_cdp_cmd("Storage.overrideQuotaForOrigin", {"origin": origin.rstrip("/"), "quotaSize": 1})
+        d.execute_script("window.ovsLeaving = true")
+        d.get(origin)
+        wait_for(lambda: d.execute_script("return document.readyState") == "complete")
+        d.find_element(By.ID, "open-game").send_keys(wdir + "/ovalstr.exe")
+        status = lambda: d.find_element(By.ID, "status").text
+        check(wait_for(lambda: d.execute_script("return window.ovsOpenRefused || 0") > 0),
+              "a game the full quota refuses is not opened, and the page says so", status())
+        check("QuotaExceededError" in status(), "naming the quota", status())
+    finally:
+        httpd.shutdown()
 
 
 def two_tabs(d, origin, page):
@@ -514,7 +528,8 @@ def hosted(d, origin):
           " ".join(sorted(os.listdir(webdir))))
     req = urllib.request.Request(origin + "ovsedit.wasm", headers={"Accept-Encoding": "gzip"})
     with urllib.request.urlopen(req) as r:
-        check(r.headers.get("Content-Encoding") == "gzip", "the server compresses")
+        check(r.headers.get("Content-Encoding") == "gzip" and gzip.decompress(r.read()) == open(webdir + "/ovsedit.wasm", "rb").read(),
+              "the server compresses")
     for path in ["cmake/", "cmake/CMakeCache.txt", "deps/", "%2e%2e/Makefile", "..%2fMakefile", ".hidden"]:
         try:
             with urllib.request.urlopen(origin + path) as r:
@@ -613,10 +628,21 @@ def figures(d, origin, webdir, wdir):
     def task():
         m = d.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
         return {x["name"]: x["value"] for x in m}["TaskDuration"]
-    t0, w0 = task(), time.monotonic()
-    time.sleep(5)
-    t1, w1 = task(), time.monotonic()
-    print("idle on the browser screen: %.2f%% of one core" % (100 * (t1 - t0) / (w1 - w0)))
+    def idle(what, seconds):
+        t0, w0 = task(), time.monotonic()
+        time.sleep(seconds)
+        t1, w1 = task(), time.monotonic()
+        print("idle on %s: %.2f%% of one core (aim: within 1.5)" % (what, 100 * (t1 - t0) / (w1 - w0)))
+    idle("the browser screen", 5)
+    # The player editor's author line changes colours while it waits: the
+    # page draws those cells alone.
+    page.key("Enter")
+    wait_for(lambda: has(page, 9, "Team #"))
+    time.sleep(1)
+    idle("the player editor, 10 s", 10)
+    page.key("g")
+    wait_for(lambda: has(page, 15, "New batting skill"))
+    idle("a dialog, 10 s", 10)
     return 0 if size <= 400 * 1024 else 1
 
 
