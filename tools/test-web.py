@@ -342,7 +342,7 @@ def tests(d, origin, native, ndir, wdir, dl):
     touch(d, page)
     full_storage(d, page, dl, wdir)
     two_tabs(d, origin, page)
-    full_quota(d, WEBDIR, wdir)
+    own = [origin, full_quota(d, WEBDIR, wdir)]
     hosted(d, origin)
 
     outside = []
@@ -351,7 +351,7 @@ def tests(d, origin, native, ndir, wdir, dl):
         if m["method"] == "Network.requestWillBeSent":
             url = m["params"]["request"]["url"]
             # The browser's own pages (chrome://) are not the page's.
-            if url.split(":")[0] in ("http", "https", "ws", "wss", "ftp") and not url.startswith(origin):
+            if url.split(":")[0] in ("http", "https", "ws", "wss", "ftp") and not any(url.startswith(o) for o in own):
                 outside.append(url)
     check(not outside, "no request outside the page's own origin", "\n".join(outside))
     print("%d passed, %d failed" % (passed, failed))
@@ -448,7 +448,22 @@ def touch(d, page):
     check(wait_for(lambda: has(page, 7, "Quit")), "the on-screen Alt+F opens the File menu")
     touch_key("Esc")
     wait_for(lambda: not has(page, 7, "Quit"))
+    sizes(d)
     d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+
+
+def sizes(d):
+    """The screen fitted to the viewport: a phone's, and common windows' without scrollbars."""
+    fits = """const s = document.getElementById('screen').getBoundingClientRect(), e = document.documentElement;
+        return [s.right, e.clientWidth, e.scrollWidth, e.scrollHeight, e.clientHeight, window.innerWidth];"""
+    for w, h, mobile in [(390, 844, True), (1366, 768, False), (1536, 730, False), (1280, 577, False), (800, 600, False)]:
+        d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                          {"width": w, "height": h, "deviceScaleFactor": 3 if mobile else 1, "mobile": mobile})
+        ok = wait_for(lambda: (lambda r: r[0] <= r[1] + 0.5 and r[2] <= r[1] and (mobile or r[3] <= r[4]))(
+            d.execute_script(fits)), 3)
+        check(ok, "%d x %d: the screen fits%s" % (w, h, "" if mobile else ", no scrollbars"),
+              str(d.execute_script(fits)))
+    d.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
 
 def full_storage(d, page, dl, wdir):
@@ -491,6 +506,7 @@ def full_quota(d, webdir, wdir):
         check("QuotaExceededError" in status(), "naming the quota", status())
     finally:
         httpd.shutdown()
+    return origin
 
 
 def two_tabs(d, origin, page):
