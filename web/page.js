@@ -88,23 +88,21 @@
   // Whole cells, as large as the window allows: the screen's size at
   // 100px says how it grows.
   // The viewport's own width: a phone's innerWidth grows with a page
-  // wider than the phone. The browser's zoom beyond the one the page was
-  // opened at enlarges the screen, as it does any page's text.
-  const baseZoom = window.devicePixelRatio || 1;
+  // wider than the phone.
   function fit() {
     screenEl.style.fontSize = "100px";
     const w = screenEl.offsetWidth / 100, h = screenEl.offsetHeight / 100;
     const panel = $("panel").offsetHeight + $("touch-keys").offsetHeight + 16;
     const vw = Math.min(window.innerWidth, document.documentElement.clientWidth || window.innerWidth);
     const vh = window.visualViewport ? Math.min(window.innerHeight, window.visualViewport.height) : window.innerHeight;
-    const zoom = Math.max(1, (window.devicePixelRatio || 1) / baseZoom);
-    const size = Math.min((vw - 8) / w, (vh - panel) / h) * zoom;
+    const size = Math.min((vw - 8) / w, (vh - panel) / h);
     screenEl.style.fontSize = Math.max(4, Math.floor(size)) + "px";
     cellW = screenEl.offsetWidth / COLS;
     cellH = screenEl.offsetHeight / ROWS;
     placeCursor();
   }
   window.addEventListener("resize", fit);
+  if (window.visualViewport) visualViewport.addEventListener("resize", fit);
   document.fonts && document.fonts.ready.then(fit);
   fit();
 
