@@ -556,8 +556,9 @@ def hosted(d, origin):
     page = Page(d)
     d.execute_script("window.ovsLeaving = true")
     d.get("file://" + webdir + "/index.html")
-    check(wait_for(lambda: any("Serve this folder" in r for r in page.rows()) or has(page, 4, "EDITOR"), TITLE_S),
-          "from file:// the page runs or says how to serve it", "\n".join(page.rows()))
+    # Chromium refuses the program to a page opened from a file.
+    check(wait_for(lambda: any("Serve this folder" in r for r in page.rows())),
+          "from file:// the page says how to serve it", "\n".join(page.rows()))
 
 
 def leaving(d):

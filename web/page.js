@@ -130,11 +130,13 @@
   const compiled = fetch("ovsedit.wasm").then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b));
   compiled.catch(() => {
     noProgram = true;
+    const here = location.protocol === "file:" ? decodeURIComponent(location.pathname).replace(/\/[^/]*$/, "") : "";
+    const folder = here && here.length <= 30 && !/[\s'"]/.test(here) ? here : "FOLDER";
     showText(["", "  ovsedit in the browser", "",
       location.protocol === "file:" ? "  This browser does not let a page opened from a file load its program."
         : "  The program (ovsedit.wasm) could not be loaded.",
       "  Serve this folder and open the page from there, for example with", "",
-      "    python3 -m http.server --bind 127.0.0.1 --directory FOLDER", "",
+      "    python3 -m http.server --bind 127.0.0.1 --directory " + folder, "",
       "  and then http://127.0.0.1:8000/ (make run-web does this for the build)."]);
     window.ovsNoProgram = true;
   });
