@@ -342,6 +342,7 @@ def tests(d, origin, native, ndir, wdir, dl):
     touch(d, page)
     full_storage(d, page, dl, wdir)
     two_tabs(d, origin, page)
+    two_tabs_asking(d, origin, page)
     own = [origin, full_quota(d, WEBDIR, wdir)]
     hosted(d, origin)
 
@@ -534,6 +535,28 @@ def two_tabs(d, origin, page):
             d.switch_to.window(h)
             d.execute_script("window.ovsLeaving = true")
             d.close()
+    d.switch_to.window(first)
+
+
+def two_tabs_asking(d, origin, page):
+    """The same without Web Locks: the tabs ask each other on a BroadcastChannel."""
+    first = d.current_window_handle
+    tabs = []
+    for _ in range(2):
+        d.switch_to.new_window("tab")
+        tabs.append(d.current_window_handle)
+        d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": "delete Navigator.prototype.locks;"})
+        d.get(origin)
+    check(wait_for(lambda: d.find_element(By.ID, "other-tab").is_displayed()),
+          "without Web Locks a second tab still says the game is open in another tab")
+    d.find_element(By.ID, "take-over").click()
+    check(wait_for(lambda: has(page, 4, "EDITOR"), TITLE_S), "and takes it over")
+    d.switch_to.window(tabs[0])
+    check(d.execute_script("return !!window.ovsGaveUp && !navigator.locks"), "once the first has let go")
+    for h in tabs:
+        d.switch_to.window(h)
+        d.execute_script("window.ovsLeaving = true")
+        d.close()
     d.switch_to.window(first)
 
 

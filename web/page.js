@@ -86,9 +86,8 @@
     present(cells, 1, 1, 0);
   }
   // Whole cells, as large as the window allows: the screen's size at
-  // 100px says how it grows.
-  // The viewport's own width: a phone's innerWidth grows with a page
-  // wider than the phone.
+  // 100px says how it grows. The viewport's own width, since a phone's
+  // innerWidth grows with a page wider than the phone.
   function fit() {
     screenEl.style.fontSize = "100px";
     const w = screenEl.offsetWidth / 100, h = screenEl.offsetHeight / 100;
@@ -124,8 +123,9 @@
     present, closed() {},
   };
   // Compiled once for every run; from the bytes, since a static host may
-  // not serve .wasm with the type streaming compilation wants.
-  // Opened from a file, some browsers (Chromium) refuse to fetch the program.
+  // not serve .wasm with the type streaming compilation wants. Opened from
+  // a file, some browsers (Chromium) refuse to fetch it: the screen says
+  // how to serve the page instead.
   let noProgram = false;
   const compiled = fetch("ovsedit.wasm").then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b));
   compiled.catch(() => {
@@ -567,8 +567,28 @@
     "in this browser (Download the game file to keep it).";
   let releaseLock = null;
   const channel = window.BroadcastChannel ? new BroadcastChannel("ovsedit") : null;
+  // Where Web Locks are missing the tabs ask each other: a holder answers
+  // "held" at once, and says "released" once it has let go.
+  function holdByAsking(wait) {
+    return new Promise((resolve) => {
+      let timer = 0;
+      const done = (held) => {
+        channel.removeEventListener("message", heard);
+        clearTimeout(timer);
+        if (held) releaseLock = () => {};
+        resolve(held);
+      };
+      const heard = (e) => {
+        if (e.data === "held" && !wait) done(false);
+        if (e.data === "released" && wait) done(true);
+      };
+      channel.addEventListener("message", heard);
+      channel.postMessage(wait ? "take-over" : "held?");
+      timer = setTimeout(() => done(true), wait ? 5000 : 300);
+    });
+  }
   function holdLock(wait) {
-    if (!navigator.locks) return Promise.resolve(true);
+    if (!navigator.locks) return channel ? holdByAsking(wait) : Promise.resolve(true);
     return new Promise((resolve) => {
       navigator.locks.request(LOCK, wait ? {} : { ifAvailable: true }, (lock) => {
         if (!lock) { resolve(false); return null; }
@@ -578,18 +598,20 @@
     });
   }
   if (channel) {
-    channel.onmessage = async (e) => {
+    channel.addEventListener("message", async (e) => {
+      if (e.data === "held?" && releaseLock) channel.postMessage("held");
       if (e.data !== "take-over" || !releaseLock) return;
       await flushKeep();
       readOnly = true;
       const r = releaseLock;
       releaseLock = null;
       r();
+      channel.postMessage("released");
       statusEl.className = "";
       statusEl.textContent = "Another tab took this game over: nothing changed here is kept in this browser " +
         "any more (Download the game file to keep it).";
       window.ovsGaveUp = true;
-    };
+    });
   }
   function askOtherTab() {
     $("other-tab").hidden = false;
@@ -609,7 +631,7 @@
   $("take-over").onclick = async () => {
     $("other-tab").hidden = true;
     statusEl.textContent = "Waiting for the other tab to keep its changes…";
-    if (channel) channel.postMessage("take-over");
+    if (channel && navigator.locks) channel.postMessage("take-over");
     await holdLock(true);
     readOnly = false;
     statusEl.textContent = "";
