@@ -101,7 +101,6 @@
     placeCursor();
   }
   window.addEventListener("resize", fit);
-  if (window.visualViewport) visualViewport.addEventListener("resize", fit);
   document.fonts && document.fonts.ready.then(fit);
   fit();
 
