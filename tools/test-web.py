@@ -343,7 +343,7 @@ def tests(d, origin, native, ndir, wdir, dl):
     full_storage(d, page, dl, wdir)
     two_tabs(d, origin, page)
     two_tabs_asking(d, origin, page)
-    own = [origin, full_quota(d, WEBDIR, wdir)]
+    own = [origin, full_quota(d, WEBDIR, wdir), offline(d, WEBDIR)]
     hosted(d, origin)
 
     outside = []
@@ -558,6 +558,27 @@ def two_tabs_asking(d, origin, page):
         d.execute_script("window.ovsLeaving = true")
         d.close()
     d.switch_to.window(first)
+
+
+def offline(d, webdir):
+    """Loaded once, the page reloads with its server gone (the service worker)."""
+    httpd, origin = serve(webdir)
+    page = Page(d)
+    d.execute_script("window.ovsLeaving = true")
+    d.get(origin)
+    ready = wait_for(lambda: d.execute_script("return !!(navigator.serviceWorker && navigator.serviceWorker.controller)"))
+    httpd.shutdown()
+    httpd.server_close()
+    d.execute_script("window.ovsLeaving = true")
+    d.refresh()
+
+    def shown():
+        try:
+            return any("Open your game file" in r for r in page.rows())
+        except Exception:  # the browser's own error page: no #screen
+            return False
+    check(ready and wait_for(shown), "offline, the page reloads from its service worker")
+    return origin
 
 
 def hosted(d, origin):
