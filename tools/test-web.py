@@ -547,6 +547,9 @@ def two_tabs_asking(d, origin, page):
         tabs.append(d.current_window_handle)
         d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": "delete Navigator.prototype.locks;"})
         d.get(origin)
+        # The first holds the game once its question went unanswered.
+        if len(tabs) == 1:
+            wait_for(lambda: has(page, 4, "EDITOR"), TITLE_S)
     check(wait_for(lambda: d.find_element(By.ID, "other-tab").is_displayed()),
           "without Web Locks a second tab still says the game is open in another tab")
     d.find_element(By.ID, "take-over").click()
