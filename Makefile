@@ -88,4 +88,4 @@ bench: deps
 	@tools/bench.sh
 
 clean:
-	@rm -rf $(BUILD) $(TESTBUILD) $(WINBUILD) $(WEBBUILD) build-fuzz build-bench build-dist $(DIST)
+	@rm -rf $(BUILD) $(TESTBUILD) $(WINBUILD) $(WEBBUILD) $(WEBBUILD)-tree build-fuzz build-bench build-dist $(DIST)

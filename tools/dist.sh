@@ -270,8 +270,8 @@ notices() {
   done
 }
 
-# The page: the files of tools/web.sh's build that the page loads, with the
-# licence.
+# The page: the folder tools/web.sh builds, with the licence; the notices
+# come from its build tree beside it (page-tree).
 web() {
   local b="$work/web" name="ovsedit-$version-web"
   CFLAGS="$prefix_map" CXXFLAGS="$prefix_map" tools/web.sh build "${b#$root/}/page" "$jobs"
@@ -280,7 +280,7 @@ web() {
   find "$b/page" -maxdepth 1 -type f -exec cp {} "$b/stage/$name/" \;
   cp LICENSE "$b/stage/$name/"
   # emscripten's C and C++ libraries and the font are in the page too.
-  notices emscripten fonts-dejavu-core --sources "$b"/page/apt/src/*/ >"$b/stage/$name/THIRD-PARTY-LICENSES.txt"
+  notices emscripten fonts-dejavu-core --sources "$b"/page-tree/apt/src/*/ >"$b/stage/$name/THIRD-PARTY-LICENSES.txt"
   settle "$b/stage"
   zipball "$b/stage" "$name" "$out/$name.zip"
 }

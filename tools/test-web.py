@@ -7,22 +7,22 @@
 The same key script goes to the page and to the Linux build in tmux: the
 screens must agree row for row, and the game file and the team file byte for
 byte. Then a CSV round trip through the page's buttons against the command
-line, the mouse on #screen, and no request outside the page's own origin.
+line, the mouse, touch and focus on the page, a full storage quota, two
+tabs on one game, the hosted folder and file://, and no request outside the
+page's own origin.
 Ends with "N passed, N failed"; non-zero on failure.
 """
-import functools
 import gzip
-import http.server
 import json
 import os
 import shutil
-import socketserver
 import statistics
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+import urllib.request
 
 from selenium import webdriver
 from selenium.webdriver.common.action_chains import ActionChains
@@ -55,14 +55,15 @@ def wait_for(pred, timeout=STEP_S):
         time.sleep(0.02)
 
 
-class Quiet(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *a):
-        pass
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+serve_web = __import__("serve-web")
+
+# What the folder to host holds: the page and nothing else.
+PAGE_FILES = {"index.html", "page.js", "page.css", "sw.js", "ovsedit.js", "ovsedit.wasm", "ovs437.woff2"}
 
 
 def serve(root):
-    handler = functools.partial(Quiet, directory=root)
-    httpd = socketserver.ThreadingTCPServer(("127.0.0.1", 0), handler)
+    httpd = serve_web.serve(root)
     threading.Thread(target=httpd.serve_forever, daemon=True).start()
     return httpd, "http://127.0.0.1:%d/" % httpd.server_address[1]
 
@@ -147,7 +148,7 @@ SCRIPT = [
     ("space", (2, "Statistics for Wombat Downs"), True),
     ("Down Down", None, True),
     ("Enter", (9, "Team #01, Player #03"), True),
-    ("g", (15, "New batting skill : "), True),
+    ("g", (15, "New batting skill : "), True),  # the page says it too: see said()
     ("7 .5 Enter", (14, "Batting skill   :  7.5 / 14.9"), True),
     ("Escape", (2, "Statistics for Wombat Downs"), True),
     ("!", (8, "Quit"), True),
@@ -199,7 +200,9 @@ def play(t, label):
 def main():
     bench = sys.argv[1] == "--bench"
     args = sys.argv[2:] if bench else sys.argv[1:]
+    global WEBDIR
     webdir, native = os.path.abspath(args[0]), os.path.abspath(args[1])
+    WEBDIR = webdir
     tmp = tempfile.mkdtemp(prefix="ovs-web-")
     ndir, wdir, dl = (os.path.join(tmp, n) for n in ("native", "web", "downloads"))
     for p in (ndir, wdir, dl):
@@ -263,8 +266,16 @@ def tests(d, origin, native, ndir, wdir, dl):
     finally:
         n.close()
     check(leaving(d) is True, "leaving with changes not downloaded asks first")
+    check(d.find_element(By.ID, "unsaved").is_displayed(), "the page shows the changes are not downloaded")
+    # The editor has ended: another game still asks first, and No keeps this one.
+    d.find_element(By.ID, "open-game").send_keys(wdir + "/ovalstr.exe")
+    alert = wait_for(lambda: alert_of(d))
+    if check(alert and "not downloaded" in alert.text, "opening another game after the editor ended asks first"):
+        alert.dismiss()
+    check(d.execute_script("return !!window.ovsEnded") and leaving(d) is True, "and No keeps the changed game")
     d.find_element(By.ID, "download-game").click()
     game = downloaded(dl, "ovalstr.exe")
+    check(wait_for(lambda: not d.find_element(By.ID, "unsaved").is_displayed()), "once downloaded the mark goes")
     with open(ndir + "/ovalstr.exe", "rb") as f:
         check(game is not None and game == f.read(), "the game downloaded is byte for byte the Linux build's")
     team = d.execute_script("return !!document.querySelector('#files a[data-file=\"agree.OVS\"]')")
@@ -335,7 +346,7 @@ def tests(d, origin, native, ndir, wdir, dl):
         native_hst = f.read()
     check(hst is not None and hst[:8] == b"OVSHST1\n" and hst.count(b"OVSR") == native_hst.count(b"OVSR") > 0,
           "the history downloaded holds as many changes as the Linux build recorded")
-    mouse(d, page)
+    mouse(d, page, dl)
     # A team file from the user's disk, for File/Open.
     shutil.copy(ndir + "/agree.OVS", wdir + "/UP.OVS")
     d.find_element(By.ID, "open-team").send_keys(wdir + "/UP.OVS")
@@ -363,6 +374,12 @@ def tests(d, origin, native, ndir, wdir, dl):
     check(leaving(d) is False, "leaving with everything downloaded asks nothing")
 
     disk_error(d, page)
+    touch(d, page)
+    full_storage(d, page, dl, wdir)
+    two_tabs(d, origin, page)
+    two_tabs_asking(d, origin, page)
+    own = [origin, full_quota(d, WEBDIR, wdir), offline(d, WEBDIR)]
+    hosted(d, origin)
 
     outside = []
     for entry in d.get_log("performance"):
@@ -370,7 +387,7 @@ def tests(d, origin, native, ndir, wdir, dl):
         if m["method"] == "Network.requestWillBeSent":
             url = m["params"]["request"]["url"]
             # The browser's own pages (chrome://) are not the page's.
-            if url.split(":")[0] in ("http", "https", "ws", "wss", "ftp") and not url.startswith(origin):
+            if url.split(":")[0] in ("http", "https", "ws", "wss", "ftp") and not any(url.startswith(o) for o in own):
                 outside.append(url)
     check(not outside, "no request outside the page's own origin", "\n".join(outside))
     print("%d passed, %d failed" % (passed, failed))
@@ -396,6 +413,236 @@ def disk_error(d, page):
     check(wait_for(lambda: has(page, 4, "EDITOR"), TITLE_S), "the editor starts again")
 
 
+def alert_of(d):
+    try:
+        return d.switch_to.alert
+    except Exception:
+        return None
+
+
+def active(d):
+    return d.execute_script("return document.activeElement && document.activeElement.id")
+
+
+def focus(d, page, dl):
+    """A page's button used, the keys are the editor's again; Tab leaves the screen."""
+    d.find_element(By.ID, "export-csv").click()
+    check(wait_for(lambda: active(d) == "screen"), "after a button the focus is back on the screen")
+    bar = lambda: [page.bg(2, y) for y in range(17, 25)]
+    before = bar()
+    page.key("Down")
+    check(wait_for(lambda: bar() != before), "and the keys reach the editor", "\n".join(page.rows()))
+    page.key("Up")
+    wait_for(lambda: bar() == before)
+    ActionChains(d).send_keys(Keys.TAB).perform()
+    check(wait_for(lambda: active(d) not in ("screen", "keys") and bar() == before),
+          "Tab leaves the screen for the page's controls", str(active(d)))
+    ring = d.execute_script("return getComputedStyle(document.activeElement.closest('label') || "
+                            "document.activeElement).outlineStyle")
+    check(ring not in ("none", ""), "a focused control shows a ring", ring)
+    ActionChains(d).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT).perform()
+    check(wait_for(lambda: active(d) == "screen"), "Shift+Tab comes back to the screen", str(active(d)))
+    downloaded(dl, "ovsedit.csv")
+
+
+def tap(d, x, y):
+    """A finger on cell (x, y) of #screen, from 1."""
+    r = d.execute_script("const r = document.getElementById('screen').getBoundingClientRect();"
+                         "return [r.left, r.top, r.width, r.height];")
+    px, py = r[0] + (x - 0.5) * r[2] / 80, r[1] + (y - 0.5) * r[3] / 25
+    d.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": px, "y": py}]})
+    d.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+
+def touch(d, page):
+    """A touch device: a tap focuses the keys' input; on-screen keys for what it lacks."""
+    wait_for(lambda: has(page, 4, "EDITOR"), TITLE_S)
+    d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+    tap(d, 40, 12)
+    check(wait_for(lambda: active(d) == "keys"), "a tap gives the keys' input the focus (the on-screen keyboard)",
+          str(active(d)))
+    check(d.find_element(By.ID, "touch-keys").is_displayed(), "and shows the on-screen keys")
+    wait_for(lambda: has(page, 2, "Statistics for"))
+    touch_key = lambda label: d.execute_script(
+        "[...document.querySelectorAll('#touch-keys button')].find((b) => b.textContent === arguments[0]).click()", label)
+    touch_key("Return")
+    check(wait_for(lambda: has(page, 9, "Team #01, Player #")), "the on-screen Return edits the player",
+          "\n".join(page.rows()))
+    # What an on-screen keyboard types comes as the input's text.
+    d.execute_script("const k = document.getElementById('keys'); k.value = 'g';"
+                     "k.dispatchEvent(new InputEvent('input', {data: 'g', inputType: 'insertText'}));")
+    check(wait_for(lambda: has(page, 15, "New batting skill : ")), "text typed on the on-screen keyboard reaches the editor")
+    check("New batting skill" in d.find_element(By.ID, "said").get_attribute("textContent"),
+          "the dialog's question is said to a screen reader")
+    d.execute_script("const k = document.getElementById('keys'); k.value = '9';"
+                     "k.dispatchEvent(new InputEvent('input', {data: '9', inputType: 'insertText'}));")
+    touch_key("Return")
+    check(wait_for(lambda: not has(page, 15, "New batting skill")), "the on-screen Return ends the dialog")
+    touch_key("Esc")
+    check(wait_for(lambda: has(page, 2, "Statistics for")), "and the player editor")
+    touch_key("Alt+F")
+    check(wait_for(lambda: has(page, 8, "Quit")), "the on-screen Alt+F opens the File menu")
+    touch_key("Esc")
+    wait_for(lambda: not has(page, 8, "Quit"))
+    sizes(d)
+    d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+
+
+def sizes(d):
+    """The screen fitted to the viewport: a phone's, and common windows' without scrollbars."""
+    fits = """const s = document.getElementById('screen').getBoundingClientRect(), e = document.documentElement;
+        return [s.right, e.clientWidth, e.scrollWidth, e.scrollHeight, e.clientHeight, window.innerWidth];"""
+    for w, h, mobile in [(390, 844, True), (1366, 768, False), (1536, 730, False), (1280, 577, False), (800, 600, False)]:
+        d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                          {"width": w, "height": h, "deviceScaleFactor": 3 if mobile else 1, "mobile": mobile})
+        ok = wait_for(lambda: (lambda r: r[0] <= r[1] + 0.5 and r[2] <= r[1] and (mobile or r[3] <= r[4]))(
+            d.execute_script(fits)), 3)
+        check(ok, "%d x %d: the screen fits%s" % (w, h, "" if mobile else ", no scrollbars"),
+              str(d.execute_script(fits)))
+    d.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
+def full_storage(d, page, dl, wdir):
+    """Storage that refuses a change: reported on the page, and downloadable."""
+    # The browser's storage refusing each write from now on (what a full
+    # quota does to a running page; the real quota is filled below).
+    before = d.execute_script("""
+        window.ovsPut = IDBObjectStore.prototype.put;
+        IDBObjectStore.prototype.put = function (...a) { const r = window.ovsPut.apply(this, a); this.transaction.abort(); return r; };
+        return window.ovsStorageErrors || 0""")
+    page.key("Enter")
+    wait_for(lambda: has(page, 9, "Team #01, Player #"))
+    for k in ["g", "3", "Enter"]:
+        page.key(k)
+    status = lambda: d.find_element(By.ID, "status").text
+    check(wait_for(lambda: d.execute_script("return window.ovsStorageErrors || 0") > before
+                   and "storage refused to keep" in status()),
+          "a change the storage refuses is reported on the page", status())
+    page.key("Escape")
+    wait_for(lambda: has(page, 2, "Statistics for"))
+    d.find_element(By.ID, "download-game").click()
+    game = downloaded(dl, "ovalstr.exe")
+    held = d.execute_script("return Array.from(window.ovsModule().FS.readFile('/game/ovalstr.exe'))")
+    check(game is not None and list(game) == held, "and Download gives what the editor holds")
+    d.execute_script("IDBObjectStore.prototype.put = window.ovsPut")
+
+
+def full_quota(d, webdir, wdir):
+    """A quota too small for the game (CDP's override, on an origin of its own)."""
+    httpd, origin = serve(webdir)
+    try:
+        d.execute_cdp_cmd("Storage.overrideQuotaForOrigin", {"origin": origin.rstrip("/"), "quotaSize": 1})
+        d.execute_script("window.ovsLeaving = true")
+        d.get(origin)
+        wait_for(lambda: d.execute_script("return document.readyState") == "complete")
+        d.find_element(By.ID, "open-game").send_keys(wdir + "/ovalstr.exe")
+        status = lambda: d.find_element(By.ID, "status").text
+        check(wait_for(lambda: d.execute_script("return window.ovsOpenRefused || 0") > 0),
+              "a game the full quota refuses is not opened, and the page says so", status())
+        check("QuotaExceededError" in status(), "naming the quota", status())
+    finally:
+        httpd.shutdown()
+    return origin
+
+
+def two_tabs(d, origin, page):
+    """A second tab on the same game asks; taking over waits for the first."""
+    first = d.current_window_handle
+    d.switch_to.new_window("tab")
+    d.get(origin)
+    check(wait_for(lambda: d.find_element(By.ID, "other-tab").is_displayed()
+                   and any("open in another tab" in r for r in page.rows())),
+          "a second tab says the game is open in another tab", "\n".join(page.rows()))
+    d.find_element(By.ID, "read-only").click()
+    check(wait_for(lambda: has(page, 4, "EDITOR"), TITLE_S) and "Read-only" in d.find_element(By.ID, "status").text,
+          "it opens the game read-only")
+    d.switch_to.new_window("tab")
+    d.get(origin)
+    wait_for(lambda: d.find_element(By.ID, "other-tab").is_displayed())
+    d.find_element(By.ID, "take-over").click()
+    check(wait_for(lambda: has(page, 4, "EDITOR"), TITLE_S) and not d.find_element(By.ID, "status").text,
+          "or takes it over")
+    d.switch_to.window(first)
+    check(d.execute_script("return !!window.ovsGaveUp"), "and the first tab lets go, saying so",
+          d.find_element(By.ID, "status").text)
+    for h in d.window_handles:
+        if h != first:
+            d.switch_to.window(h)
+            d.execute_script("window.ovsLeaving = true")
+            d.close()
+    d.switch_to.window(first)
+
+
+def two_tabs_asking(d, origin, page):
+    """The same without Web Locks: the tabs ask each other on a BroadcastChannel."""
+    first = d.current_window_handle
+    tabs = []
+    for _ in range(2):
+        d.switch_to.new_window("tab")
+        tabs.append(d.current_window_handle)
+        d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": "delete Navigator.prototype.locks;"})
+        d.get(origin)
+        # The first holds the game once its question went unanswered.
+        if len(tabs) == 1:
+            wait_for(lambda: has(page, 4, "EDITOR"), TITLE_S)
+    check(wait_for(lambda: d.find_element(By.ID, "other-tab").is_displayed()),
+          "without Web Locks a second tab still says the game is open in another tab")
+    d.find_element(By.ID, "take-over").click()
+    check(wait_for(lambda: has(page, 4, "EDITOR"), TITLE_S), "and takes it over")
+    d.switch_to.window(tabs[0])
+    check(d.execute_script("return !!window.ovsGaveUp && !navigator.locks"), "once the first has let go")
+    for h in tabs:
+        d.switch_to.window(h)
+        d.execute_script("window.ovsLeaving = true")
+        d.close()
+    d.switch_to.window(first)
+
+
+def offline(d, webdir):
+    """Loaded once, the page reloads with its server gone (the service worker)."""
+    httpd, origin = serve(webdir)
+    page = Page(d)
+    d.execute_script("window.ovsLeaving = true")
+    d.get(origin)
+    ready = wait_for(lambda: d.execute_script("return !!(navigator.serviceWorker && navigator.serviceWorker.controller)"))
+    httpd.shutdown()
+    httpd.server_close()
+    d.execute_script("window.ovsLeaving = true")
+    d.refresh()
+
+    def shown():
+        try:
+            return any("Open your game file" in r for r in page.rows())
+        except Exception:  # the browser's own error page: no #screen
+            return False
+    check(ready and wait_for(shown), "offline, the page reloads from its service worker")
+    return origin
+
+
+def hosted(d, origin):
+    """The folder to host: the page's files alone, served compressed, no listings; file://."""
+    webdir = WEBDIR
+    check(set(os.listdir(webdir)) == PAGE_FILES, "the built folder holds only the page's files",
+          " ".join(sorted(os.listdir(webdir))))
+    req = urllib.request.Request(origin + "ovsedit.wasm", headers={"Accept-Encoding": "gzip"})
+    with urllib.request.urlopen(req) as r:
+        check(r.headers.get("Content-Encoding") == "gzip" and gzip.decompress(r.read()) == open(webdir + "/ovsedit.wasm", "rb").read(),
+              "the server compresses")
+    for path in ["cmake/", "cmake/CMakeCache.txt", "deps/", "%2e%2e/Makefile", "..%2fMakefile", ".hidden"]:
+        try:
+            with urllib.request.urlopen(origin + path) as r:
+                code = r.status
+        except urllib.error.HTTPError as e:
+            code = e.code
+        check(code == 404, "the server lists nothing and serves nothing else: /" + path, str(code))
+    page = Page(d)
+    d.execute_script("window.ovsLeaving = true")
+    d.get("file://" + webdir + "/index.html")
+    # Chromium refuses the program to a page opened from a file.
+    check(wait_for(lambda: any("Serve this folder" in r for r in page.rows())),
+          "from file:// the page says how to serve it", "\n".join(page.rows()))
+
+
 def leaving(d):
     """Whether leaving the page now would ask first."""
     return d.execute_script("""
@@ -412,7 +659,7 @@ def click(d, x, y, double=False):
     (a.double_click() if double else a.click()).perform()
 
 
-def mouse(d, page):
+def mouse(d, page, dl):
     click(d, 40, 12)
     check(wait_for(lambda: has(page, 2, "Statistics for")), "a click on the title is any key")
     top = page.bg(2, 17)
@@ -420,13 +667,20 @@ def mouse(d, page):
     check(wait_for(lambda: page.bg(2, 20) == top and page.bg(2, 17) != top),
           "a click on a player's row moves the bar there")
     el = d.find_element(By.ID, "screen")
-    d.execute_script("""arguments[0].dispatchEvent(new WheelEvent('wheel',
-        {deltaY: 100, bubbles: true, cancelable: true, clientX: 10, clientY: 10}));""", el)
+    # A trackpad's twelve 2 px steps, then what makes up one line's height:
+    # one row in all.
+    d.execute_script("""const el = arguments[0], line = el.getBoundingClientRect().height / 25;
+        const wheel = (dy) => el.dispatchEvent(new WheelEvent('wheel',
+            {deltaY: dy, bubbles: true, cancelable: true, clientX: 10, clientY: 10}));
+        for (let i = 0; i < 12; ++i) wheel(2);
+        wheel(line - 24);""", el)
     check(wait_for(lambda: page.bg(2, 21) == top and page.bg(2, 20) != top), "the wheel moves the bar")
+    check(page.bg(2, 22) != top, "by a row for a line's height, not a row a step")
     click(d, 10, 21, double=True)
     check(wait_for(lambda: has(page, 9, "Team #01, Player #05")), "a double click edits that player", "\n".join(page.rows()))
     page.key("Escape")
     wait_for(lambda: has(page, 2, "Statistics for"))
+    focus(d, page, dl)
     click(d, 3, 1)
     check(wait_for(lambda: has(page, 8, "Quit")), "a click on File opens its menu", "\n".join(page.rows()))
     click(d, 60, 22)
@@ -434,7 +688,7 @@ def mouse(d, page):
 
 
 # Everything the page loads, as a server that compresses would send it.
-PAGE_FILES = ("index.html", "page.css", "page.js", "ovsedit.js", "ovsedit.wasm", "ovs437.woff2")
+LOADED_FILES = ("index.html", "page.css", "page.js", "ovsedit.js", "ovsedit.wasm", "ovs437.woff2")
 
 
 def gzipped(webdir, names):
@@ -447,7 +701,7 @@ def gzipped(webdir, names):
 
 def figures(d, origin, webdir, wdir):
     size = gzipped(webdir, ("ovsedit.wasm", "ovsedit.js"))
-    whole = gzipped(webdir, PAGE_FILES)
+    whole = gzipped(webdir, LOADED_FILES)
     font = os.path.getsize(os.path.join(webdir, "ovs437.woff2"))
     print("ovsedit.wasm + ovsedit.js gzipped: %d KB (at most 400)" % (size // 1024))
     print("the whole page gzipped (program, page, font of %d KB): %d KB (at most 450)"
@@ -486,10 +740,21 @@ def figures(d, origin, webdir, wdir):
     def task():
         m = d.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
         return {x["name"]: x["value"] for x in m}["TaskDuration"]
-    t0, w0 = task(), time.monotonic()
-    time.sleep(5)
-    t1, w1 = task(), time.monotonic()
-    print("idle on the browser screen: %.2f%% of one core" % (100 * (t1 - t0) / (w1 - w0)))
+    def idle(what, seconds):
+        t0, w0 = task(), time.monotonic()
+        time.sleep(seconds)
+        t1, w1 = task(), time.monotonic()
+        print("idle on %s: %.2f%% of one core (aim: within 1.5)" % (what, 100 * (t1 - t0) / (w1 - w0)))
+    idle("the browser screen", 5)
+    # The player editor's author line changes colours while it waits: the
+    # page draws those cells alone.
+    page.key("Enter")
+    wait_for(lambda: has(page, 9, "Team #"))
+    time.sleep(1)
+    idle("the player editor, 10 s", 10)
+    page.key("g")
+    wait_for(lambda: has(page, 15, "New batting skill"))
+    idle("a dialog, 10 s", 10)
     return 0 if size <= 400 * 1024 and whole <= 450 * 1024 else 1
 
 

@@ -2,15 +2,22 @@
 # The page's build, its server, tests and figures (make web, run-web,
 # test-web, bench-web).
 #   tools/web.sh build DIR JOBS   DIR/index.html with the program, its
-#                                 script, style and font (DejaVu Sans Mono
-#                                 cut to code page 437, tools/font-subset.py)
-#   tools/web.sh serve DIR        serves DIR on 127.0.0.1 and says where
+#                                 script, style, font (DejaVu Sans Mono cut
+#                                 to code page 437, tools/font-subset.py)
+#                                 and offline worker, and nothing else (the
+#                                 build in DIR-tree)
+#   tools/web.sh serve DIR        serves DIR alone on 127.0.0.1 (compressed,
+#                                 no listings) and says where
 #   tools/web.sh test DIR JOBS    the page in headless Chromium against the
 #                                 Linux build given the same keys
 #   tools/web.sh bench DIR JOBS   sizes, load time, key latency, idle CPU
 set -euo pipefail
 cd "$(dirname "$0")/.."
-what="$1" dir="$2" jobs="${3:-2}"
+what="$1" dir="${2:?a directory}" jobs="${3:-2}"
+# DIR holds only the page, the folder to host; what builds it lives beside.
+tree="$dir-tree"
+# The page's files: all that DIR keeps.
+page_files="index.html page.js page.css sw.js ovsedit.js ovsedit.wasm ovs437.woff2"
 # Debian's emcc runs on Debian's node modules; the machine's node may be
 # another one that lacks them.
 export NODE_PATH=/usr/share/nodejs
@@ -23,7 +30,7 @@ export NODE_PATH=/usr/share/nodejs
 # web_lib PACKAGE NAME SOURCE HEADER [FLAGS]: DIR/deps/lib/libNAME.a from
 # the source package's SOURCE file, and its HEADER beside the others.
 web_lib() {
-  local pkg="$1" name="$2" src="$3" header="$4" deps="$dir/deps" apt="$(pwd)/$dir/apt"
+  local pkg="$1" name="$2" src="$3" header="$4" deps="$tree/deps" apt="$(pwd)/$tree/apt"
   shift 4
   [ -f "$deps/lib/lib$name.a" ] && [ -f "$deps/include/$header" ] && return 0
   fetch_debian_source "$apt" "$pkg" "$src"
@@ -33,33 +40,39 @@ web_lib() {
   cp "$apt/src/$pkg/$header" "$deps/include/$header"
 }
 web_deps() {
-  local deps="$dir/deps"
+  local deps="$tree/deps"
   mkdir -p "$deps/include" "$deps/lib"
   ln -sfn /usr/include/CLI "$deps/include/CLI"
   ln -sfn /usr/include/xxhash.h "$deps/include/xxhash.h"
   web_lib libcsv csv libcsv.c csv.h
   web_lib utf8proc utf8proc utf8proc.c utf8proc.h -DUTF8PROC_STATIC
-  build_zlib "$(pwd)/$dir/apt" "$(pwd)/$deps" emcc emar
+  build_zlib "$(pwd)/$tree/apt" "$(pwd)/$deps" emcc emar
   # CMake's size checks misread emscripten's output (9 bytes for size_t).
   JOBS="$jobs" WORKBOOK_LIBZIP_SIZES="-DHAVE_SIZEOF_OFF_T=TRUE -DSIZEOF_OFF_T=8 -DHAVE_SIZEOF_SIZE_T=TRUE -DSIZEOF_SIZE_T=4" \
-    build_workbook_libs "$(pwd)/$dir/apt" "$(pwd)/$deps" emcmake cmake
+    build_workbook_libs "$(pwd)/$tree/apt" "$(pwd)/$deps" emcmake cmake
 }
 
 build() {
   web_deps
-  cmake -S . -B "$dir/cmake" --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten.cmake \
-    -DOVS_WEB_DEPS="$(pwd)/$dir/deps" -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
-  cmake --build "$dir/cmake" -j "$jobs" --target ovsedit
-  cp "$dir/cmake/ovsedit.js" "$dir/cmake/ovsedit.wasm" "$dir/"
+  cmake -S . -B "$tree/cmake" --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten.cmake \
+    -DOVS_WEB_DEPS="$(pwd)/$tree/deps" -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
+  cmake --build "$tree/cmake" -j "$jobs" --target ovsedit
+  mkdir -p "$dir"
+  # Whatever else stands in DIR (an older build's trees) would be hosted too.
+  local f
+  for f in "$dir"/* "$dir"/.[!.]*; do
+    [ -e "$f" ] || continue
+    case " $page_files " in *" $(basename "$f") "*) ;; *) rm -rf -- "$f" ;; esac
+  done
+  cp "$tree/cmake/ovsedit.js" "$tree/cmake/ovsedit.wasm" "$dir/"
   # index.html as CMake wrote it, with the version.
-  cp "$dir/cmake/index.html" web/page.js web/page.css "$dir/"
+  cp "$tree/cmake/index.html" web/page.js web/page.css web/sw.js "$dir/"
   # The font cut to what the screen can show: 20 KB instead of 343 KB.
   local font=/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf out="$dir/ovs437.woff2"
   if [ ! -f "$out" ] || [ "$out" -ot "$font" ] || [ "$out" -ot src/console/cp437.cpp ] ||
      [ "$out" -ot tools/font-subset.py ]; then
     /usr/bin/python3 tools/font-subset.py "$font" "$out"
   fi
-  rm -f "$dir/DejaVuSansMono.ttf"
 }
 
 case "$what" in
@@ -68,7 +81,7 @@ case "$what" in
     build
     port="${PORT:-8017}"
     echo "ovsedit in the browser: http://127.0.0.1:$port/ (Ctrl+C stops)"
-    exec /usr/bin/python3 -m http.server --bind 127.0.0.1 --directory "$dir" "$port"
+    exec /usr/bin/python3 tools/serve-web.py "$dir" "$port"
     ;;
   test)
     build

@@ -23,32 +23,58 @@
     screenEl.appendChild(row);
   }
   let cursor = { x: 1, y: 1, shown: 0 };
-  // Only the cells that changed are touched.
+  let cellW = 0, cellH = 0;  // measured by fit(), not at each frame
+  let keyed = false;         // a key or click came since the last frame
+  // Only the cells that changed are touched. What a key changed is said
+  // to a screen reader: the rows whose text changed, or the bar's row.
   function present(cells, x, y, visible) {
-    for (let i = 0; i < COLS * ROWS; ++i) {
-      const c = cells[i];
-      if (c === shown[i]) continue;
-      const s = spans[i];
-      if ((c & 0xFFFF) !== (shown[i] & 0xFFFF)) s.textContent = String.fromCharCode(c & 0xFFFF);
-      if ((c >>> 16) !== (shown[i] >>> 16)) s.className = "f" + ((c >>> 16) & 15) + " b" + ((c >>> 20) & 7);
-      shown[i] = c;
+    const told = [];
+    for (let row = 0; row < ROWS; ++row) {
+      let text = false, colours = 0;
+      for (let i = row * COLS; i < (row + 1) * COLS; ++i) {
+        const c = cells[i];
+        if (c === shown[i]) continue;
+        const s = spans[i];
+        if ((c & 0xFFFF) !== (shown[i] & 0xFFFF)) { s.textContent = String.fromCharCode(c & 0xFFFF); text = true; }
+        if ((c >>> 16) !== (shown[i] >>> 16)) { s.className = "f" + ((c >>> 16) & 15) + " b" + ((c >>> 20) & 7); ++colours; }
+        shown[i] = c;
+      }
+      if (text || colours > COLS / 4) told.push(row);
     }
+    // A dialog says all it shows; a new screen its first lines.
+    if (keyed && told.length) {
+      const lines = told.map((r) => rowText(r).replace(/[\u2500-\u257f]+/g, " ").replace(/\s+/g, " ").trim())
+        .filter((t) => /\w/.test(t));
+      $("said").textContent = lines.slice(0, told.length <= 8 ? 8 : 2).join(". ");
+    }
+    keyed = false;
+    const moved = x !== cursor.x || y !== cursor.y || visible !== cursor.shown;
     cursor = { x, y, shown: visible };
-    placeCursor();
+    if (moved) placeCursor();
     if (!window.ovsFrames) window.ovsFirstFrame = performance.now();
     window.ovsFrames = (window.ovsFrames || 0) + 1;
   }
+  function rowText(r) {
+    let t = "";
+    for (let i = r * COLS; i < (r + 1) * COLS; ++i) t += String.fromCharCode(shown[i] & 0xFFFF);
+    return t;
+  }
+  // The cursor blinks by a timer for a few seconds after it moved, then
+  // stays lit: an idle screen costs nothing.
+  let blinkTimer = 0, blinks = 0;
   function placeCursor() {
+    clearInterval(blinkTimer);
+    cursorEl.style.visibility = "";
     if (!cursor.shown) { cursorEl.style.display = "none"; return; }
-    const cw = screenEl.offsetWidth / COLS, ch = screenEl.offsetHeight / ROWS;
     cursorEl.style.display = "block";
-    cursorEl.style.width = cw + "px";
-    cursorEl.style.left = (cursor.x - 1) * cw + "px";
-    cursorEl.style.top = (cursor.y * ch - ch * 0.2) + "px";
-    // Restarts the blink, so the cursor shows while it moves.
-    cursorEl.style.animation = "none";
-    void cursorEl.offsetWidth;
-    cursorEl.style.animation = "";
+    cursorEl.style.width = cellW + "px";
+    cursorEl.style.left = (cursor.x - 1) * cellW + "px";
+    cursorEl.style.top = (cursor.y * cellH - cellH * 0.2) + "px";
+    blinks = 0;
+    blinkTimer = setInterval(() => {
+      if (++blinks >= 20) { clearInterval(blinkTimer); cursorEl.style.visibility = ""; return; }
+      cursorEl.style.visibility = blinks % 2 ? "hidden" : "";
+    }, 500);
   }
   // Lines of plain text on the screen, as a terminal shows what a program
   // printed after it ended.
@@ -60,13 +86,18 @@
     present(cells, 1, 1, 0);
   }
   // Whole cells, as large as the window allows: the screen's size at
-  // 100px says how it grows.
+  // 100px says how it grows. The viewport's own width, since a phone's
+  // innerWidth grows with a page wider than the phone.
   function fit() {
     screenEl.style.fontSize = "100px";
     const w = screenEl.offsetWidth / 100, h = screenEl.offsetHeight / 100;
-    const panel = $("panel").offsetHeight + 16;
-    const size = Math.min((window.innerWidth - 8) / w, (window.innerHeight - panel) / h);
-    screenEl.style.fontSize = Math.max(8, Math.floor(size)) + "px";
+    const panel = $("panel").offsetHeight + $("touch-keys").offsetHeight + 16;
+    const vw = Math.min(window.innerWidth, document.documentElement.clientWidth || window.innerWidth);
+    const vh = window.visualViewport ? Math.min(window.innerHeight, window.visualViewport.height) : window.innerHeight;
+    const size = Math.min((vw - 8) / w, (vh - panel) / h);
+    screenEl.style.fontSize = Math.max(4, Math.floor(size)) + "px";
+    cellW = screenEl.offsetWidth / COLS;
+    cellH = screenEl.offsetHeight / ROWS;
     placeCursor();
   }
   window.addEventListener("resize", fit);
@@ -91,8 +122,26 @@
     present, closed() {},
   };
   // Compiled once for every run; from the bytes, since a static host may
-  // not serve .wasm with the type streaming compilation wants.
+  // not serve .wasm with the type streaming compilation wants. Opened from
+  // a file, some browsers (Chromium) refuse to fetch it: the screen says
+  // how to serve the page instead.
+  let noProgram = false;
   const compiled = fetch("ovsedit.wasm").then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b));
+  compiled.catch(() => {
+    noProgram = true;
+    const here = location.protocol === "file:" ? decodeURIComponent(location.pathname).replace(/\/[^/]*$/, "") : "";
+    const folder = here && here.length <= 30 && !/[\s'"]/.test(here) ? here : "FOLDER";
+    showText(["", "  ovsedit in the browser", "",
+      location.protocol === "file:" ? "  This browser does not let a page opened from a file load its program."
+        : "  The program (ovsedit.wasm) could not be loaded.",
+      "  Serve this folder and open the page from there, for example with", "",
+      "    python3 -m http.server --bind 127.0.0.1 --directory " + folder, "",
+      "  and then http://127.0.0.1:8000/ (make run-web does this for the build)."]);
+    window.ovsNoProgram = true;
+  });
+  if ("serviceWorker" in navigator && /^https?:$/.test(location.protocol)) {
+    navigator.serviceWorker.register("sw.js").catch(() => {});
+  }
 
   // Runs the program once on `files` (name -> bytes) with `args`; resolves
   // with its exit status, what it printed and its files afterwards.
@@ -144,6 +193,8 @@
   let files = new Map();      // what the editor's directory holds
   let downloaded = null;      // the game as last opened or downloaded
   let db = null;
+  let readOnly = false;            // another tab holds the game: nothing is stored
+  let writes = Promise.resolve();  // the stores, in the order they were asked for
   function openDb() {
     return new Promise((resolve) => {
       if (!window.indexedDB) return resolve(null);
@@ -153,24 +204,54 @@
       r.onerror = () => resolve(null);
     });
   }
-  function store(name, fn) {
-    if (!db) return Promise.resolve();
+  // One transaction; true once it is complete, false when it failed or
+  // was aborted (a full quota aborts it).
+  function transaction(name, mode, fn) {
     return new Promise((resolve) => {
-      const t = db.transaction(name, "readwrite");
-      fn(t.objectStore(name));
-      t.oncomplete = t.onerror = () => resolve();
+      let t;
+      try {
+        t = db.transaction(name, mode);
+        fn(t.objectStore(name));
+      } catch (e) {
+        if (t) try { t.abort(); } catch (_) { /* already over */ }
+        storageFailed(e);
+        return resolve(false);
+      }
+      t.oncomplete = () => resolve(true);
+      t.onabort = t.onerror = (e) => {
+        if (e) e.preventDefault && e.preventDefault();
+        storageFailed(t.error);
+        resolve(false);
+      };
     });
   }
+  function store(name, fn) {
+    if (!db || readOnly) return Promise.resolve(true);
+    const p = transaction(name, "readwrite", fn);
+    writes = writes.then(() => p);
+    return p;
+  }
+  // The page's disk error report: what the editor shows is not kept.
+  let failures = 0;
+  function storageFailed(e) {
+    window.ovsStorageErrors = ++failures;
+    statusEl.className = "error";
+    statusEl.textContent = "The browser's storage refused to keep the files (" + ((e && e.name) || "an error") +
+      "): the editor shows and holds the last change, but closing or reloading this page would lose it. " +
+      "Download the game file now to keep it" + (e && e.name === "QuotaExceededError" ? ", and free some space." : ".");
+    showFiles();
+  }
   async function loadStored() {
-    db = await openDb();
+    if (!db) db = await openDb();
     if (!db) return;
-    await store("files", (s) => {
+    files = new Map();
+    await transaction("files", "readonly", (s) => {
       s.openCursor().onsuccess = (e) => {
         const c = e.target.result;
         if (c) { files.set(c.key, new Uint8Array(c.value)); c.continue(); }
       };
     });
-    await store("meta", (s) => { s.get("downloaded").onsuccess = (e) => { downloaded = e.target.result || null; }; });
+    await transaction("meta", "readonly", (s) => { s.get("downloaded").onsuccess = (e) => { downloaded = e.target.result || null; }; });
   }
   function keep(newFiles) {
     const old = files;
@@ -178,12 +259,14 @@
     return store("files", (s) => {
       for (const name of old.keys()) if (!files.has(name)) s.delete(name);
       for (const [name, data] of files) if (!same(old.get(name), data)) s.put(data, name);
-    }).then(showFiles);
+    }).then((ok) => { showFiles(); return ok; });
   }
   function keepDownloaded(bytes) {
     downloaded = bytes ? new Uint8Array(bytes) : null;
-    return store("meta", (s) => s.put(downloaded, "downloaded"));
+    return store("meta", (s) => s.put(downloaded, "downloaded")).then((ok) => { showFiles(); return ok; });
   }
+  // Asked once: storage the browser does not clear when space runs short.
+  if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
   function same(a, b) {
     if (!a || !b || a.length !== b.length) return false;
     for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) return false;
@@ -224,13 +307,26 @@
       a.textContent = name;
       a.dataset.file = name;
       box.appendChild(a);
+      // A space between names, so a long list wraps on a narrow screen.
+      box.appendChild(document.createTextNode(" "));
     }
     $("download-game").disabled = !files.has(GAME);
     $("export-csv").disabled = !files.has(GAME);
     $("export-xlsx").disabled = !files.has(GAME);
+    $("import-label").hidden = !files.has(GAME);
+    $("unsaved").hidden = !unsaved();
+  }
+  // A change the editor made this moment is kept before anything else.
+  function flushKeep() {
+    if (syncTimer && run && run.mod) {
+      clearTimeout(syncTimer);
+      syncTimer = 0;
+      keep(readDir(run.mod));
+    }
+    return writes;
   }
   $("download-game").onclick = () => {
-    if (run) files = readDir(run.mod);
+    if (run && run.mod) { clearTimeout(syncTimer); syncTimer = 0; keep(readDir(run.mod)); }
     const game = files.get(GAME);
     if (!game) return;
     download(GAME, game);
@@ -240,6 +336,7 @@
   // --- the editor ----------------------------------------------------------------
   let syncTimer = 0;
   function startEditor() {
+    if (noProgram) return;
     if (!files.has(GAME)) {
       showText(["", "  ovsedit in the browser", "",
         "  Open your game file (ovalstr.exe) with the button below, or drop it",
@@ -248,16 +345,17 @@
     }
     $("start-again").hidden = true;
     $("apply-import").hidden = true;
-    statusEl.textContent = "";
+    if (!failures) statusEl.textContent = readOnly ? readOnlyNote : "";
     page.events.length = 0;
     run = { mod: null };
     const current = run;
     runProgram([], files, page, (m) => {
       clearTimeout(syncTimer);
-      syncTimer = setTimeout(() => keep(readDir(m)), 0);
+      syncTimer = setTimeout(() => { syncTimer = 0; keep(readDir(m)); }, 0);
     }, (m) => { current.mod = m; }).then((r) => {
       run = null;
       clearTimeout(syncTimer);
+      syncTimer = 0;
       keep(r.files);
       // What the program printed at its end (the farewell, or a disk error
       // report) stands on the screen, as in a terminal.
@@ -273,14 +371,27 @@
 
   async function openGame(file) {
     const data = new Uint8Array(await file.arrayBuffer());
-    if (run && unsaved() && !confirm("The game file has changes you have not downloaded. Open another one?")) return;
+    if (readOnly) {
+      statusEl.textContent = "This tab is read-only: open another game in the tab that holds this one, or take it over.";
+      return;
+    }
+    await flushKeep();
+    if (unsaved() && !confirm("The game file has changes you have not downloaded. Open another one?")) return;
+    const before = files, beforeDownloaded = downloaded;
     const next = new Map();
     // Team files and CSV stay; the safety copy, the journal and the
     // history belong to the game they came from.
     for (const [name, d] of files) if (/\.(ovs|csv)$/i.test(name)) next.set(name, d);
     next.set(GAME, data);
-    await keep(next);
-    await keepDownloaded(data);
+    if (!(await keep(next)) || !(await keepDownloaded(data))) {
+      // Nothing half opened: the game as it was stays, in the editor too.
+      files = before;
+      downloaded = beforeDownloaded;
+      showFiles();
+      statusEl.textContent += " The game file was not opened.";
+      window.ovsOpenRefused = (window.ovsOpenRefused || 0) + 1;
+      return;
+    }
     window.ovsLeaving = true;
     location.reload();
   }
@@ -305,27 +416,33 @@
   }
   $("export-csv").onclick = () => exportAs("ovsedit.csv");
   $("export-xlsx").onclick = () => exportAs("ovsedit.xlsx");
-  // A workbook is imported as one: the program tells them by the name.
-  let pendingImport = null, importName = "import.csv";
+  let pendingImport = null;
+  // The user's own name for the sheet, so the reports name their file; a
+  // workbook is imported as one, and the program tells them by the name.
+  function sheetName(f) {
+    if (/^[A-Za-z0-9_.() -]{1,64}\.(csv|xlsx|ods)$/i.test(f.name) && f.name !== GAME) return f.name;
+    const kind = /\.(xlsx|ods)$/i.exec(f.name);
+    return "import." + (kind ? kind[1].toLowerCase() : "csv");
+  }
   async function importCsv(file) {
+    if (!files.has(GAME)) { statusEl.textContent = "Open the game file first, then import the CSV or workbook."; return; }
     const data = new Uint8Array(await file.arrayBuffer());
-    const kind = /\.(xlsx|ods)$/i.exec(file.name);
-    importName = "import." + (kind ? kind[1].toLowerCase() : "csv");
+    const name = sheetName(file);
     const input = new Map(currentFiles());
-    input.set(importName, data);
-    const r = await runProgram(["import", importName, "--dry-run"], input);
+    input.set(name, data);
+    const r = await runProgram(["import", name, "--dry-run"], input);
     report(r);
-    pendingImport = r.status === 0 ? data : null;
+    pendingImport = r.status === 0 ? { name, data } : null;
     $("apply-import").hidden = !pendingImport;
   }
   $("import-csv").onchange = (e) => e.target.files[0] && importCsv(e.target.files[0]);
   $("apply-import").onclick = async () => {
     if (run) { statusEl.textContent = "Leave the editor first (Esc on the team browser), then apply the import."; return; }
     const input = new Map(files);
-    input.set(importName, pendingImport);
-    const r = await runProgram(["import", importName], input);
+    input.set(pendingImport.name, pendingImport.data);
+    const r = await runProgram(["import", pendingImport.name], input);
     report(r);
-    r.files.delete(importName);
+    if (!files.has(pendingImport.name)) r.files.delete(pendingImport.name);
     await keep(r.files);
     $("apply-import").hidden = true;
     pendingImport = null;
@@ -341,10 +458,17 @@
   const ALT = 0x2, CTRL = 0x8;
   // The browser keeps these; the editor has no use for them.
   const browserKeys = new Set([116, 122, 123]);  // F5, F11, F12
+  const keysEl = $("keys");
+  function key(vk, ch, state) { keyed = true; page.push([1, vk, ch, state, 0]); }
   document.addEventListener("keydown", (e) => {
     if (!run || e.metaKey || browserKeys.has(e.keyCode)) return;
-    if (e.target instanceof HTMLInputElement || e.target instanceof HTMLButtonElement) return;
+    if (e.target !== keysEl && (e.target instanceof HTMLInputElement || e.target instanceof HTMLButtonElement)) return;
     if ([16, 17, 18, 20, 91, 92, 93, 144, 145].includes(e.keyCode)) return;  // modifiers alone
+    // Tab moves between the screen and the page's controls; the editor has
+    // no use for it.
+    if (e.keyCode === 9 && !e.ctrlKey && !e.altKey) return;
+    // An on-screen keyboard's keys come as text (the input event below).
+    if (e.keyCode === 229 || e.isComposing) return;
     // Ctrl+C with text selected copies it, as in any page.
     if (e.ctrlKey && e.keyCode === 67 && String(window.getSelection())) return;
     let ch = 0;
@@ -353,8 +477,51 @@
     if (e.ctrlKey && !e.altKey && e.keyCode >= 65 && e.keyCode <= 90) ch = e.keyCode - 64;
     const state = (e.altKey ? ALT : 0) | (e.ctrlKey ? CTRL : 0);
     e.preventDefault();
-    page.push([1, e.keyCode, ch, state, 0]);
+    key(e.keyCode, ch, state);
   });
+  // Text typed on an on-screen keyboard: each character as its key.
+  keysEl.addEventListener("input", () => {
+    const text = keysEl.value;
+    keysEl.value = "";
+    if (!run) return;
+    for (const c of text) {
+      const code = c.charCodeAt(0);
+      const vk = /[a-z0-9]/i.test(c) ? c.toUpperCase().charCodeAt(0) : c === " " ? 32 : 0;
+      key(vk, code === 10 ? 13 : code, 0);
+    }
+  });
+  // The on-screen keys a touch device lacks.
+  for (const b of document.querySelectorAll("#touch-keys button")) {
+    b.addEventListener("click", () => {
+      if (!run) return;
+      const alt = b.dataset.alt;
+      const vk = +b.dataset.key;
+      // As a keyboard's keydown gives them: no character but Alt's letter.
+      key(vk, alt ? alt.charCodeAt(0) : 0, alt ? ALT : 0);
+    });
+  }
+  let touching = false;
+  function useTouch() {
+    if (touching) return;
+    touching = true;
+    $("touch-keys").hidden = false;
+    fit();
+  }
+  if (window.matchMedia && matchMedia("(pointer: coarse)").matches) useTouch();
+  // The keys go back to the editor once a control of the page has been
+  // used; on a touch device to the hidden input, whose focus brings up
+  // the on-screen keyboard.
+  function focusScreen() {
+    (touching ? keysEl : screenEl).focus({ preventScroll: true });
+  }
+  document.addEventListener("click", (e) => {
+    if (e.target.closest && e.target.closest("button") && !e.target.closest("#other-tab")) setTimeout(focusScreen, 0);
+  });
+  document.addEventListener("change", (e) => {
+    if (e.target instanceof HTMLInputElement && e.target.type === "file") setTimeout(focusScreen, 0);
+  });
+  screenEl.addEventListener("touchstart", () => { lastTouch = performance.now(); useTouch(); }, { passive: true });
+  screenEl.addEventListener("touchend", () => { keysEl.focus({ preventScroll: true }); }, { passive: true });
   const WHEELED = 0x4, DOUBLE = 0x2;
   function cellOf(e) {
     const r = screenEl.getBoundingClientRect();
@@ -362,16 +529,29 @@
     const y = Math.min(ROWS - 1, Math.max(0, Math.floor((e.clientY - r.top) / (r.height / ROWS))));
     return x | (y << 16);
   }
+  let lastTouch = -1e9;
   screenEl.addEventListener("mousedown", (e) => {
+    // A tap's own mousedown would give the screen the focus.
+    if (performance.now() - lastTouch < 1000) { e.preventDefault(); keysEl.focus({ preventScroll: true }); }
     if (!run) return;
+    keyed = true;
     page.push([2, cellOf(e), e.buttons, e.detail === 2 ? DOUBLE : 0, 0]);
   });
   screenEl.addEventListener("mouseup", (e) => { if (run) page.push([2, cellOf(e), e.buttons, 0, 0]); });
   screenEl.addEventListener("contextmenu", (e) => { if (run) e.preventDefault(); });
+  // The wheel by distance: a row for each line's height it moved, so a
+  // trackpad's many small steps add up instead of counting a row each.
+  let wheeled = 0;
   screenEl.addEventListener("wheel", (e) => {
     if (!run || e.deltaY === 0) return;
     e.preventDefault();
-    page.push([2, cellOf(e), ((e.deltaY < 0 ? 120 : -120) & 0xFFFF) << 16, WHEELED, 0]);
+    const line = cellH || 16;
+    wheeled += e.deltaMode === 1 ? e.deltaY * line : e.deltaMode === 2 ? e.deltaY * line * ROWS : e.deltaY;
+    while (Math.abs(wheeled) >= line - 0.5) {
+      const up = wheeled < 0;
+      wheeled += up ? line : -line;
+      page.push([2, cellOf(e), ((up ? 120 : -120) & 0xFFFF) << 16, WHEELED, 0]);
+    }
   }, { passive: false });
 
   // Drop a file anywhere: a team file, a CSV to import, or the game.
@@ -387,5 +567,93 @@
     if (game) openGame(game);
   });
 
-  loadStored().then(() => { showFiles(); startEditor(); });
+  // --- one editor per stored game, across this browser's tabs ---------------------
+  // The tab that holds the lock keeps the files; another one asks first. A
+  // tab taking over asks the holder to let go, which it does once its
+  // stores are done.
+  const LOCK = "ovsedit-game";
+  const readOnlyNote = "Read-only: this game is open in another tab, and nothing changed here is kept " +
+    "in this browser (Download the game file to keep it).";
+  let releaseLock = null;
+  const channel = window.BroadcastChannel ? new BroadcastChannel("ovsedit") : null;
+  // Where Web Locks are missing the tabs ask each other: a holder answers
+  // "held" at once, and says "released" once it has let go.
+  function holdByAsking(wait) {
+    return new Promise((resolve) => {
+      let timer = 0;
+      const done = (held) => {
+        channel.removeEventListener("message", heard);
+        clearTimeout(timer);
+        if (held) releaseLock = () => {};
+        resolve(held);
+      };
+      const heard = (e) => {
+        if (e.data === "held" && !wait) done(false);
+        if (e.data === "released" && wait) done(true);
+      };
+      channel.addEventListener("message", heard);
+      channel.postMessage(wait ? "take-over" : "held?");
+      timer = setTimeout(() => done(true), wait ? 5000 : 300);
+    });
+  }
+  function holdLock(wait) {
+    if (!navigator.locks) return channel ? holdByAsking(wait) : Promise.resolve(true);
+    return new Promise((resolve) => {
+      navigator.locks.request(LOCK, wait ? {} : { ifAvailable: true }, (lock) => {
+        if (!lock) { resolve(false); return null; }
+        resolve(true);
+        return new Promise((r) => { releaseLock = r; });
+      }).catch(() => resolve(false));
+    });
+  }
+  if (channel) {
+    channel.addEventListener("message", async (e) => {
+      if (e.data === "held?" && releaseLock) channel.postMessage("held");
+      if (e.data !== "take-over" || !releaseLock) return;
+      await flushKeep();
+      readOnly = true;
+      const r = releaseLock;
+      releaseLock = null;
+      r();
+      channel.postMessage("released");
+      statusEl.className = "";
+      statusEl.textContent = "Another tab took this game over: nothing changed here is kept in this browser " +
+        "any more (Download the game file to keep it).";
+      window.ovsGaveUp = true;
+    });
+  }
+  function askOtherTab() {
+    $("other-tab").hidden = false;
+    showText(["", "  ovsedit in the browser", "",
+      "  This game is open in another tab.", "",
+      "  Open it here read-only, or take it over: the other tab keeps what it",
+      "  has changed first, and from then on only this tab keeps changes."]);
+    $("read-only").focus();
+  }
+  $("read-only").onclick = async () => {
+    $("other-tab").hidden = true;
+    readOnly = true;
+    await loadStored();
+    showFiles();
+    startEditor();
+  };
+  $("take-over").onclick = async () => {
+    $("other-tab").hidden = true;
+    statusEl.textContent = "Waiting for the other tab to keep its changes…";
+    if (channel && navigator.locks) channel.postMessage("take-over");
+    await holdLock(true);
+    readOnly = false;
+    statusEl.textContent = "";
+    await loadStored();
+    showFiles();
+    startEditor();
+  };
+
+  (async () => {
+    db = await openDb();
+    if (!(await holdLock(false))) { askOtherTab(); return; }
+    await loadStored();
+    showFiles();
+    startEditor();
+  })();
 })();
