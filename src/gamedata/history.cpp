@@ -46,21 +46,6 @@ constexpr int64_t kGrowth = 256 * 1024;
 // not read at all, so memory stays bounded whatever lies on the disk.
 constexpr int64_t kMostFile = kHistoryMostBytes + kMostRecord + int64_t(kHeaderSize) + kGrowth;
 
-void Put(std::vector<uint8_t>& out, uint64_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
-
-uint64_t Get(const uint8_t* p, int bytes) {
-  uint64_t v = 0;
-  for (int i = 0; i < bytes; ++i) v |= uint64_t(p[i]) << (8 * i);
-  return v;
-}
-
-std::string FileName(const std::string& path) {
-  size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Which game a history belongs to.
 struct Identity {
   int64_t size = 0, base = 0;

@@ -99,16 +99,6 @@ struct Entry {
   uint64_t guard_sum = 0;
 };
 
-void Put(std::vector<uint8_t>& out, uint64_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
-
-uint64_t Get(const uint8_t* p, int bytes) {
-  uint64_t v = 0;
-  for (int i = 0; i < bytes; ++i) v |= uint64_t(p[i]) << (8 * i);
-  return v;
-}
-
 bool Within(int64_t at, int64_t n, const Span& s) { return n >= 0 && at >= s.at && at + n <= s.at + s.n; }
 
 // Whether `at`..`at+n` lies wholly in one of the spans the editor owns.
@@ -265,11 +255,6 @@ bool WriteRanges(plat::RawFile& f, const std::vector<Range>& ranges) {
   return f.Sync();
 }
 
-std::string FileName(const std::string& path) {
-  size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string Folder(const std::string& path) {
   size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
@@ -285,6 +270,21 @@ bool HasExtension(const std::string& path, const char* ext) {
 bool IsExeName(const std::string& path) { return HasExtension(path, ".exe"); }
 
 }  // namespace
+
+void Put(std::vector<uint8_t>& out, uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+
+uint64_t Get(const uint8_t* p, int bytes) {
+  uint64_t v = 0;
+  for (int i = 0; i < bytes; ++i) v |= uint64_t(p[i]) << (8 * i);
+  return v;
+}
+
+std::string FileName(const std::string& path) {
+  size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 // An empty piece leaves the sum as it is, as FNV-1a's did: a file read to
 // its end in blocks ends with one.

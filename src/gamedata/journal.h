@@ -46,6 +46,12 @@ std::string SiblingName(const std::string& game_name, const std::string& ext);
 
 // A 64-bit checksum (xxHash's XXH3), continued from `h`: the same bytes
 // in the same pieces give the same sum (empty pieces change nothing).
+// The journal's and the history's numbers, little-endian in `bytes` bytes.
+void Put(std::vector<uint8_t>& out, uint64_t v, int bytes);
+uint64_t Get(const uint8_t* p, int bytes);
+// The last part of a path, after its folders.
+std::string FileName(const std::string& path);
+
 uint64_t Checksum(const void* data, size_t n, uint64_t h = 0);
 
 enum class Outcome {
