@@ -1,6 +1,6 @@
 // The skill and average dialogs: their boxes and where they take the entry.
 // What each entry stores is checked through the editor's keys
-// (edit_player_test.cpp).
+// (player_editor_test.cpp).
 #include <gtest/gtest.h>
 
 #include <string>

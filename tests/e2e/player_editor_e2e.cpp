@@ -19,7 +19,7 @@ bool Has(const Pty& t, int y, const std::string& s) {
   return t.row(y).find(s) != std::string::npos;
 }
 
-TEST(EditPlayerE2e, SkillDialogToggleHelpAndBackToTheBrowser) {
+TEST(PlayerEditorE2e, SkillDialogToggleHelpAndBackToTheBrowser) {
   ScopedDir d(MakeGameDir("editor"));
   const std::vector<uint8_t> original = MakeGame();
   const int old_flags = original[kTable + 21];
@@ -74,7 +74,7 @@ TEST(EditPlayerE2e, SkillDialogToggleHelpAndBackToTheBrowser) {
 // The undo and redo keys in a terminal: the toggle taken back and put back,
 // each with its note, and the game file as each left it, also after the
 // editor was closed and started again.
-TEST(EditPlayerE2e, UndoAndRedoKeysWithTheirNote) {
+TEST(PlayerEditorE2e, UndoAndRedoKeysWithTheirNote) {
   ScopedDir d(MakeGameDir("undo"));
   const std::vector<uint8_t> original = MakeGame();
   const std::string game = d.path + "/ovalstr.exe";

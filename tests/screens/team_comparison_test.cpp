@@ -1,4 +1,5 @@
-// File/Statistics: the gathering bar, the means and the four ranked lists.
+// The team comparison (File/Statistics): the gathering bar, the means and
+// the four ranked lists.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,9 +16,9 @@
 
 namespace {
 
-class FileStatisticsTest : public ::testing::Test {
+class TeamComparisonTest : public ::testing::Test {
  protected:
-  FileStatisticsTest() : gd_(SmallSpec()) {}
+  TeamComparisonTest() : gd_(SmallSpec()) {}
 
   // Sets one stored skill byte (offset 2, 6, 10 or 14 of the record) of
   // player n in the game file.
@@ -37,7 +38,7 @@ class FileStatisticsTest : public ::testing::Test {
   Session session_;
 };
 
-TEST_F(FileStatisticsTest, TeamsRankedWithTiesInTeamOrder) {
+TEST_F(TeamComparisonTest, TeamsRankedWithTiesInTeamOrder) {
   const int bowl[9] = {0, 50, 80, 60, 80, 30, 70, 20, 60};
   for (int t = 1; t <= 8; ++t) {
     SetTeam(t, 2, BatStored(9, 4));                 // all teams 9.4
@@ -62,7 +63,7 @@ TEST_F(FileStatisticsTest, TeamsRankedWithTiesInTeamOrder) {
 
 // The bar's cell of a team is filled before its players are read: with
 // the game file gone, the first read fails under a bar with one full cell.
-TEST_F(FileStatisticsTest, BarCellFilledBeforeTheTeamIsRead) {
+TEST_F(TeamComparisonTest, BarCellFilledBeforeTheTeamIsRead) {
   PlayerTableOffset();
   std::remove(gd_.game().c_str());
   EXPECT_THROW(TeamComparison(session_), DiskError);
