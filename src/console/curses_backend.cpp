@@ -266,7 +266,9 @@ std::unique_ptr<Backend> OpenTerminal(std::string& why, const TerminalOptions& o
   const char* sty = std::getenv("STY");
   const bool mouse = options.mouse == TerminalOptions::Mouse::kOn ||
                      (options.mouse == TerminalOptions::Mouse::kAuto && !(sty && *sty));
-  return std::make_unique<CursesBackend>(scr, std::move(signals), utf8, mouse, options.terminal_palette);
+  auto backend = std::make_unique<CursesBackend>(scr, std::move(signals), utf8, mouse, options.terminal_palette);
+  if (options.test_clock) backend->PausesTakeNoTime();
+  return backend;
 }
 
 }  // namespace con

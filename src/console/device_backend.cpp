@@ -34,7 +34,7 @@ bool CursorNeedsSetting(const DeviceCursor& shown, const DeviceCursor& wanted) {
 }
 
 void DeviceBackend::sleep_ms(int ms) {
-  if (ms > 0) Pump(Clock::now() + std::chrono::milliseconds(ms), false);
+  if (ms > 0) Pump(Clock::now() + std::chrono::milliseconds(no_pauses_ ? 0 : ms), false);
 }
 
 }  // namespace con

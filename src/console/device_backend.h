@@ -32,6 +32,8 @@ class DeviceBackend : public Backend {
   Event read_event() override;
   long idle(long polls) override;
   void sleep_ms(int ms) override;
+  // From now on sleep_ms only handles what has come (TerminalOptions).
+  void PausesTakeNoTime() { no_pauses_ = true; }
 
  protected:
   using Clock = std::chrono::steady_clock;
@@ -44,6 +46,9 @@ class DeviceBackend : public Backend {
   }
 
   std::deque<Event> events_;
+
+ private:
+  bool no_pauses_ = false;
 };
 
 }  // namespace con

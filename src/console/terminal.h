@@ -23,6 +23,10 @@ struct TerminalOptions {
   Mouse mouse = Mouse::kAuto;
   // Keep the terminal's own sixteen colours where it could show the DOS ones.
   bool terminal_palette = false;
+  // Timed pauses (the title's animation) take no time; keys and the
+  // terminal's own events are still handled in them. For the end-to-end
+  // tests, which otherwise wait for the title in real time.
+  bool test_clock = false;
 };
 
 // Sets up the terminal (UTF-8 locale expected, cbreak, no echo, keypad) and

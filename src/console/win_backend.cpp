@@ -357,7 +357,9 @@ std::unique_ptr<Backend> OpenTerminal(std::string& why, const TerminalOptions& o
   ResetEvent(g_restored);
   SetConsoleCtrlHandler(OnControl, TRUE);
   SetConsoleMode(in, InputMode(in_mode, mouse));
-  return std::make_unique<WinBackend>(in, old_out, out, in_mode, mouse);
+  auto backend = std::make_unique<WinBackend>(in, old_out, out, in_mode, mouse);
+  if (options.test_clock) backend->PausesTakeNoTime();
+  return backend;
 }
 
 }  // namespace con

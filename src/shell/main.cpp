@@ -4,6 +4,7 @@
 // printed afterwards stay visible in the shell.
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <new>
@@ -81,6 +82,8 @@ int main(int argc, char** argv) {
                   : MouseWanted() < 0 ? con::TerminalOptions::Mouse::kOff
                                       : con::TerminalOptions::Mouse::kAuto;
   options.terminal_palette = TerminalPalette();
+  // The end-to-end tests' clock (HACKING.md); no option of the user's.
+  options.test_clock = std::getenv("OVS_TEST_CLOCK") != nullptr;
   std::unique_ptr<con::Backend> term = con::OpenTerminal(why, options);
   if (!term) {
     PrintNotices();

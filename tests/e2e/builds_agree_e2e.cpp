@@ -3,15 +3,15 @@
 // the team file. Only where there are two builds to compare.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "e2e/harness.h"
+#include "e2e/steps.h"
 #include "support/gamedir.h"
 
 namespace {
-
-constexpr int kTitleMs = 30000;  // the title's animation alone takes about 10 s
 
 bool Has(const Pty& t, int y, const std::string& s) { return t.row(y).find(s) != std::string::npos; }
 
@@ -59,18 +59,18 @@ Session Script(const std::string& program) {
     if (!ok) ADD_FAILURE() << program << ": " << what << "\n" << t.screen();
     return ok;
   };
-  auto browsing = [&](const std::string& team) {
-    return t.wait_for([&] {
-      return Has(t, 2, "Statistics for " + team) && t.row(3).rfind("Players Selected: 16", 0) == 0 &&
-             !Has(t, 8, "Quit");
-    });
-  };
+  auto browsing = [&](const std::string& team) { return t.wait_for([&] { return Browsing(t, team); }); };
   auto file_menu = [&] {
     t.send("!");
-    return t.wait_for([&] { return Has(t, 3, "Open...") && Has(t, 8, "Quit"); });
+    return t.wait_for([&] { return FileMenuOpen(t); });
+  };
+  // The steps' own failures are fatal ones.
+  auto step = [&](const std::function<void()>& f) {
+    f();
+    return !testing::Test::HasFatalFailure();
   };
 
-  if (!check(t.wait_for([&] { return Has(t, 4, "EDITOR"); }, kTitleMs), "title")) return r;
+  if (!check(t.wait_for([&] { return Has(t, 4, "EDITOR"); }), "title")) return r;
   t.chr(' ');
   if (!check(browsing("Wombat Downs"), "browser")) return r;
   // The seven players' rows, to know when a team 2 that holds team 1 is
@@ -107,11 +107,10 @@ Session Script(const std::string& program) {
   const std::string team1_rows = player_rows();
 
   if (!check(file_menu(), "file menu")) return r;
-  r.screens.push_back(Shown(t, 1, 8));
-  t.send("s");
+  r.screens.push_back(Shown(t, 1, FindItem(t, "Quit").row));
+  if (!step([&] { ChooseItem(t, "Save..."); })) return r;
   if (!check(t.wait_text("Old filename: Wombat D", 13), "save dialog")) return r;
-  t.text("agree");
-  t.key(VTERM_KEY_ENTER);
+  if (!step([&] { TypeInto(t, "New filename", "agree"); })) return r;
   if (!check(t.wait_text("Success. Press a key", 17), "saved")) return r;
   r.screens.push_back(Shown(t, 1, 24));
   t.chr('x');
@@ -120,10 +119,9 @@ Session Script(const std::string& program) {
   t.key(VTERM_KEY_RIGHT);
   if (!check(browsing("Amberland"), "team 2")) return r;
   if (!check(file_menu(), "file menu again")) return r;
-  t.send("o");
+  if (!step([&] { ChooseItem(t, "Open..."); })) return r;
   if (!check(t.wait_text("Filename:", 15), "open dialog")) return r;
-  t.text("AGREE");
-  t.key(VTERM_KEY_ENTER);
+  if (!step([&] { TypeInto(t, "Filename:", "AGREE"); })) return r;
   if (!check(t.wait_text("Success. Press a key", 20), "loaded")) return r;
   r.screens.push_back(Shown(t, 1, 24));
   t.chr('x');
@@ -133,7 +131,7 @@ Session Script(const std::string& program) {
   r.screens.push_back(Shown(t, 1, 24));
 
   if (!check(file_menu(), "file menu, third time")) return r;
-  t.send("t");
+  if (!step([&] { ChooseItem(t, "Statistics"); })) return r;
   if (!check(t.wait_text("Press any key to return to main menu:", 24), "comparison")) return r;
   r.screens.push_back(Shown(t, 1, 25));
   t.chr('x');

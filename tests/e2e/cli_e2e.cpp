@@ -53,7 +53,8 @@ void WriteText(const std::string& path, const std::string& text) {
 // `in_child` runs in the child just before the program starts (to open
 // another file as its standard output, or to set limits).
 Outcome Ovsedit(const std::string& dir, std::vector<std::string> args, const std::string& input = "",
-                const std::function<void()>& in_child = {}, rusage* usage = nullptr) {
+                const std::function<void()>& in_child = {}, rusage* usage = nullptr,
+                std::string program = OVSEDIT_BIN) {
   std::string io = dir + "/.io";
   fs::create_directories(io);
   WriteText(io + "/in", input);
@@ -65,10 +66,10 @@ Outcome Ovsedit(const std::string& dir, std::vector<std::string> args, const std
     int err = open((io + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(in, 0), dup2(out, 1), dup2(err, 2);
     if (in_child) in_child();
-    std::vector<char*> argv{const_cast<char*>(OVSEDIT_BIN)};
+    std::vector<char*> argv{program.data()};
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    execv(OVSEDIT_BIN, argv.data());
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   Outcome r;
@@ -759,11 +760,15 @@ TEST_F(Cli, ImportReadsAtMostOneMebibyte) {
 // that an export keeps well within.
 TEST_F(Cli, OutOfMemoryIsAFailureNotAnAbort) {
   if (kUnderWine) GTEST_SKIP() << "memory limits are Unix's";
+  // The address sanitizer reserves far more address space than any limit
+  // that would show this, and its own allocation limits end the program in
+  // a report instead of raising std::bad_alloc: a sanitized build runs this
+  // against an editor without it (tools/plain-test.sh, from the suite).
+  const char* plain = std::getenv("OVS_PLAIN_OVSEDIT");
+  const bool given = plain && *plain;
+  const std::string program = given ? plain : OVSEDIT_BIN;
 #if defined(__SANITIZE_ADDRESS__)
-  // The sanitizer reserves far more address space than any limit that would
-  // show this, and its own allocation limits end the program in a report
-  // instead of raising std::bad_alloc.
-  GTEST_SKIP() << "needs a build without the address sanitizer";
+  if (!given) GTEST_SKIP() << "needs an editor without the address sanitizer (OVS_PLAIN_OVSEDIT)";
 #endif
   std::string rows = "player\n";
   while (rows.size() + 2 <= 1024 * 1024) rows += "1\n";
@@ -772,11 +777,11 @@ TEST_F(Cli, OutOfMemoryIsAFailureNotAnAbort) {
     rlimit most{rlim_t(64) << 20, rlim_t(64) << 20};
     setrlimit(RLIMIT_AS, &most);
   };
-  Outcome exp = Ovsedit(dir_, {"export"}, "", scarce);
+  Outcome exp = Ovsedit(dir_, {"export"}, "", scarce, nullptr, program);
   EXPECT_EQ(exp.status, 0) << exp.err;
   EXPECT_EQ(Lines(exp.out).size(), 129u);
   for (const char* dry : {"--dry-run", "--verbose"}) {
-    Outcome r = Ovsedit(dir_, {"import", "rows.csv", dry}, "", scarce);
+    Outcome r = Ovsedit(dir_, {"import", "rows.csv", dry}, "", scarce, nullptr, program);
     EXPECT_EQ(r.status, 1) << dry;
     EXPECT_EQ(r.err, "ovsedit: out of memory\n") << dry;
     EXPECT_EQ(r.out, "") << dry;

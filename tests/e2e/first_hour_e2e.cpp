@@ -17,7 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kTitleMs = 30000;
 
 // The editor as a user without root's rights: as root the run drops them.
 std::unique_ptr<Pty> AsUser(const std::string& dir) {
@@ -94,7 +93,7 @@ TEST(FirstHourE2e, AGameThatCannotBeWrittenIsBrowsedAndSaidSo) {
     }
     const std::vector<uint8_t> before = ReadFileBytes(game);
     std::unique_ptr<Pty> t = c.as_user ? AsUser(d.path) : std::make_unique<Pty>(d.path);
-    ASSERT_TRUE(t->wait_for([&] { return t->row(4).find("EDITOR") != std::string::npos; }, kTitleMs))
+    ASSERT_TRUE(t->wait_for([&] { return t->row(4).find("EDITOR") != std::string::npos; }))
         << t->screen();
     t->chr(' ');
     ASSERT_TRUE(t->wait_text(c.line + " Browse only.", 25)) << t->screen();
@@ -123,7 +122,7 @@ TEST(FirstHourE2e, AGameThatCannotBeWrittenIsBrowsedAndSaidSo) {
 TEST(FirstHourE2e, DiffTellsAMoveAsAMove) {
   ScopedDir d(MakeGameDir("first-diff"));
   Pty t(d.path);
-  ASSERT_TRUE(t.wait_for([&] { return t.row(4).find("EDITOR") != std::string::npos; }, kTitleMs))
+  ASSERT_TRUE(t.wait_for([&] { return t.row(4).find("EDITOR") != std::string::npos; }))
       << t.screen();
   t.chr(' ');
   ASSERT_TRUE(t.wait_text("Statistics for Wombat Downs", 2)) << t.screen();
@@ -160,7 +159,7 @@ TEST(FirstHourE2e, TheDiskReportAddsTheCauseAndWhatToDo) {
   }
   const std::vector<uint8_t> before = ReadFileBytes(game);
   std::unique_ptr<Pty> t = AsUser(d.path);
-  ASSERT_TRUE(t->wait_for([&] { return t->row(4).find("EDITOR") != std::string::npos; }, kTitleMs))
+  ASSERT_TRUE(t->wait_for([&] { return t->row(4).find("EDITOR") != std::string::npos; }))
       << t->screen();
   t->chr(' ');
   ASSERT_TRUE(t->wait_text("Statistics for Wombat Downs", 2)) << t->screen();

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/harness.h"
+#include "e2e/steps.h"
 #include "gamedata/diskerror.h"
 #include "support/gamedir.h"
 
@@ -19,7 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kTitleMs = 30000;  // the title's animation alone takes about 10 s
 
 bool TitleShown(const Pty& t) { return t.row(4).find("EDITOR") != std::string::npos; }
 
@@ -35,7 +35,7 @@ TEST(GameSafetyE2e, OneEditorPerGameFile) {
   const std::vector<uint8_t> original = ReadFileBytes(d.path + "/ovalstr.exe");
 
   Pty first(d.path);
-  ASSERT_TRUE(first.wait_for([&] { return TitleShown(first); }, kTitleMs)) << first.screen();
+  ASSERT_TRUE(first.wait_for([&] { return TitleShown(first); })) << first.screen();
 
   const std::string line = "ovsedit: ovalstr.exe is open in another ovsedit (process " +
                            std::to_string(first.pid()) + ").";
@@ -58,7 +58,7 @@ TEST(GameSafetyE2e, OneEditorPerGameFile) {
   kill(first.pid(), SIGKILL);
   first.wait_exit();
   Pty third(elsewhere.path);
-  EXPECT_TRUE(third.wait_for([&] { return TitleShown(third); }, kTitleMs)) << third.screen();
+  EXPECT_TRUE(third.wait_for([&] { return TitleShown(third); })) << third.screen();
 }
 
 // The user copies the safety copy back while the editor is open: the next
@@ -68,11 +68,10 @@ TEST(GameSafetyE2e, ACopyBackWhileOpenIsNotOverwritten) {
   ScopedDir d(MakeGameDir("copyback"));
   const std::string game = d.path + "/ovalstr.exe", copy = d.path + "/ovalstr.bak";
   Pty t(d.path);
-  ASSERT_TRUE(t.wait_for([&] { return TitleShown(t); }, kTitleMs)) << t.screen();
-  t.chr(' ');
-  ASSERT_TRUE(t.wait_text("Statistics for Wombat Downs", 2, kTitleMs)) << t.screen();
+  ASSERT_NO_FATAL_FAILURE(OpenBrowser(t));
+  ASSERT_TRUE(t.wait_text("Statistics for Wombat Downs", 2)) << t.screen();
   t.key(VTERM_KEY_ENTER);
-  ASSERT_TRUE(t.wait_text("Team #01, Player #01", 9, kTitleMs)) << t.screen();
+  ASSERT_TRUE(t.wait_text("Team #01, Player #01", 9)) << t.screen();
   const std::string handed = t.row(5);
   t.chr('a');
   ASSERT_TRUE(t.wait_for([&] { return t.row(5) != handed; })) << t.screen();

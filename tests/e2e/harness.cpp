@@ -27,7 +27,8 @@ std::string EnvName(const std::string& entry) { return entry.substr(0, entry.fin
 // what the sanitizers and the shell need, then the test's own entries. An
 // entry without "=" removes that variable.
 std::vector<std::string> ChildEnv(const std::vector<std::string>& extra) {
-  std::vector<std::string> env = {"TERM=xterm-256color", "LC_ALL=C.UTF-8", "ESCDELAY=25"};
+  std::vector<std::string> env = {"TERM=xterm-256color", "LC_ALL=C.UTF-8", "ESCDELAY=25",
+                                  "OVS_TEST_CLOCK=1"};
   for (const char* name : {"HOME", "PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
     if (const char* v = std::getenv(name)) env.push_back(std::string(name) + "=" + v);
   }
@@ -195,17 +196,34 @@ bool Pty::pump(int timeout_ms) {
   return got;
 }
 
-bool Pty::wait_for(const std::function<bool()>& cond, int timeout_ms) {
+bool Pty::wait_for(const std::function<bool()>& cond, int timeout_ms,
+                   const std::function<bool()>& hopeless) {
+  if (failed_) timeout_ms = std::min(timeout_ms, kAfterFailureMs);
   auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {
     if (cond()) return true;
     int left = MsLeft(deadline);
-    if (left == 0) return false;
-    if (!pump(std::min(left, 50)) && closed_) {
-      // Nothing more will come; the screen is as final as it gets.
-      return cond();
+    bool final = closed_ || exited();
+    if (left == 0 || final || (hopeless && hopeless())) {
+      // What an ended child wrote last may still wait in the pty.
+      if (final)
+        while (pump(0)) {
+        }
+      if (cond()) return true;
+      // A wait that ended early ends its followers early too, by itself.
+      if (left == 0) failed_ = true;
+      return false;
     }
+    pump(std::min(left, 50));
   }
+}
+
+bool Pty::exited() {
+  if (status_ >= 0) return true;
+  int st = 0;
+  if (waitpid(pid_, &st, WNOHANG) != pid_) return false;
+  status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  return true;
 }
 
 bool Pty::wait_text(const std::string& utf8, int y, int timeout_ms) {
@@ -344,13 +362,7 @@ void Pty::text(const std::string& ascii) {
 
 int Pty::wait_exit(int timeout_ms) {
   auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (status_ < 0) {
-    int st = 0;
-    pid_t r = waitpid(pid_, &st, WNOHANG);
-    if (r == pid_) {
-      status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-      break;
-    }
+  while (!exited()) {
     int left = MsLeft(deadline);
     if (left == 0) return -1;
     // Keep reading, so a child still writing is never blocked by a full pty;

@@ -24,7 +24,9 @@ constexpr bool kUnderWine = OVS_UNDER_WINE;
 class Pty {
  public:
   // Starts `program` (default: the built ovsedit) in directory `dir` with
-  // TERM=xterm-256color, LC_ALL=C.UTF-8 and a short ESCDELAY, plus `env`.
+  // TERM=xterm-256color, LC_ALL=C.UTF-8, a short ESCDELAY and the title's
+  // pauses on the test clock (OVS_TEST_CLOCK; a test of the title itself
+  // removes it with a bare "OVS_TEST_CLOCK"), plus `env`.
   // An `env` entry replaces the variable of its name; a bare "NAME" (no
   // "=") removes it.
   // `args` follow the program's name on its command line.
@@ -35,11 +37,19 @@ class Pty {
   Pty(const Pty&) = delete;
   Pty& operator=(const Pty&) = delete;
 
-  // Pumps the child's output into the emulator until cond() holds or the
-  // timeout passes; returns whether it held.
-  bool wait_for(const std::function<bool()>& cond, int timeout_ms = 20000);
+  // Pumps the child's output into the emulator until cond() holds; returns
+  // whether it held. It gives up as soon as the screen can no longer
+  // change (the child has ended or its terminal has closed) or `hopeless()`
+  // holds (a screen that rules the wanted one out), and at the latest after
+  // the timeout. Once a wait has failed the test has failed: later waits
+  // give up after kAfterFailureMs, so the report comes soon.
+  bool wait_for(const std::function<bool()>& cond, int timeout_ms = kWaitMs,
+                const std::function<bool()>& hopeless = {});
   // Waits until `utf8` appears on row y (1..25), or anywhere when y == 0.
-  bool wait_text(const std::string& utf8, int y = 0, int timeout_ms = 20000);
+  bool wait_text(const std::string& utf8, int y = 0, int timeout_ms = kWaitMs);
+  static constexpr int kWaitMs = 20000, kAfterFailureMs = 2000;
+  // The child has ended (its status is then kept for wait_exit).
+  bool exited();
 
   std::string row(int y) const;   // row y as UTF-8, trailing blanks kept
   std::string screen() const;     // all rows, for failure messages
@@ -61,7 +71,7 @@ class Pty {
   void text(const std::string& ascii);                 // each char via chr()
 
   // Waits for the child to end; its exit status, or -1 on timeout.
-  int wait_exit(int timeout_ms = 20000);
+  int wait_exit(int timeout_ms = kWaitMs);
   // Everything the program wrote, raw (for byte counts).
   const std::string& output() const { return out_; }
   int pid() const { return pid_; }
@@ -114,6 +124,7 @@ class Pty {
   bool closed_ = false;          // the child's side of the pty has gone
   bool cursor_visible_ = true;
   bool alt_screen_ = false;
+  bool failed_ = false;          // a wait has failed
   friend struct PtyEvents;
 };
 

@@ -2,6 +2,7 @@
 // numbering, the environment is the one promised, keys reach the program.
 #include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -68,6 +69,37 @@ TEST(Harness, HangupClosesTheTerminal) {
   std::ifstream(d.path + "/out") >> got;
   EXPECT_EQ(got, "gone");
   EXPECT_TRUE(t.wait_text("ready", 1, 100));  // the last screen stays readable
+}
+
+// A wait that cannot succeed any more ends long before its timeout: the
+// program has ended, or its screen rules the wanted one out; and once one
+// wait has run out, the test has failed, so the next ones end soon too.
+TEST(Harness, HopelessWaitsEndEarly) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int kLong = 600000;
+  auto ended_early = [](Clock::time_point start) {
+    return Clock::now() - start < std::chrono::milliseconds(kLong / 2);
+  };
+  ScopedDir d(MakeEmptyDir("harness"));
+  {
+    Pty t(d.path, {}, Script(d.path, "echo wrong; exit 4\n"));
+    Clock::time_point start = Clock::now();
+    EXPECT_FALSE(t.wait_text("right", 0, kLong));
+    EXPECT_TRUE(ended_early(start));
+    EXPECT_TRUE(t.exited());
+    EXPECT_EQ(t.wait_exit(), 4);
+    EXPECT_TRUE(t.wait_text("wrong", 1, 100)) << "what it wrote last is read";
+  }
+  Pty t(d.path, {}, Script(d.path, "echo error; read x\n"));
+  Clock::time_point start = Clock::now();
+  EXPECT_FALSE(t.wait_for([&] { return t.row(1).find("right") == 0; }, kLong,
+                          [&] { return t.row(1).find("error") == 0; }));
+  EXPECT_TRUE(ended_early(start));
+  EXPECT_FALSE(t.wait_text("right", 1, 50));
+  start = Clock::now();
+  EXPECT_FALSE(t.wait_text("right", 1, kLong));
+  EXPECT_TRUE(ended_early(start)) << "after a wait ran out";
+  EXPECT_FALSE(t.exited());
 }
 
 }  // namespace

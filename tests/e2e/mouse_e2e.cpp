@@ -171,12 +171,13 @@ TEST(MouseE2e, QuitActsOnTheRelease) {
   Pty t(g.dir.path);
   ASSERT_NO_FATAL_FAILURE(OpenBrowser(t)) << t.screen();
   t.send(Click(3, 1));
-  ASSERT_TRUE(t.wait_for([&] { return t.row(8).find("Quit") != std::string::npos; })) << t.screen();
+  ASSERT_TRUE(t.wait_for([&] { return FileMenuOpen(t); })) << t.screen();
   constexpr int kGreen = 2;
-  t.send(Press(21, 8));
+  const int quit = FindItem(t, "Quit").row, second = FindItem(t, "Save...").row;
+  t.send(Press(21, quit));
   t.key(VTERM_KEY_DOWN);
-  ASSERT_TRUE(t.wait_for([&] { return t.bg(10, 4) == kGreen; })) << "still running after the press\n" << t.screen();
-  t.send(Release(21, 8));
+  ASSERT_TRUE(t.wait_for([&] { return t.bg(10, second) == kGreen; })) << "still running after the press\n" << t.screen();
+  t.send(Release(21, quit));
   ASSERT_EQ(t.wait_exit(), 0) << t.screen();
   EXPECT_NE(t.output().rfind(kMouseOff), std::string::npos);
   EXPECT_EQ(t.unread_input(), 0);
@@ -194,8 +195,7 @@ TEST(MouseE2e, UnderGnuScreenOnlyWithMouse) {
     Pty t(g.dir.path, {"STY=4242.pts-1.host"}, OVSEDIT_BIN, {}, asked ? std::vector<std::string>{"--mouse"}
                                                                      : std::vector<std::string>{});
     ASSERT_NO_FATAL_FAILURE(OpenBrowser(t)) << t.screen();
-    t.send("!");
-    ASSERT_TRUE(t.wait_for([&] { return t.row(8).find("Quit") != std::string::npos; })) << t.screen();
+    ASSERT_NO_FATAL_FAILURE(OpenFileMenu(t));
     t.key(VTERM_KEY_ESCAPE);
     ASSERT_TRUE(t.wait_text("Players Selected: 16", 3)) << t.screen();
     t.key(VTERM_KEY_ESCAPE);

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "e2e/harness.h"
+#include "e2e/steps.h"
 #include "gamegen.h"
 #include "support/gamedir.h"
 
 namespace {
 
 constexpr int kTable = 441237;  // the generator's default table offset
-constexpr int kTitleMs = 30000;  // the title's animation alone takes about 10 s
 
 bool Has(const Pty& t, int y, const std::string& s) {
   return t.row(y).find(s) != std::string::npos;
@@ -25,12 +25,11 @@ TEST(PlayerEditorE2e, SkillDialogToggleHelpAndBackToTheBrowser) {
   const int old_flags = original[kTable + 21];
   Pty t(d.path);
 
-  ASSERT_TRUE(t.wait_for([&] { return Has(t, 4, "EDITOR"); }, kTitleMs)) << t.screen();
-  t.chr(' ');
-  ASSERT_TRUE(t.wait_text("Statistics for Wombat Downs", 2, kTitleMs)) << t.screen();
+  ASSERT_NO_FATAL_FAILURE(OpenBrowser(t));
+  ASSERT_TRUE(t.wait_text("Statistics for Wombat Downs", 2)) << t.screen();
 
   t.key(VTERM_KEY_ENTER);
-  ASSERT_TRUE(t.wait_text("Team #01, Player #01", 9, kTitleMs)) << t.screen();
+  ASSERT_TRUE(t.wait_text("Team #01, Player #01", 9)) << t.screen();
   // The frame may come in more than one read.
   EXPECT_TRUE(t.wait_text("     Ovalstar     ", 17)) << t.screen();
   EXPECT_EQ(t.row(17).substr(62, 18), "     Ovalstar     ");
@@ -40,8 +39,7 @@ TEST(PlayerEditorE2e, SkillDialogToggleHelpAndBackToTheBrowser) {
 
   t.chr('g');
   ASSERT_TRUE(t.wait_text("New batting skill : ", 15)) << t.screen();
-  t.text("7.5");
-  t.key(VTERM_KEY_ENTER);
+  ASSERT_NO_FATAL_FAILURE(TypeInto(t, "New batting skill : ", "7.5"));
   ASSERT_TRUE(t.wait_text("Batting skill   :  7.5 / 14.9", 14)) << t.screen();
 
   const char* flipped = old_flags & 8 ? "[A] Right handed" : "[A] Left handed";
@@ -67,8 +65,7 @@ TEST(PlayerEditorE2e, SkillDialogToggleHelpAndBackToTheBrowser) {
     ASSERT_EQ(game[i], original[i]) << "byte " << i << " changed";
   }
 
-  t.key(VTERM_KEY_ESCAPE);
-  EXPECT_EQ(t.wait_exit(), 0);
+  ASSERT_NO_FATAL_FAILURE(Quit(t));
 }
 
 // The undo and redo keys in a terminal: the toggle taken back and put back,
@@ -81,11 +78,10 @@ TEST(PlayerEditorE2e, UndoAndRedoKeysWithTheirNote) {
   const int old_flags = original[kTable + 21];
   {
     Pty t(d.path);
-    ASSERT_TRUE(t.wait_for([&] { return Has(t, 4, "EDITOR"); }, kTitleMs)) << t.screen();
-    t.chr(' ');
-    ASSERT_TRUE(t.wait_text("Statistics for Wombat Downs", 2, kTitleMs)) << t.screen();
+    ASSERT_NO_FATAL_FAILURE(OpenBrowser(t));
+    ASSERT_TRUE(t.wait_text("Statistics for Wombat Downs", 2)) << t.screen();
     t.key(VTERM_KEY_ENTER);
-    ASSERT_TRUE(t.wait_text("Team #01, Player #01", 9, kTitleMs)) << t.screen();
+    ASSERT_TRUE(t.wait_text("Team #01, Player #01", 9)) << t.screen();
     t.chr('a');
     ASSERT_TRUE(t.wait_text(old_flags & 8 ? "[A] Right handed" : "[A] Left handed", 5)) << t.screen();
     t.chr('u');
@@ -97,19 +93,16 @@ TEST(PlayerEditorE2e, UndoAndRedoKeysWithTheirNote) {
     EXPECT_EQ(ReadFileBytes(game)[kTable + 21], old_flags ^ 8);
     t.key(VTERM_KEY_ESCAPE);
     ASSERT_TRUE(t.wait_text("Statistics for", 2)) << t.screen();
-    t.key(VTERM_KEY_ESCAPE);
-    EXPECT_EQ(t.wait_exit(), 0);
+    ASSERT_NO_FATAL_FAILURE(Quit(t));
   }
   // A new run takes the change back from the browser.
   Pty t(d.path);
-  ASSERT_TRUE(t.wait_for([&] { return Has(t, 4, "EDITOR"); }, kTitleMs)) << t.screen();
-  t.chr(' ');
-  ASSERT_TRUE(t.wait_text("Statistics for Wombat Downs", 2, kTitleMs)) << t.screen();
+  ASSERT_NO_FATAL_FAILURE(OpenBrowser(t));
+  ASSERT_TRUE(t.wait_text("Statistics for Wombat Downs", 2)) << t.screen();
   t.chr('u');
   ASSERT_TRUE(t.wait_text("Undone: player editor", 25)) << t.screen();
   EXPECT_EQ(ReadFileBytes(game), original);
-  t.key(VTERM_KEY_ESCAPE);
-  EXPECT_EQ(t.wait_exit(), 0);
+  ASSERT_NO_FATAL_FAILURE(Quit(t));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/harness.h"
+#include "e2e/steps.h"
 #include "gamegen.h"
 #include "shell/shell.h"
 #include "support/gamedir.h"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr int kTable = 441237;  // the generator's default table offset
 constexpr int kRecord = 42;
-constexpr int kTitleMs = 30000;  // the title's animation alone takes about 10 s
 
 // Player n's name as the generator stored it (plain ASCII for team 1's top).
 std::string StoredName(const std::vector<uint8_t>& game, int n) {
@@ -49,19 +49,8 @@ bool TitleShown(const Pty& t) {
 
 // The title is over and the browser shows team 1.
 void EnterBrowser(Pty& t) {
-  ASSERT_TRUE(t.wait_for([&] { return TitleShown(t); }, kTitleMs)) << t.screen();
-  t.chr(' ');
-  ASSERT_TRUE(t.wait_text("Statistics for Wombat Downs", 2, kTitleMs)) << t.screen();
-}
-
-bool FileMenuOpen(const Pty& t) {
-  return t.row(3).find("Open...") != std::string::npos &&
-         t.row(8).find("Quit") != std::string::npos;
-}
-
-bool MenusClosed(const Pty& t) {
-  return t.row(3).rfind("Players Selected: 16", 0) == 0 &&
-         t.row(8).find("Quit") == std::string::npos;
+  ASSERT_NO_FATAL_FAILURE(OpenBrowser(t));
+  ASSERT_TRUE(t.wait_text("Statistics for Wombat Downs", 2)) << t.screen();
 }
 
 TEST(ShellE2e, TitleBrowseMoveAndQuitWritesTheMove) {
@@ -70,14 +59,14 @@ TEST(ShellE2e, TitleBrowseMoveAndQuitWritesTheMove) {
   Pty t(d.path);
 
   // The title: the three lines at rest in column 35, then the red bar last.
-  ASSERT_TRUE(t.wait_for([&] { return TitleShown(t) && t.bg(40, 12) == 4; }, kTitleMs))
+  ASSERT_TRUE(t.wait_for([&] { return TitleShown(t) && t.bg(40, 12) == 4; }))
       << t.screen();
   EXPECT_EQ(t.row(2).substr(34, 10), " OVALSTAR ");
   EXPECT_EQ(t.bg(34, 6), 3);
   t.chr('x');
 
   // The browser: title line, the first players in order, menu bar, header.
-  ASSERT_TRUE(t.wait_for([&] { return ShowsTeam(t, original, 1, "Wombat Downs"); }, kTitleMs))
+  ASSERT_TRUE(t.wait_for([&] { return ShowsTeam(t, original, 1, "Wombat Downs"); }))
       << t.screen();
   EXPECT_EQ(t.row(1).substr(0, 15), "  File   Help  ");
   EXPECT_EQ(t.fg(3, 1), 4);
@@ -124,7 +113,7 @@ TEST(ShellE2e, NoGameFileGivesTheReadReportAndStatusOne) {
   ScopedDir d(MakeEmptyDir("nogame"));
   Pty t(d.path);
   t.chr(' ');  // read once the title waits
-  ASSERT_EQ(t.wait_exit(kTitleMs), 1) << t.screen();
+  ASSERT_EQ(t.wait_exit(), 1) << t.screen();
   EXPECT_FALSE(t.alt_screen());
   EXPECT_TRUE(t.cursor_visible());
   std::string s = t.screen();
@@ -180,16 +169,15 @@ TEST(ShellE2e, FileMenuOpensByAltFAndByBangAndEscapeClosesIt) {
   ASSERT_TRUE(t.wait_for([&] { return FileMenuOpen(t); })) << t.screen();
   EXPECT_EQ(t.bg(3, 1), 2) << "the File title is green while its menu is open";
   t.key(VTERM_KEY_ESCAPE);
-  ASSERT_TRUE(t.wait_for([&] { return MenusClosed(t); })) << t.screen();
+  ASSERT_TRUE(t.wait_for([&] { return Browsing(t, "Wombat Downs"); })) << t.screen();
 
   t.send("!");  // where the terminal keeps Alt+F for itself
   ASSERT_TRUE(t.wait_for([&] { return FileMenuOpen(t); })) << t.screen();
   t.key(VTERM_KEY_ESCAPE);
-  ASSERT_TRUE(t.wait_for([&] { return MenusClosed(t); })) << t.screen();
+  ASSERT_TRUE(t.wait_for([&] { return Browsing(t, "Wombat Downs"); })) << t.screen();
 
   // A closed menu leaves the browser working: Escape now quits.
-  t.key(VTERM_KEY_ESCAPE);
-  EXPECT_EQ(t.wait_exit(), 0) << t.screen();
+  ASSERT_NO_FATAL_FAILURE(Quit(t));
 }
 
 }  // namespace

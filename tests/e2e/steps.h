@@ -22,13 +22,79 @@ struct Game {
 
 // The title ends in a key wait once its red bar stands; a key typed earlier
 // would be taken there too, but a second one would reach the browser. Where
-// there are no colours, the bar shows in reverse video.
+// there are no colours, the bar shows in reverse video. On the test clock
+// (the harness's default) the title takes no time.
 inline void OpenBrowser(Pty& t) {
   constexpr int kRed = 4;
   ASSERT_TRUE(t.wait_for([&] { return t.bg(15, 12) == kRed || t.cell(15, 12).attrs.reverse; }))
       << "title did not finish";
   t.text(" ");
   ASSERT_TRUE(t.wait_text("Statistics for", 2)) << "browser not shown";
+}
+
+// Where an open menu shows `item`: the row and column of its first letter,
+// inside a menu's box ("│ Quit"); row 0 where no menu shows it. Tests find
+// items by their text, so none knows which row a menu puts them on.
+inline VTermPos FindItem(const Pty& t, const std::string& item) {
+  constexpr uint32_t kSide = 0x2502;  // │
+  auto at = [&](int x, int y) { return t.cell(x, y).chars[0]; };
+  const int len = int(item.size());
+  for (int y = 1; y <= t.size().rows; ++y) {
+    for (int x = 3; x + len <= t.size().cols; ++x) {
+      if (at(x - 2, y) != kSide || at(x - 1, y) != ' ') continue;
+      bool same = true;
+      for (int i = 0; i < len && same; ++i) same = at(x + i, y) == uint32_t(uint8_t(item[i]));
+      const uint32_t after = at(x + len, y);
+      if (same && (after == ' ' || after == kSide)) return VTermPos{y, x};
+    }
+  }
+  return VTermPos{0, 0};
+}
+
+inline bool Shows(const Pty& t, const std::string& item) { return FindItem(t, item).row > 0; }
+
+// The File menu stands open: its first and its last item show.
+inline bool FileMenuOpen(const Pty& t) { return Shows(t, "Open...") && Shows(t, "Quit"); }
+
+// The browser shows `team` with no menu open.
+inline bool Browsing(const Pty& t, const std::string& team) {
+  return t.row(2).find("Statistics for " + team) != std::string::npos &&
+         t.row(3).rfind("Players Selected: 16", 0) == 0 && !Shows(t, "Quit");
+}
+
+// '!' opens the File menu on every terminal (some keep Alt+F for themselves).
+inline void OpenFileMenu(Pty& t) {
+  t.send("!");
+  ASSERT_TRUE(t.wait_for([&] { return FileMenuOpen(t); })) << "no File menu\n" << t.screen();
+}
+
+// Chooses the open menu's `item` by the letter the menu shows in red in it,
+// as a user reads it off the screen.
+inline void ChooseItem(Pty& t, const std::string& item) {
+  constexpr int kRed = 4;
+  VTermPos at{};
+  ASSERT_TRUE(t.wait_for([&] { return (at = FindItem(t, item)).row > 0; }))
+      << "no item " << item << "\n" << t.screen();
+  for (int i = 0; i < int(item.size()); ++i) {
+    if (t.fg(at.col + i, at.row) == kRed) {
+      t.chr(uint8_t(item[i]));
+      return;
+    }
+  }
+  FAIL() << "no letter of " << item << " in red\n" << t.screen();
+}
+
+// Types `text` into the entry that follows `prompt` and ends it with Return.
+inline void TypeInto(Pty& t, const std::string& prompt, const std::string& text) {
+  ASSERT_TRUE(t.wait_text(prompt)) << "no " << prompt << "\n" << t.screen();
+  t.text(text);
+  t.key(VTERM_KEY_ENTER);
+}
+
+// Escape leaves the browser, and with it the editor, which ends well.
+inline void Quit(Pty& t) {
+  t.key(VTERM_KEY_ESCAPE);
+  ASSERT_EQ(t.wait_exit(), 0) << t.screen();
 }
 
 // The state letter of a process (R, S, T for stopped...), '?' once gone.

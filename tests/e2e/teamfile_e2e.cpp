@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/harness.h"
+#include "e2e/steps.h"
 #include "gamedata/records.h"
 #include "gamegen.h"
 #include "support/gamedir.h"
@@ -18,19 +19,8 @@
 namespace {
 
 constexpr int kTable = 441237;  // the generator's default table offset
-constexpr int kTitleMs = 30000;  // the title's animation alone takes about 10 s
 
 bool Has(const Pty& t, int y, const std::string& s) { return t.row(y).find(s) != std::string::npos; }
-
-bool Browsing(const Pty& t, const std::string& team) {
-  return Has(t, 2, "Statistics for " + team) && t.row(3).rfind("Players Selected: 16", 0) == 0 &&
-         !Has(t, 8, "Quit");
-}
-
-void OpenFileMenu(Pty& t) {
-  t.send("!");
-  ASSERT_TRUE(t.wait_for([&] { return Has(t, 3, "Open...") && Has(t, 8, "Quit"); })) << t.screen();
-}
 
 // Team 1's file as the generator's players give it.
 std::string ExpectedTeamFile(const std::vector<uint8_t>& game) {
@@ -69,15 +59,13 @@ TEST(TeamFileE2e, SaveTeamOneOpenItIntoTeamTwoAndCompare) {
   ScopedDir d(MakeGameDir("teamfile"));
   const std::vector<uint8_t> original = MakeGame();
   Pty t(d.path);
-  ASSERT_TRUE(t.wait_for([&] { return Has(t, 2, "OVALSTAR"); }, kTitleMs)) << t.screen();
-  t.chr(' ');
-  ASSERT_TRUE(t.wait_for([&] { return Browsing(t, "Wombat Downs"); }, kTitleMs)) << t.screen();
+  ASSERT_NO_FATAL_FAILURE(OpenBrowser(t)) << t.screen();
+  ASSERT_TRUE(t.wait_for([&] { return Browsing(t, "Wombat Downs"); })) << t.screen();
 
-  OpenFileMenu(t);
-  t.send("s");
+  ASSERT_NO_FATAL_FAILURE(OpenFileMenu(t));
+  ASSERT_NO_FATAL_FAILURE(ChooseItem(t, "Save..."));
   ASSERT_TRUE(t.wait_text("Old filename: Wombat D", 13)) << t.screen();
-  t.text("team1");
-  t.key(VTERM_KEY_ENTER);
+  ASSERT_NO_FATAL_FAILURE(TypeInto(t, "New filename", "team1"));
   ASSERT_TRUE(t.wait_text("Success. Press a key", 17)) << t.screen();
   EXPECT_EQ(t.fg(5, 17), 1);
   t.chr('x');
@@ -85,25 +73,23 @@ TEST(TeamFileE2e, SaveTeamOneOpenItIntoTeamTwoAndCompare) {
 
   t.key(VTERM_KEY_RIGHT);
   ASSERT_TRUE(t.wait_for([&] { return Browsing(t, "Amberland"); })) << t.screen();
-  OpenFileMenu(t);
-  t.send("o");
+  ASSERT_NO_FATAL_FAILURE(OpenFileMenu(t));
+  ASSERT_NO_FATAL_FAILURE(ChooseItem(t, "Open..."));
   ASSERT_TRUE(t.wait_text("Filename:", 15)) << t.screen();
-  t.text("TEAM1");  // the file was saved as team1.OVS
-  t.key(VTERM_KEY_ENTER);
+  ASSERT_NO_FATAL_FAILURE(TypeInto(t, "Filename:", "TEAM1"));  // the file was saved as team1.OVS
   ASSERT_TRUE(t.wait_text("Success. Press a key", 20)) << t.screen();
   EXPECT_TRUE(Has(t, 19, "Writing [................]")) << t.screen();
   t.chr('x');
   ASSERT_TRUE(t.wait_for([&] { return Browsing(t, "Wombat Downs"); })) << t.screen();
 
-  OpenFileMenu(t);
-  t.send("t");
+  ASSERT_NO_FATAL_FAILURE(OpenFileMenu(t));
+  ASSERT_NO_FATAL_FAILURE(ChooseItem(t, "Statistics"));
   ASSERT_TRUE(t.wait_text("Press any key to return to main menu:", 24)) << t.screen();
   EXPECT_TRUE(Has(t, 1, "Team comparisons")) << t.screen();
   t.chr('x');
   ASSERT_TRUE(t.wait_for([&] { return Browsing(t, "Wombat Downs"); })) << t.screen();
 
-  t.key(VTERM_KEY_ESCAPE);
-  ASSERT_EQ(t.wait_exit(), 0) << t.screen();
+  ASSERT_NO_FATAL_FAILURE(Quit(t));
 
   std::vector<std::string> files;
   for (const auto& e : std::filesystem::directory_iterator(d.path))
@@ -127,29 +113,25 @@ TEST(TeamFileE2e, FifoIsNeitherReadNorReplaced) {
   ASSERT_EQ(mkfifo((d.path + "/PIPE.OVS").c_str(), 0644), 0);
   fs::create_symlink("PIPE.OVS", d.path + "/TOPIPE.OVS");
   Pty t(d.path);
-  ASSERT_TRUE(t.wait_for([&] { return Has(t, 2, "OVALSTAR"); }, kTitleMs)) << t.screen();
-  t.chr(' ');
-  ASSERT_TRUE(t.wait_for([&] { return Browsing(t, "Wombat Downs"); }, kTitleMs)) << t.screen();
+  ASSERT_NO_FATAL_FAILURE(OpenBrowser(t)) << t.screen();
+  ASSERT_TRUE(t.wait_for([&] { return Browsing(t, "Wombat Downs"); })) << t.screen();
 
-  OpenFileMenu(t);
-  t.send("o");
+  ASSERT_NO_FATAL_FAILURE(OpenFileMenu(t));
+  ASSERT_NO_FATAL_FAILURE(ChooseItem(t, "Open..."));
   ASSERT_TRUE(t.wait_text("Filename:", 15)) << t.screen();
-  t.text("PIPE");
-  t.key(VTERM_KEY_ENTER);
+  ASSERT_NO_FATAL_FAILURE(TypeInto(t, "Filename:", "PIPE"));
   ASSERT_TRUE(t.wait_text("Error during load. Press a key", 17, 10000)) << t.screen();
   t.chr('x');
   ASSERT_TRUE(t.wait_for([&] { return Browsing(t, "Wombat Downs"); })) << t.screen();
 
-  OpenFileMenu(t);
-  t.send("s");
+  ASSERT_NO_FATAL_FAILURE(OpenFileMenu(t));
+  ASSERT_NO_FATAL_FAILURE(ChooseItem(t, "Save..."));
   ASSERT_TRUE(t.wait_text("Old filename:", 13)) << t.screen();
-  t.text("TOPIPE");
-  t.key(VTERM_KEY_ENTER);
+  ASSERT_NO_FATAL_FAILURE(TypeInto(t, "New filename", "TOPIPE"));
   ASSERT_TRUE(t.wait_text("Error during save. Press a key", 17)) << t.screen();
   t.chr('x');
   ASSERT_TRUE(t.wait_for([&] { return Browsing(t, "Wombat Downs"); })) << t.screen();
-  t.key(VTERM_KEY_ESCAPE);
-  ASSERT_EQ(t.wait_exit(), 0) << t.screen();
+  ASSERT_NO_FATAL_FAILURE(Quit(t));
 
   EXPECT_TRUE(fs::is_fifo(fs::symlink_status(d.path + "/PIPE.OVS")));
   EXPECT_TRUE(fs::is_symlink(d.path + "/TOPIPE.OVS"));

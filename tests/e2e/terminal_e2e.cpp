@@ -21,10 +21,6 @@ namespace {
 constexpr WinSize kFull{25, 80}, kShort{24, 80};
 constexpr const char* kTooSmall = "ovsedit needs an 80 x 25 terminal (now 80 x 24)";
 
-bool FileMenuOpen(const Pty& t) {
-  return t.row(3).find("Open...") != std::string::npos && t.row(8).find("Quit") != std::string::npos;
-}
-
 bool HelpMenuOpen(const Pty& t) { return t.row(3).find("About") != std::string::npos; }
 
 bool MenusClosed(const Pty& t) { return t.row(3).rfind("Players Selected: 16", 0) == 0; }
@@ -136,14 +132,15 @@ TEST(Window, ShortWindowsConsoleSaysHowToGrowIt) {
 // a time (each seen through before the next), and in bursts that come
 // while the last one is still being handled. The editor must take none of
 // them for a key or for the end of its input: after them, it still waits
-// for the title's key, then runs and ends as usual.
+// for the title's key, then runs and ends as usual. The title takes its
+// real time here (no test clock), so the resizes come while it plays.
 TEST(Window, ResizesDuringTheTitleAreNoKeysAndNoEnd) {
   if (kUnderWine) GTEST_SKIP() << "a terminal's size change; under wine the console keeps its own size";
   auto message = [](const Pty& t) { return t.row(1).rfind("ovsedit needs", 0) == 0; };
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run);
     Game g;
-    Pty t(g.dir.path, {"TMUX"}, OVSEDIT_BIN, kShort);
+    Pty t(g.dir.path, {"TMUX", "OVS_TEST_CLOCK"}, OVSEDIT_BIN, kShort);
     ASSERT_TRUE(t.wait_text(kTooSmall, 1)) << t.screen();
     for (int i = 0; i < 12; ++i) {
       t.resize(kFull);
@@ -270,10 +267,11 @@ TEST(Monochrome, BarRangeAndMenuHighlightStayApart) {
 
     t.send("!");
     ASSERT_TRUE(t.wait_for([&] { return FileMenuOpen(t); })) << t.screen();
-    EXPECT_NE(LookAt(t, 10, 3), LookAt(t, 10, 4)) << "the highlighted item stands out";
+    const int first = FindItem(t, "Open...").row, second = FindItem(t, "Save...").row;
+    EXPECT_NE(LookAt(t, 10, first), LookAt(t, 10, second)) << "the highlighted item stands out";
     EXPECT_NE(LookAt(t, 3, 1), LookAt(t, 10, 1)) << "so does the open menu's title";
     t.key(VTERM_KEY_ESCAPE);
-    ASSERT_TRUE(t.wait_for([&] { return t.row(3).find("Open...") == std::string::npos; })) << t.screen();
+    ASSERT_TRUE(t.wait_for([&] { return !Shows(t, "Open..."); })) << t.screen();
     t.key(VTERM_KEY_ESCAPE);
     EXPECT_EQ(t.wait_exit(), 0) << t.screen();
   }

@@ -54,10 +54,11 @@ TEST_P(Interrupts, InBrowserRestoreTerminalAndLeaveGameAlone) {
   EXPECT_TRUE(g.unchanged());
 }
 
-// The title's timed pauses wait in the same place as the key waits.
+// The title's timed pauses wait in the same place as the key waits; they
+// take their real time here (no test clock), so the signal comes mid-way.
 TEST_P(Interrupts, DuringTitleAnimationRestoreTerminal) {
   Game g;
-  Pty t(g.dir.path);
+  Pty t(g.dir.path, {"OVS_TEST_CLOCK"});
   ASSERT_TRUE(t.wait_text("OVALSTAR")) << t.screen();
   GetParam().send(t);
   EXPECT_EQ(t.wait_exit(), 128 + GetParam().signo);
