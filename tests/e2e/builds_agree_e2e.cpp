@@ -111,7 +111,7 @@ Session Script(const std::string& program) {
   if (!step([&] { ChooseItem(t, "Save..."); })) return r;
   if (!check(t.wait_text("Old filename: Wombat D", 13), "save dialog")) return r;
   if (!step([&] { TypeInto(t, "New filename", "agree"); })) return r;
-  if (!check(t.wait_text("Success. Press a key", 17), "saved")) return r;
+  if (!check(SaysSuccess(t, 17), "saved")) return r;
   r.screens.push_back(Shown(t, 1, 24));
   t.chr('x');
   if (!check(browsing("Wombat Downs"), "browser after saving")) return r;
@@ -122,7 +122,7 @@ Session Script(const std::string& program) {
   if (!step([&] { ChooseItem(t, "Open..."); })) return r;
   if (!check(t.wait_text("Filename:", 15), "open dialog")) return r;
   if (!step([&] { TypeInto(t, "Filename:", "AGREE"); })) return r;
-  if (!check(t.wait_text("Success. Press a key", 20), "loaded")) return r;
+  if (!check(SaysSuccess(t, 20), "loaded")) return r;
   r.screens.push_back(Shown(t, 1, 24));
   t.chr('x');
   if (!check(browsing("Wombat Downs") && t.wait_for([&] { return player_rows() == team1_rows; }),

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/harness.h"
+#include "e2e/steps.h"
 #include "support/gamedir.h"
 
 namespace fs = std::filesystem;
@@ -93,9 +94,7 @@ TEST(FirstHourE2e, AGameThatCannotBeWrittenIsBrowsedAndSaidSo) {
     }
     const std::vector<uint8_t> before = ReadFileBytes(game);
     std::unique_ptr<Pty> t = c.as_user ? AsUser(d.path) : std::make_unique<Pty>(d.path);
-    ASSERT_TRUE(t->wait_for([&] { return t->row(4).find("EDITOR") != std::string::npos; }))
-        << t->screen();
-    t->chr(' ');
+    ASSERT_NO_FATAL_FAILURE(OpenBrowser(*t));
     ASSERT_TRUE(t->wait_text(c.line + " Browse only.", 25)) << t->screen();
     t->key(VTERM_KEY_ENTER);
     ASSERT_TRUE(t->wait_text("Read-only game: nothing is written", 25)) << t->screen();
@@ -122,9 +121,7 @@ TEST(FirstHourE2e, AGameThatCannotBeWrittenIsBrowsedAndSaidSo) {
 TEST(FirstHourE2e, DiffTellsAMoveAsAMove) {
   ScopedDir d(MakeGameDir("first-diff"));
   Pty t(d.path);
-  ASSERT_TRUE(t.wait_for([&] { return t.row(4).find("EDITOR") != std::string::npos; }))
-      << t.screen();
-  t.chr(' ');
+  ASSERT_NO_FATAL_FAILURE(OpenBrowser(t));
   ASSERT_TRUE(t.wait_text("Statistics for Wombat Downs", 2)) << t.screen();
   for (int i = 0; i < 4; ++i) t.key(VTERM_KEY_DOWN);
   ASSERT_TRUE(t.wait_text("Bartholomew Quintrel", 21)) << t.screen();
@@ -159,9 +156,7 @@ TEST(FirstHourE2e, TheDiskReportAddsTheCauseAndWhatToDo) {
   }
   const std::vector<uint8_t> before = ReadFileBytes(game);
   std::unique_ptr<Pty> t = AsUser(d.path);
-  ASSERT_TRUE(t->wait_for([&] { return t->row(4).find("EDITOR") != std::string::npos; }))
-      << t->screen();
-  t->chr(' ');
+  ASSERT_NO_FATAL_FAILURE(OpenBrowser(*t));
   ASSERT_TRUE(t->wait_text("Statistics for Wombat Downs", 2)) << t->screen();
   t->key(VTERM_KEY_ENTER);
   ASSERT_TRUE(t->wait_text("Team #01, Player #01", 9)) << t->screen();

@@ -36,6 +36,7 @@ TEST(PlayerEditorE2e, SkillDialogToggleHelpAndBackToTheBrowser) {
   EXPECT_EQ(t.bg(63, 17), 3);
   EXPECT_EQ(t.bg(63, 14), 1);
   EXPECT_EQ(t.fg(1, 1), 5);
+  EXPECT_TRUE(ShowsGolden(t, "e2e_player_editor", {14, 15}));  // the date and the clock
 
   t.chr('g');
   ASSERT_TRUE(t.wait_text("New batting skill : ", 15)) << t.screen();

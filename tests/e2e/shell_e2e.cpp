@@ -63,6 +63,7 @@ TEST(ShellE2e, TitleBrowseMoveAndQuitWritesTheMove) {
       << t.screen();
   EXPECT_EQ(t.row(2).substr(34, 10), " OVALSTAR ");
   EXPECT_EQ(t.bg(34, 6), 3);
+  EXPECT_TRUE(ShowsGolden(t, "e2e_title"));
   t.chr('x');
 
   // The browser: title line, the first players in order, menu bar, header.
@@ -74,6 +75,7 @@ TEST(ShellE2e, TitleBrowseMoveAndQuitWritesTheMove) {
   EXPECT_EQ(t.row(16).substr(0, 12), " Name       ");
   EXPECT_EQ(t.bg(2, 16), 1);
   EXPECT_EQ(t.bg(2, 17), 2) << "the selection bar starts on position 1";
+  EXPECT_TRUE(ShowsGolden(t, "e2e_browser", {24}));  // its hints take turns
 
   // Paging: Right to team 2, Left back.
   t.key(VTERM_KEY_RIGHT);

@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "e2e/harness.h"
 #include "support/gamedir.h"
+#include "support/golden_screen.h"
 
 // A game file of its own, and whether it still holds what it was made with.
 struct Game {
@@ -23,10 +25,13 @@ struct Game {
 // The title ends in a key wait once its red bar stands; a key typed earlier
 // would be taken there too, but a second one would reach the browser. Where
 // there are no colours, the bar shows in reverse video. On the test clock
-// (the harness's default) the title takes no time.
+// (the harness's default) the title takes no time. Nothing is drawn while
+// the window is too small, which only the test can change.
 inline void OpenBrowser(Pty& t) {
   constexpr int kRed = 4;
-  ASSERT_TRUE(t.wait_for([&] { return t.bg(15, 12) == kRed || t.cell(15, 12).attrs.reverse; }))
+  auto too_small = [&] { return t.row(1).rfind("ovsedit needs", 0) == 0 && !(t.size() == WinSize{}); };
+  ASSERT_TRUE(t.wait_for([&] { return t.bg(15, 12) == kRed || t.cell(15, 12).attrs.reverse; },
+                         Pty::kWaitMs, too_small))
       << "title did not finish";
   t.text(" ");
   ASSERT_TRUE(t.wait_text("Statistics for", 2)) << "browser not shown";
@@ -91,10 +96,46 @@ inline void TypeInto(Pty& t, const std::string& prompt, const std::string& text)
   t.key(VTERM_KEY_ENTER);
 }
 
+// A team file's dialog ended well: "Success" on row y; an error said
+// instead ends the wait at once.
+inline bool SaysSuccess(Pty& t, int y) {
+  return t.wait_for([&] { return t.row(y).find("Success. Press a key") != std::string::npos; },
+                    Pty::kWaitMs, [&] { return t.screen().find("Error during") != std::string::npos; });
+}
+
 // Escape leaves the browser, and with it the editor, which ends well.
 inline void Quit(Pty& t) {
   t.key(VTERM_KEY_ESCAPE);
   ASSERT_EQ(t.wait_exit(), 0) << t.screen();
+}
+
+// The terminal's screen as a golden screen's rows: the glyphs, and each
+// cell's colours as PC numbers, the terminal's default ones read as light
+// grey on black; a blank's foreground, which nothing shows, is '.'.
+inline GoldenRows Rows(const Pty& t) {
+  GoldenRows r;
+  const char* hex = "0123456789abcdef";
+  for (int y = 1; y <= 25; ++y) {
+    r.text[size_t(y - 1)] = t.row(y);
+    for (int x = 1; x <= 80; ++x) {
+      const uint32_t ch = t.cell(x, y).chars[0];
+      const bool blank = ch == 0 || ch == ' ' || ch == 0xA0;
+      const int fg = t.fg(x, y) < 0 ? 7 : t.fg(x, y), bg = t.bg(x, y) < 0 ? 0 : t.bg(x, y);
+      r.fg[size_t(y - 1)] += blank ? '.' : hex[fg & 15];
+      r.bg[size_t(y - 1)] += hex[bg & 15];
+    }
+  }
+  return r;
+}
+
+// Waits for the whole screen to be golden/NAME.txt, the rows in `left_out`
+// aside (those that change while the program waits); a failure holds the
+// rows that differ as the screen stood last. A frame may come in pieces.
+inline testing::AssertionResult ShowsGolden(Pty& t, const std::string& name,
+                                            const std::set<int>& left_out = {}) {
+  EXPECT_EQ(t.size(), WinSize{}) << "golden screens are 80 x 25";
+  t.wait_for([&] { return bool(RowsAre(name, Rows(t), left_out)); });
+  return RowsAre(name, Rows(t), left_out);
 }
 
 // The state letter of a process (R, S, T for stopped...), '?' once gone.

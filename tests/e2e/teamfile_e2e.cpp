@@ -66,7 +66,7 @@ TEST(TeamFileE2e, SaveTeamOneOpenItIntoTeamTwoAndCompare) {
   ASSERT_NO_FATAL_FAILURE(ChooseItem(t, "Save..."));
   ASSERT_TRUE(t.wait_text("Old filename: Wombat D", 13)) << t.screen();
   ASSERT_NO_FATAL_FAILURE(TypeInto(t, "New filename", "team1"));
-  ASSERT_TRUE(t.wait_text("Success. Press a key", 17)) << t.screen();
+  ASSERT_TRUE(SaysSuccess(t, 17)) << t.screen();
   EXPECT_EQ(t.fg(5, 17), 1);
   t.chr('x');
   ASSERT_TRUE(t.wait_for([&] { return Browsing(t, "Wombat Downs"); })) << t.screen();
@@ -77,7 +77,7 @@ TEST(TeamFileE2e, SaveTeamOneOpenItIntoTeamTwoAndCompare) {
   ASSERT_NO_FATAL_FAILURE(ChooseItem(t, "Open..."));
   ASSERT_TRUE(t.wait_text("Filename:", 15)) << t.screen();
   ASSERT_NO_FATAL_FAILURE(TypeInto(t, "Filename:", "TEAM1"));  // the file was saved as team1.OVS
-  ASSERT_TRUE(t.wait_text("Success. Press a key", 20)) << t.screen();
+  ASSERT_TRUE(SaysSuccess(t, 20)) << t.screen();
   EXPECT_TRUE(Has(t, 19, "Writing [................]")) << t.screen();
   t.chr('x');
   ASSERT_TRUE(t.wait_for([&] { return Browsing(t, "Wombat Downs"); })) << t.screen();
@@ -86,6 +86,7 @@ TEST(TeamFileE2e, SaveTeamOneOpenItIntoTeamTwoAndCompare) {
   ASSERT_NO_FATAL_FAILURE(ChooseItem(t, "Statistics"));
   ASSERT_TRUE(t.wait_text("Press any key to return to main menu:", 24)) << t.screen();
   EXPECT_TRUE(Has(t, 1, "Team comparisons")) << t.screen();
+  EXPECT_TRUE(ShowsGolden(t, "e2e_team_comparison"));
   t.chr('x');
   ASSERT_TRUE(t.wait_for([&] { return Browsing(t, "Wombat Downs"); })) << t.screen();
 

@@ -21,7 +21,7 @@ namespace {
 constexpr WinSize kFull{25, 80}, kShort{24, 80};
 constexpr const char* kTooSmall = "ovsedit needs an 80 x 25 terminal (now 80 x 24)";
 
-bool HelpMenuOpen(const Pty& t) { return t.row(3).find("About") != std::string::npos; }
+bool HelpMenuOpen(const Pty& t) { return Shows(t, "About"); }
 
 bool MenusClosed(const Pty& t) { return t.row(3).rfind("Players Selected: 16", 0) == 0; }
 

@@ -60,10 +60,8 @@ std::u32string Utf8(const std::string& s) {
 
 char Hex(int v) { return "0123456789abcdef"[v & 15]; }
 
-// One screen as the file's three blocks of rows.
-struct Rows {
-  std::array<std::string, con::kRows> text, fg, bg;  // text: the glyphs as UTF-8
-};
+using Rows = GoldenRows;
+static_assert(std::tuple_size_v<decltype(Rows::text)> == con::kRows);
 
 Rows FromScreen() {
   Rows r;
@@ -156,9 +154,11 @@ bool Updating() {
 
 }  // namespace
 
-testing::AssertionResult ScreenIs(const std::string& name) {
+testing::AssertionResult ScreenIs(const std::string& name) { return RowsAre(name, FromScreen()); }
+
+testing::AssertionResult RowsAre(const std::string& name, const GoldenRows& shown, const std::set<int>& left_out) {
   const fs::path path = kGoldenDir / (name + ".txt");
-  const Rows got = FromScreen();
+  Rows got = shown;
   std::vector<std::string> comments;
   Rows want;
   const std::string unreadable = Read(path, comments, want);
@@ -175,6 +175,11 @@ testing::AssertionResult ScreenIs(const std::string& name) {
   if (!unreadable.empty())
     return testing::AssertionFailure() << "golden screen " << name << ": " << unreadable
                                        << " (OVS_UPDATE_GOLDEN=1 writes it from the screen shown)";
+  for (int y : left_out) {
+    if (y < 1 || y > con::kRows) continue;
+    const size_t i = size_t(y - 1);
+    got.text[i] = want.text[i], got.fg[i] = want.fg[i], got.bg[i] = want.bg[i];
+  }
   std::ostringstream report;
   Diff(report, "text", want.text, got.text);
   Diff(report, "fg", want.fg, got.fg);

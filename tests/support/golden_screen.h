@@ -22,13 +22,30 @@
 // before committing), run the test program itself with OVS_UPDATE_GOLDEN=1,
 // e.g. OVS_UPDATE_GOLDEN=1 build-test/tests/test_screens. The test suite's
 // own runs clear that variable, so `make test` only ever compares.
+//
+// The end-to-end tests compare a terminal's screen with files of the same
+// form, e2e_NAME.txt (written likewise by build-test/tests/test_e2e): there
+// a blank cell's foreground, which the terminal does not show, is '.'.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <set>
 #include <string>
 
 // Whether the console's screen is golden/NAME.txt, for EXPECT_TRUE (the
 // failure holds the diff); with OVS_UPDATE_GOLDEN=1 it rewrites the file
 // instead, keeping its comment lines.
 testing::AssertionResult ScreenIs(const std::string& name);
+
+// A screen as the file's three blocks, from wherever it was read (the
+// end-to-end tests read a terminal's): each text row 80 glyphs as UTF-8,
+// each colour row 80 characters.
+struct GoldenRows {
+  std::array<std::string, 25> text, fg, bg;
+};
+// Whether `got` is golden/NAME.txt, as ScreenIs; rows 1..25 named in
+// `left_out` are not compared (rows that change while a program waits).
+testing::AssertionResult RowsAre(const std::string& name, const GoldenRows& got,
+                                 const std::set<int>& left_out = {});
