@@ -200,21 +200,26 @@ bool Pty::wait_for(const std::function<bool()>& cond, int timeout_ms,
                    const std::function<bool()>& hopeless) {
   if (failed_) timeout_ms = std::min(timeout_ms, kAfterFailureMs);
   auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  bool ended = false;
   for (;;) {
     if (cond()) return true;
+    if (!ended && exited()) {
+      // What draws for it may still finish (wine's console does, after the
+      // program has gone); here the terminal closes at once.
+      ended = true;
+      deadline = std::min(deadline, Clock::now() + std::chrono::milliseconds(kAfterExitMs));
+    }
     int left = MsLeft(deadline);
-    bool final = closed_ || exited();
-    if (left == 0 || final || (hopeless && hopeless())) {
-      // What an ended child wrote last may still wait in the pty.
-      if (final)
-        while (pump(0)) {
-        }
-      if (cond()) return true;
-      // A wait that ended early ends its followers early too, by itself.
-      if (left == 0) failed_ = true;
+    bool timed_out = left == 0 && !ended;
+    if (left == 0 || (hopeless && hopeless())) {
+      // A wait that ran out ends its followers early too.
+      if (timed_out) failed_ = true;
       return false;
     }
-    pump(std::min(left, 50));
+    if (!pump(std::min(left, 50)) && closed_) {
+      // Nothing more will come; the screen is as final as it gets.
+      return cond();
+    }
   }
 }
 

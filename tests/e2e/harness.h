@@ -39,15 +39,16 @@ class Pty {
 
   // Pumps the child's output into the emulator until cond() holds; returns
   // whether it held. It gives up as soon as the screen can no longer
-  // change (the child has ended or its terminal has closed) or `hopeless()`
-  // holds (a screen that rules the wanted one out), and at the latest after
-  // the timeout. Once a wait has failed the test has failed: later waits
-  // give up after kAfterFailureMs, so the report comes soon.
+  // change (its terminal has closed, or the child ended kAfterExitMs ago)
+  // or `hopeless()` holds (a screen that rules the wanted one out), and at
+  // the latest after the timeout. Once a wait has run out the test has
+  // failed: later waits give up after kAfterFailureMs, so the report comes
+  // soon.
   bool wait_for(const std::function<bool()>& cond, int timeout_ms = kWaitMs,
                 const std::function<bool()>& hopeless = {});
   // Waits until `utf8` appears on row y (1..25), or anywhere when y == 0.
   bool wait_text(const std::string& utf8, int y = 0, int timeout_ms = kWaitMs);
-  static constexpr int kWaitMs = 20000, kAfterFailureMs = 2000;
+  static constexpr int kWaitMs = 20000, kAfterFailureMs = 2000, kAfterExitMs = 2000;
   // The child has ended (its status is then kept for wait_exit).
   bool exited();
 
