@@ -16,20 +16,16 @@ namespace {
 bool Has(const Pty& t, int y, const std::string& s) { return t.row(y).find(s) != std::string::npos; }
 
 // Rows from..to, columns 1..cols, as the user sees them: the text, then
-// each cell's colours. Blank cells are compared by background only, and the
-// terminal's default colours count as light grey on black (see harness.h).
+// each cell's colours, as a golden screen reads them (blank cells by their
+// background only).
 std::string Shown(const Pty& t, int from, int to, int cols = 80) {
+  const GoldenRows shown = ScreenRows(t);
   std::string out;
   for (int y = from; y <= to; ++y) {
+    const size_t i = size_t(y - 1);
     std::string colours;
-    for (int x = 1; x <= cols; ++x) {
-      uint32_t ch = t.cell(x, y).chars[0];
-      bool blank = ch == 0 || ch == ' ' || ch == 0xA0;
-      int fg = t.fg(x, y) < 0 ? 7 : t.fg(x, y), bg = t.bg(x, y) < 0 ? 0 : t.bg(x, y);
-      colours += blank ? '.' : char('a' + fg);
-      colours += char('a' + bg);
-    }
-    std::string row = t.row(y);
+    for (size_t x = 0; x < size_t(cols); ++x) colours += std::string{shown.fg[i][x], shown.bg[i][x]};
+    const std::string& row = shown.text[i];
     out += std::to_string(y) + ": " + (cols < 80 ? row.substr(0, size_t(cols)) : row) + "\n    " + colours + "\n";
   }
   return out;

@@ -112,7 +112,7 @@ inline void Quit(Pty& t) {
 // The terminal's screen as a golden screen's rows: the glyphs, and each
 // cell's colours as PC numbers, the terminal's default ones read as light
 // grey on black; a blank's foreground, which nothing shows, is '.'.
-inline GoldenRows Rows(const Pty& t) {
+inline GoldenRows ScreenRows(const Pty& t) {
   GoldenRows r;
   const char* hex = "0123456789abcdef";
   for (int y = 1; y <= 25; ++y) {
@@ -134,8 +134,8 @@ inline GoldenRows Rows(const Pty& t) {
 inline testing::AssertionResult ShowsGolden(Pty& t, const std::string& name,
                                             const std::set<int>& left_out = {}) {
   EXPECT_EQ(t.size(), WinSize{}) << "golden screens are 80 x 25";
-  t.wait_for([&] { return bool(RowsAre(name, Rows(t), left_out)); });
-  return RowsAre(name, Rows(t), left_out);
+  t.wait_for([&] { return bool(RowsAre(name, ScreenRows(t), left_out)); });
+  return RowsAre(name, ScreenRows(t), left_out);
 }
 
 // The state letter of a process (R, S, T for stopped...), '?' once gone.
