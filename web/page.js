@@ -26,7 +26,10 @@
   }
   let cursor = { x: 1, y: 1, shown: 0 };
   let cellW = 0, cellH = 0;  // measured by fit(), not at each frame
-  let keyed = false;         // a key or click came since the last frame
+  // When the last key or click came: a new screen in the moments after it
+  // is what it did (one may come through another first).
+  let keyed = -1e9;
+  const KEYED_MS = 500;
   // A glyph that draws nothing: its foreground is not seen.
   const blank = (ch) => ch === 32 || ch === 0xA0 || ch === 0;
   // Only what a change shows is touched: a glyph's text node, a span's
@@ -60,8 +63,10 @@
       if (run >= 0) lit.push([run, (row + 1) * COLS]);
       if (n) texts.push([row, first, last, n]);
     }
-    if (keyed) tell(texts, lit);
-    keyed = false;
+    if (texts.length > 8) screenLines = [...Array(ROWS).keys()].map((r) => words(rowText(r)));
+    // What the program drew on its timers (the player editor's author line,
+    // the clock) is no answer to a key; a new screen shortly after one is.
+    if (page.answering || (texts.length > 8 && performance.now() - keyed < KEYED_MS)) tell(texts, lit);
     const moved = x !== cursor.x || y !== cursor.y || visible !== cursor.shown;
     cursor = { x, y, shown: visible };
     if (moved) placeCursor();
@@ -80,11 +85,13 @@
     if (text && text !== $("said").textContent) $("said").textContent = text;
   }
   function tell(texts, lit) {
+    // A row-wide highlight that moved (a player carried along in move mode
+    // changes the rows' text too) is the highlight's news.
+    const wide = lit.filter(([a, b]) => b - a >= COLS * 3 / 4).map(([a]) => Math.floor(a / COLS));
     if (texts.length > 8) {
-      screenLines = [...Array(ROWS).keys()].map((r) => words(rowText(r)));
       say(texts.map(([r]) => screenLines[r]).filter((t) => /\w/.test(t)).slice(0, 2));
-    } else if (texts.length) {
-      say(texts.filter(([, , , n]) => n >= 4).map(([r, a, b]) => [r, words(cellsText(a, b + 1))])
+    } else if (texts.length && !texts.every(([r]) => wide.includes(r))) {
+      say(texts.filter(([, , , n]) => n >= 5).map(([r, a, b]) => [r, words(cellsText(a, b + 1))])
         .filter(([r, t]) => !(screenLines[r] || "").includes(t)).map(([, t]) => t));
     } else if (lit.length) {
       // The highlight is the run whose new background is the rarest in
@@ -109,7 +116,7 @@
   let blinkTimer = 0, blinks = 0;
   function placeCursor() {
     clearInterval(blinkTimer);
-    cursorEl.style.visibility = "";
+    cursorEl.style.opacity = "";
     if (!cursor.shown) { cursorEl.style.display = "none"; return; }
     cursorEl.style.display = "block";
     cursorEl.style.width = cellW + "px";
@@ -117,8 +124,8 @@
     cursorEl.style.top = (cursor.y * cellH - cellH * 0.2) + "px";
     blinks = 0;
     blinkTimer = setInterval(() => {
-      if (++blinks >= 20) { clearInterval(blinkTimer); cursorEl.style.visibility = ""; return; }
-      cursorEl.style.visibility = blinks % 2 ? "hidden" : "";
+      if (++blinks >= 20) { clearInterval(blinkTimer); cursorEl.style.opacity = ""; return; }
+      cursorEl.style.opacity = blinks % 2 ? "0" : "";
     }, 500);
   }
   // Lines of plain text on the screen, as a terminal shows what a program
@@ -197,10 +204,14 @@
   const page = {
     events: [], wake: null, timer: 0,
     settled: [],  // called once the program has taken every event and waits
+    answering: false,  // the program runs on the user's events, not on a timer
     sleep(ms, wakeUp) {
       this.wake = wakeUp;
       if (ms >= 0) this.timer = setTimeout(() => this.wakeNow(), ms);
-      if (!this.events.length) this.settled.splice(0).forEach((f) => f());
+      if (!this.events.length) {
+        this.answering = false;
+        this.settled.splice(0).forEach((f) => f());
+      }
     },
     wakeNow() {
       clearTimeout(this.timer);
@@ -208,7 +219,7 @@
       this.wake = null;
       if (w) w();
     },
-    push(e) { this.events.push(e); if (this.wake) this.wakeNow(); },
+    push(e) { this.events.push(e); this.answering = true; if (this.wake) this.wakeNow(); },
     present, closed() {},
   };
   // Compiled once for every run; from the bytes, since a static host may
@@ -576,7 +587,7 @@
   // The browser keeps these; the editor has no use for them.
   const browserKeys = new Set([116, 122, 123]);  // F5, F11, F12
   const keysEl = $("keys");
-  function key(vk, ch, state) { keyed = true; page.push([1, vk, ch, state, 0]); }
+  function key(vk, ch, state) { keyed = performance.now(); page.push([1, vk, ch, state, 0]); }
   document.addEventListener("keydown", (e) => {
     if (!run || e.metaKey || browserKeys.has(e.keyCode)) return;
     if (e.target !== keysEl && (e.target instanceof HTMLInputElement || e.target instanceof HTMLButtonElement)) return;
@@ -651,7 +662,7 @@
     // A tap's own mousedown would give the screen the focus.
     if (performance.now() - lastTouch < 1000) { e.preventDefault(); keysEl.focus({ preventScroll: true }); }
     if (!run) return;
-    keyed = true;
+    keyed = performance.now();
     page.push([2, cellOf(e), e.buttons, e.detail === 2 ? DOUBLE : 0, 0]);
   });
   screenEl.addEventListener("mouseup", (e) => { if (run) page.push([2, cellOf(e), e.buttons, 0, 0]); });
