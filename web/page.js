@@ -111,8 +111,9 @@
     return t;
   }
   const rowText = (r) => cellsText(r * COLS, (r + 1) * COLS);
-  // The cursor blinks by a timer for a few seconds after it moved, then
-  // stays lit: an idle screen costs nothing.
+  // The cursor blinks by a timer for three seconds after it moved, enough
+  // to find it, then stays lit: an idle screen costs nothing.
+  const BLINKS = 6;
   let blinkTimer = 0, blinks = 0;
   function placeCursor() {
     clearInterval(blinkTimer);
@@ -124,7 +125,7 @@
     cursorEl.style.top = (cursor.y * cellH - cellH * 0.2) + "px";
     blinks = 0;
     blinkTimer = setInterval(() => {
-      if (++blinks >= 20) { clearInterval(blinkTimer); cursorEl.style.opacity = ""; return; }
+      if (++blinks >= BLINKS) { clearInterval(blinkTimer); cursorEl.style.opacity = ""; return; }
       cursorEl.style.opacity = blinks % 2 ? "0" : "";
     }, 500);
   }
