@@ -151,6 +151,7 @@ def row_of(t, s):
 # What a screen shows, by the text that tells it: the File menu by its
 # Quit item (padded, unlike the hint's "to Quit"), wherever its rows stand.
 TITLE, BROWSER, EDITOR, FILE_MENU = (4, "EDITOR"), (2, "Statistics for"), (9, "Team #01, Player #"), (None, " Quit   ")
+FAREWELL = (None, "Thank you for using ovsedit.")
 
 
 def shows(t, what, timeout=STEP_S):
@@ -177,6 +178,21 @@ def reported(d, act):
     act()
     wait_for(lambda: count(d, "ovsReports") > before)
     return d.find_element(By.ID, "csv-report").text.strip()
+
+
+def download_game(d, dl):
+    """The game file as the page's Download gives it."""
+    d.find_element(By.ID, "download-game").click()
+    return downloaded(dl, "ovalstr.exe")
+
+
+def status(d):
+    return d.find_element(By.ID, "status").text
+
+
+def said(d):
+    """What the live region says now."""
+    return d.find_element(By.ID, "said").get_attribute("textContent")
 
 
 def leave(d):
@@ -303,9 +319,9 @@ def tests(d, origin, native, ndir, wdir, dl):
         check(len(web_screens) == len(SCRIPT) == len(native_screens), "both played the whole script")
         page.key("Escape")
         n.key("Escape")
-        check(wait_for(lambda: any("Thank you for using ovsedit." in r for r in page.rows())),
+        check(wait_for(lambda: has(page, *FAREWELL)),
               "the page shows the farewell", "\n".join(page.rows()))
-        wait_for(lambda: any("Thank you for using ovsedit." in r for r in n.rows()))
+        wait_for(lambda: has(n, *FAREWELL))
     finally:
         n.close()
     check(leaving(d) is True, "leaving with changes not downloaded asks first")
@@ -316,8 +332,7 @@ def tests(d, origin, native, ndir, wdir, dl):
     if check(alert and "not downloaded" in alert.text, "opening another game after the editor ended asks first"):
         alert.dismiss()
     check(d.execute_script("return !!window.ovsEnded") and leaving(d) is True, "and No keeps the changed game")
-    d.find_element(By.ID, "download-game").click()
-    game = downloaded(dl, "ovalstr.exe")
+    game = download_game(d, dl)
     check(wait_for(lambda: not d.find_element(By.ID, "unsaved").is_displayed()), "once downloaded the mark goes")
     with open(ndir + "/ovalstr.exe", "rb") as f:
         check(game is not None and game == f.read(), "the game downloaded is byte for byte the Linux build's")
@@ -350,8 +365,7 @@ def tests(d, origin, native, ndir, wdir, dl):
     check(d.find_element(By.ID, "apply-import").is_displayed(), "a button applies the import")
     reported(d, d.find_element(By.ID, "apply-import").click)
     subprocess.run([native + "/ovsedit", "import", "changed.csv"], cwd=ndir, capture_output=True, check=True)
-    d.find_element(By.ID, "download-game").click()
-    game = downloaded(dl, "ovalstr.exe")
+    game = download_game(d, dl)
     with open(ndir + "/ovalstr.exe", "rb") as f:
         check(game is not None and game == f.read(), "the game after the import is byte for byte the Linux build's")
 
@@ -405,9 +419,8 @@ def tests(d, origin, native, ndir, wdir, dl):
     page.key("x")
     shows(page, BROWSER)
     page.key("Escape")
-    wait_for(lambda: any("Thank you for using ovsedit." in r for r in page.rows()))
-    d.find_element(By.ID, "download-game").click()
-    downloaded(dl, "ovalstr.exe")
+    wait_for(lambda: has(page, *FAREWELL))
+    download_game(d, dl)
     check(leaving(d) is False, "leaving with everything downloaded asks nothing")
 
     disk_error(d, page)
@@ -438,15 +451,14 @@ def not_game(d, page, wdir):
         f.write(b"Not a game at all.\n" * 100)
     d.execute_script("window.ovsSamePage = true")
     d.find_element(By.ID, "open-game").send_keys(wdir + "/notes.txt")
-    status = lambda: d.find_element(By.ID, "status").text
-    check(wait_for(lambda: count(d, "ovsNotGame") > 0) and "notes.txt was not opened" in status()
-          and "holds no player table: it is not the game's own ovalstr.exe." in status(),
-          "a file that is not the game is said so at once, in the program's words", status())
+    check(wait_for(lambda: count(d, "ovsNotGame") > 0) and "notes.txt was not opened" in status(d)
+          and "holds no player table: it is not the game's own ovalstr.exe." in status(d),
+          "a file that is not the game is said so at once, in the program's words", status(d))
     check(d.execute_script("return !!window.ovsSamePage") and has(page, *TITLE),
           "and the editor goes on with the game it had")
     d.refresh()
-    check(shows(page, TITLE) and not d.find_element(By.ID, "status").text,
-          "after a reload the editor starts on the game, not on that file", d.find_element(By.ID, "status").text)
+    check(shows(page, TITLE) and not status(d),
+          "after a reload the editor starts on the game, not on that file", status(d))
 
 
 def names(game, native):
@@ -464,13 +476,11 @@ def names(game, native):
 def download_moves(d, page, dl, native):
     """Players moved in the team browser and not yet written are in the game Download gives."""
     shows(page, BROWSER)
-    d.find_element(By.ID, "download-game").click()
-    before = names(downloaded(dl, "ovalstr.exe"), native)
+    before = names(download_game(d, dl), native)
     for k in ["space", "Down"]:
         page.key(" " if k == "space" else k)
     wait_for(lambda: "Moving player" in page.rows()[23])
-    d.find_element(By.ID, "download-game").click()
-    after = names(downloaded(dl, "ovalstr.exe"), native)
+    after = names(download_game(d, dl), native)
     check(len(before) == 128 and after[:2] == before[1::-1] and after[2:] == before[2:],
           "a player moved, not yet written, is in the game downloaded", "%s\n%s" % (before[:3], after[:3]))
     check(d.find_element(By.ID, "unsaved").is_displayed() is False, "and the page knows it is downloaded")
@@ -518,9 +528,8 @@ def focus(d, page, dl):
     check(wait_for(lambda: bar() != before), "and the keys reach the editor", "\n".join(page.rows()))
     bgs = [page.bg(2, y) for y in range(17, 24)]
     lit = 17 + next(i for i, b in enumerate(bgs) if bgs.count(b) == 1)
-    said = d.find_element(By.ID, "said").get_attribute("textContent")
-    check(said == " ".join(page.rows()[lit - 1].split()), "the bar's player is said, and only that",
-          "%r\n%r" % (said, page.rows()[lit - 1]))
+    check(said(d) == " ".join(page.rows()[lit - 1].split()), "the bar's player is said, and only that",
+          "%r\n%r" % (said(d), page.rows()[lit - 1]))
     page.key("Up")
     wait_for(lambda: bar() == before)
     ActionChains(d).send_keys(Keys.TAB).perform()
@@ -561,14 +570,14 @@ def touch(d, page):
     d.execute_script("const k = document.getElementById('keys'); k.value = 'g';"
                      "k.dispatchEvent(new InputEvent('input', {data: 'g', inputType: 'insertText'}));")
     check(wait_for(lambda: has(page, 15, "New batting skill : ")), "text typed on the on-screen keyboard reaches the editor")
-    check("New batting skill" in d.find_element(By.ID, "said").get_attribute("textContent"),
+    check("New batting skill" in said(d),
           "the dialog's question is said to a screen reader")
-    question = d.find_element(By.ID, "said").get_attribute("textContent")
+    question = said(d)
     d.execute_script("const k = document.getElementById('keys'); k.value = '9';"
                      "k.dispatchEvent(new InputEvent('input', {data: '9', inputType: 'insertText'}));")
     wait_for(lambda: has(page, 15, "New batting skill : 9"))
-    check(d.find_element(By.ID, "said").get_attribute("textContent") == question,
-          "what is typed into it is not said again", d.find_element(By.ID, "said").get_attribute("textContent"))
+    check(said(d) == question,
+          "what is typed into it is not said again", said(d))
     touch_key("Return")
     check(wait_for(lambda: not has(page, 15, "New batting skill")), "the on-screen Return ends the dialog")
     touch_key("Esc")
@@ -631,14 +640,12 @@ def full_storage(d, page, dl, wdir):
     shows(page, EDITOR)
     for k in ["g", "3", "Enter"]:
         page.key(k)
-    status = lambda: d.find_element(By.ID, "status").text
     check(wait_for(lambda: d.execute_script("return window.ovsStorageErrors || 0") > before
-                   and "storage refused to keep" in status()),
-          "a change the storage refuses is reported on the page", status())
+                   and "storage refused to keep" in status(d)),
+          "a change the storage refuses is reported on the page", status(d))
     page.key("Escape")
     shows(page, BROWSER)
-    d.find_element(By.ID, "download-game").click()
-    game = downloaded(dl, "ovalstr.exe")
+    game = download_game(d, dl)
     held = d.execute_script("return Array.from(window.ovsModule().FS.readFile('/game/ovalstr.exe'))")
     check(game is not None and list(game) == held, "and Download gives what the editor holds")
     d.execute_script("IDBObjectStore.prototype.put = window.ovsPut")
@@ -653,10 +660,9 @@ def full_quota(d, webdir, wdir):
         d.get(origin)
         wait_for(lambda: d.execute_script("return document.readyState") == "complete")
         d.find_element(By.ID, "open-game").send_keys(wdir + "/ovalstr.exe")
-        status = lambda: d.find_element(By.ID, "status").text
-        check(wait_for(lambda: d.execute_script("return window.ovsOpenRefused || 0") > 0),
-              "a game the full quota refuses is not opened, and the page says so", status())
-        check("QuotaExceededError" in status(), "naming the quota", status())
+        check(wait_for(lambda: count(d, "ovsOpenRefused") > 0),
+              "a game the full quota refuses is not opened, and the page says so", status(d))
+        check("QuotaExceededError" in status(d), "naming the quota", status(d))
     finally:
         httpd.shutdown()
     return origin
@@ -671,17 +677,17 @@ def two_tabs(d, origin, page):
                    and any("open in another tab" in r for r in page.rows())),
           "a second tab says the game is open in another tab", "\n".join(page.rows()))
     d.find_element(By.ID, "read-only").click()
-    check(shows(page, TITLE) and "Read-only" in d.find_element(By.ID, "status").text,
+    check(shows(page, TITLE) and "Read-only" in status(d),
           "it opens the game read-only")
     d.switch_to.new_window("tab")
     d.get(origin)
     wait_for(lambda: d.find_element(By.ID, "other-tab").is_displayed())
     d.find_element(By.ID, "take-over").click()
-    check(shows(page, TITLE) and not d.find_element(By.ID, "status").text,
+    check(shows(page, TITLE) and not status(d),
           "or takes it over")
     d.switch_to.window(first)
     check(d.execute_script("return !!window.ovsGaveUp"), "and the first tab lets go, saying so",
-          d.find_element(By.ID, "status").text)
+          status(d))
     for h in d.window_handles:
         if h != first:
             d.switch_to.window(h)
