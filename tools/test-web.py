@@ -12,6 +12,7 @@ tabs on one game, the hosted folder and file://, and no request outside the
 page's own origin.
 Ends with "N passed, N failed"; non-zero on failure.
 """
+import csv
 import gzip
 import json
 import os
@@ -138,7 +139,65 @@ class Native:
 
 
 def has(t, y, s):
-    return s in t.rows()[y - 1]
+    """Whether row y shows s; with y None, whether any row does."""
+    return s in t.rows()[y - 1] if y else row_of(t, s) is not None
+
+
+def row_of(t, s):
+    """The row (from 1) that shows s, found by its text wherever the screen puts it."""
+    return next((y for y, r in enumerate(t.rows(), 1) if s in r), None)
+
+
+# What a screen shows, by the text that tells it: the File menu by its
+# Quit item (padded, unlike the hint's "to Quit"), wherever its rows stand.
+TITLE, BROWSER, EDITOR, FILE_MENU = (4, "EDITOR"), (2, "Statistics for"), (9, "Team #01, Player #"), (None, " Quit   ")
+FAREWELL = (None, "Thank you for using ovsedit.")
+
+
+def shows(t, what, timeout=STEP_S):
+    return wait_for(lambda: has(t, *what), TITLE_S if what == TITLE else timeout)
+
+
+def gone(t, what):
+    return wait_for(lambda: not has(t, *what))
+
+
+def offers(d, name):
+    """Whether the page offers the file as a download."""
+    return d.execute_script("return !!document.querySelector('#files a[data-file=\"%s\"]')" % name)
+
+
+def count(d, name):
+    """One of the page's counters for scripts (window.ovs...)."""
+    return d.execute_script("return window.%s || 0" % name)
+
+
+def reported(d, act):
+    """Does act (a button or a file given to an input) and waits for the run's report on the page."""
+    before = count(d, "ovsReports")
+    act()
+    wait_for(lambda: count(d, "ovsReports") > before)
+    return d.find_element(By.ID, "csv-report").text.strip()
+
+
+def download_game(d, dl):
+    """The game file as the page's Download gives it."""
+    d.find_element(By.ID, "download-game").click()
+    return downloaded(dl, "ovalstr.exe")
+
+
+def status(d):
+    return d.find_element(By.ID, "status").text
+
+
+def said(d):
+    """What the live region says now."""
+    return d.find_element(By.ID, "said").get_attribute("textContent")
+
+
+def leave(d):
+    """The next navigation away from the page asks nothing."""
+    d.execute_script("window.ovsLeaving = true")
 
 
 # The script: (keys, the row and text that shows they were taken, whether
@@ -151,16 +210,16 @@ SCRIPT = [
     ("g", (15, "New batting skill : "), True),  # the page says it too: see said()
     ("7 .5 Enter", (14, "Batting skill   :  7.5 / 14.9"), True),
     ("Escape", (2, "Statistics for Wombat Downs"), True),
-    ("!", (8, "Quit"), True),
+    ("!", FILE_MENU, True),
     ("s", (13, "Old filename: Wombat D"), True),
     ("agree Enter", (17, "Success. Press a key"), True),
     ("x", (2, "Statistics for Wombat Downs"), True),
     ("Right", (2, "Statistics for Amberland"), True),
-    ("M-f", (8, "Quit"), True),
+    ("M-f", FILE_MENU, True),
     ("o", (15, "Filename:"), True),
     ("AGREE Enter", (20, "Success. Press a key"), True),
     ("x", (2, "Statistics for Wombat Downs"), True),
-    ("!", (8, "Quit"), True),
+    ("!", FILE_MENU, True),
     ("t", (24, "Press any key to return to main menu:"), True),
     ("x", (2, "Statistics for Wombat Downs"), True),
 ]
@@ -177,7 +236,7 @@ def compared(rows):
 def play(t, label):
     """Plays the script on one side; the screens at each step."""
     screens = []
-    if not check(wait_for(lambda: has(t, 4, "EDITOR"), TITLE_S), label + ": title"):
+    if not check(shows(t, TITLE), label + ": title"):
         return screens
     last = t.rows()
     for keys, (mark) in [(s[0], s[1]) for s in SCRIPT]:
@@ -226,7 +285,7 @@ def open_game(d, origin, path):
     d.find_element(By.ID, "open-game").send_keys(path)
     # The page starts again on the new game.
     return wait_for(lambda: d.execute_script("return document.readyState") == "complete"
-                    and has(Page(d), 4, "EDITOR"), TITLE_S)
+                    and has(Page(d), *TITLE), TITLE_S)
 
 
 def downloaded(dl, name):
@@ -260,9 +319,9 @@ def tests(d, origin, native, ndir, wdir, dl):
         check(len(web_screens) == len(SCRIPT) == len(native_screens), "both played the whole script")
         page.key("Escape")
         n.key("Escape")
-        check(wait_for(lambda: any("Thank you for using ovsedit." in r for r in page.rows())),
+        check(wait_for(lambda: has(page, *FAREWELL)),
               "the page shows the farewell", "\n".join(page.rows()))
-        wait_for(lambda: any("Thank you for using ovsedit." in r for r in n.rows()))
+        wait_for(lambda: has(n, *FAREWELL))
     finally:
         n.close()
     check(leaving(d) is True, "leaving with changes not downloaded asks first")
@@ -273,18 +332,17 @@ def tests(d, origin, native, ndir, wdir, dl):
     if check(alert and "not downloaded" in alert.text, "opening another game after the editor ended asks first"):
         alert.dismiss()
     check(d.execute_script("return !!window.ovsEnded") and leaving(d) is True, "and No keeps the changed game")
-    d.find_element(By.ID, "download-game").click()
-    game = downloaded(dl, "ovalstr.exe")
+    game = download_game(d, dl)
     check(wait_for(lambda: not d.find_element(By.ID, "unsaved").is_displayed()), "once downloaded the mark goes")
     with open(ndir + "/ovalstr.exe", "rb") as f:
         check(game is not None and game == f.read(), "the game downloaded is byte for byte the Linux build's")
-    team = d.execute_script("return !!document.querySelector('#files a[data-file=\"agree.OVS\"]')")
+    team = offers(d, "agree.OVS")
     check(team, "the team file saved is offered as a download")
     d.find_element(By.CSS_SELECTOR, '#files a[data-file="agree.OVS"]').click()
     data = downloaded(dl, "agree.OVS")
     with open(ndir + "/agree.OVS", "rb") as f:
         check(data is not None and data == f.read(), "the team file is byte for byte the Linux build's")
-    check(d.execute_script("return !!document.querySelector('#files a[data-file=\"ovalstr.bak\"]')"),
+    check(offers(d, "ovalstr.bak"),
           "the safety copy is offered as a download")
 
     # CSV: export, change a player, dry run, apply; against the command line.
@@ -299,20 +357,15 @@ def tests(d, origin, native, ndir, wdir, dl):
         f.write(changed)
     with open(ndir + "/changed.csv", "wb") as f:
         f.write(changed)
-    reports = d.execute_script("return window.ovsReports || 0")
-    d.find_element(By.ID, "import-csv").send_keys(wdir + "/changed.csv")
-    wait_for(lambda: d.execute_script("return window.ovsReports || 0") > reports)
-    dry = d.find_element(By.ID, "csv-report").text.strip()
+    dry = reported(d, lambda: d.find_element(By.ID, "import-csv").send_keys(wdir + "/changed.csv"))
     want = subprocess.run([native + "/ovsedit", "import", "changed.csv", "--dry-run"], cwd=ndir,
                           capture_output=True, text=True)
     check(dry == (want.stdout + want.stderr).strip() and "Upcroft" in dry, "the dry run lists what the command line lists",
           "page:\n%s\nlinux:\n%s" % (dry, want.stdout + want.stderr))
     check(d.find_element(By.ID, "apply-import").is_displayed(), "a button applies the import")
-    d.find_element(By.ID, "apply-import").click()
-    wait_for(lambda: d.execute_script("return window.ovsReports || 0") > reports + 1)
+    reported(d, d.find_element(By.ID, "apply-import").click)
     subprocess.run([native + "/ovsedit", "import", "changed.csv"], cwd=ndir, capture_output=True, check=True)
-    d.find_element(By.ID, "download-game").click()
-    game = downloaded(dl, "ovalstr.exe")
+    game = download_game(d, dl)
     with open(ndir + "/ovalstr.exe", "rb") as f:
         check(game is not None and game == f.read(), "the game after the import is byte for byte the Linux build's")
 
@@ -324,10 +377,7 @@ def tests(d, origin, native, ndir, wdir, dl):
     for where in (wdir, ndir):
         with open(where + "/book.xlsx", "wb") as f:
             f.write(book or b"")
-    reports = d.execute_script("return window.ovsReports || 0")
-    d.find_element(By.ID, "import-csv").send_keys(wdir + "/book.xlsx")
-    wait_for(lambda: d.execute_script("return window.ovsReports || 0") > reports)
-    dry = d.find_element(By.ID, "csv-report").text.strip()
+    dry = reported(d, lambda: d.find_element(By.ID, "import-csv").send_keys(wdir + "/book.xlsx"))
     want = subprocess.run([native + "/ovsedit", "import", "book.xlsx", "--dry-run"], cwd=ndir,
                           capture_output=True, text=True)
     check(dry == (want.stdout + want.stderr).strip() and "0 players changed" in dry,
@@ -336,9 +386,10 @@ def tests(d, origin, native, ndir, wdir, dl):
 
     # The work survives a reload, and the editor starts again on it.
     d.refresh()
-    check(wait_for(lambda: has(page, 4, "EDITOR"), TITLE_S), "after a reload the editor starts on the kept game")
+    check(shows(page, TITLE), "after a reload the editor starts on the kept game")
+    not_game(d, page, wdir)
     # The history of those changes too, beside the game, as a download.
-    check(d.execute_script("return !!document.querySelector('#files a[data-file=\"ovalstr.hst\"]')"),
+    check(offers(d, "ovalstr.hst"),
           "after a reload the history is kept and offered as a download")
     d.find_element(By.CSS_SELECTOR, '#files a[data-file="ovalstr.hst"]').click()
     hst = downloaded(dl, "ovalstr.hst")
@@ -350,13 +401,13 @@ def tests(d, origin, native, ndir, wdir, dl):
     # A team file from the user's disk, for File/Open.
     shutil.copy(ndir + "/agree.OVS", wdir + "/UP.OVS")
     d.find_element(By.ID, "open-team").send_keys(wdir + "/UP.OVS")
-    wait_for(lambda: d.execute_script("return !!document.querySelector('#files a[data-file=\"UP.OVS\"]')"))
+    wait_for(lambda: offers(d, "UP.OVS"))
     # And one dropped on the page.
     d.execute_script("""
         const dt = new DataTransfer();
         dt.items.add(new File([new Uint8Array([1, 2, 3])], 'DROP.OVS'));
         document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: dt, bubbles: true, cancelable: true}));""")
-    check(wait_for(lambda: d.execute_script("return !!document.querySelector('#files a[data-file=\"DROP.OVS\"]')")),
+    check(wait_for(lambda: offers(d, "DROP.OVS")),
           "a team file dropped on the page is kept beside the game")
     for k in ["!", "o"]:
         page.key(k)
@@ -366,15 +417,15 @@ def tests(d, origin, native, ndir, wdir, dl):
     check(wait_for(lambda: has(page, 20, "Success. Press a key")), "a team file uploaded loads with File/Open",
           "\n".join(page.rows()))
     page.key("x")
-    wait_for(lambda: has(page, 2, "Statistics for"))
+    shows(page, BROWSER)
     page.key("Escape")
-    wait_for(lambda: any("Thank you for using ovsedit." in r for r in page.rows()))
-    d.find_element(By.ID, "download-game").click()
-    downloaded(dl, "ovalstr.exe")
+    wait_for(lambda: has(page, *FAREWELL))
+    download_game(d, dl)
     check(leaving(d) is False, "leaving with everything downloaded asks nothing")
 
     disk_error(d, page)
     touch(d, page)
+    download_moves(d, page, dl, native)
     full_storage(d, page, dl, wdir)
     two_tabs(d, origin, page)
     two_tabs_asking(d, origin, page)
@@ -394,10 +445,53 @@ def tests(d, origin, native, ndir, wdir, dl):
     return 1 if failed or not passed else 0
 
 
+def not_game(d, page, wdir):
+    """A file that is not the game: said at once, and never kept, so a reload starts on the game."""
+    with open(wdir + "/notes.txt", "wb") as f:
+        f.write(b"Not a game at all.\n" * 100)
+    d.execute_script("window.ovsSamePage = true")
+    d.find_element(By.ID, "open-game").send_keys(wdir + "/notes.txt")
+    check(wait_for(lambda: count(d, "ovsNotGame") > 0) and "notes.txt was not opened" in status(d)
+          and "holds no player table: it is not the game's own ovalstr.exe." in status(d),
+          "a file that is not the game is said so at once, in the program's words", status(d))
+    check(d.execute_script("return !!window.ovsSamePage") and has(page, *TITLE),
+          "and the editor goes on with the game it had")
+    d.refresh()
+    check(shows(page, TITLE) and not status(d),
+          "after a reload the editor starts on the game, not on that file", status(d))
+
+
+def names(game, native):
+    """The players' names in the order the game file holds them (the command line's export)."""
+    work = tempfile.mkdtemp(prefix="ovs-names-")
+    try:
+        with open(work + "/ovalstr.exe", "wb") as f:
+            f.write(game or b"")
+        out = subprocess.run([native + "/ovsedit", "export", "-"], cwd=work, capture_output=True, text=True).stdout
+        return [row[5] for row in csv.reader(out.splitlines()[1:])]
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def download_moves(d, page, dl, native):
+    """Players moved in the team browser and not yet written are in the game Download gives."""
+    shows(page, BROWSER)
+    before = names(download_game(d, dl), native)
+    for k in ["space", "Down"]:
+        page.key(" " if k == "space" else k)
+    wait_for(lambda: "Moving player" in page.rows()[23])
+    after = names(download_game(d, dl), native)
+    check(len(before) == 128 and after[:2] == before[1::-1] and after[2:] == before[2:],
+          "a player moved, not yet written, is in the game downloaded", "%s\n%s" % (before[:3], after[:3]))
+    check(d.find_element(By.ID, "unsaved").is_displayed() is False, "and the page knows it is downloaded")
+    page.key(" ")
+    wait_for(lambda: "Moving player" not in page.rows()[23])
+
+
 def disk_error(d, page):
     """A change the disk refuses: the write-phase report, then Start again."""
     d.find_element(By.ID, "start-again").click()
-    wait_for(lambda: has(page, 4, "EDITOR"), TITLE_S)
+    shows(page, TITLE)
     # Where the journal goes a directory stands: no change can be written.
     d.execute_script("window.ovsModule().FS.mkdir('/game/ovalstr.jnl')")
     for k in [" ", "Enter"]:
@@ -410,7 +504,7 @@ def disk_error(d, page):
           "\n".join(page.rows()))
     check(d.find_element(By.ID, "start-again").is_displayed(), "and a way to start again")
     d.find_element(By.ID, "start-again").click()
-    check(wait_for(lambda: has(page, 4, "EDITOR"), TITLE_S), "the editor starts again")
+    check(shows(page, TITLE), "the editor starts again")
 
 
 def alert_of(d):
@@ -432,6 +526,10 @@ def focus(d, page, dl):
     before = bar()
     page.key("Down")
     check(wait_for(lambda: bar() != before), "and the keys reach the editor", "\n".join(page.rows()))
+    bgs = [page.bg(2, y) for y in range(17, 24)]
+    lit = 17 + next(i for i, b in enumerate(bgs) if bgs.count(b) == 1)
+    check(said(d) == " ".join(page.rows()[lit - 1].split()), "the bar's player is said, and only that",
+          "%r\n%r" % (said(d), page.rows()[lit - 1]))
     page.key("Up")
     wait_for(lambda: bar() == before)
     ActionChains(d).send_keys(Keys.TAB).perform()
@@ -456,34 +554,38 @@ def tap(d, x, y):
 
 def touch(d, page):
     """A touch device: a tap focuses the keys' input; on-screen keys for what it lacks."""
-    wait_for(lambda: has(page, 4, "EDITOR"), TITLE_S)
+    shows(page, TITLE)
     d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
     tap(d, 40, 12)
     check(wait_for(lambda: active(d) == "keys"), "a tap gives the keys' input the focus (the on-screen keyboard)",
           str(active(d)))
     check(d.find_element(By.ID, "touch-keys").is_displayed(), "and shows the on-screen keys")
-    wait_for(lambda: has(page, 2, "Statistics for"))
+    shows(page, BROWSER)
     touch_key = lambda label: d.execute_script(
         "[...document.querySelectorAll('#touch-keys button')].find((b) => b.textContent === arguments[0]).click()", label)
     touch_key("Return")
-    check(wait_for(lambda: has(page, 9, "Team #01, Player #")), "the on-screen Return edits the player",
+    check(shows(page, EDITOR), "the on-screen Return edits the player",
           "\n".join(page.rows()))
     # What an on-screen keyboard types comes as the input's text.
     d.execute_script("const k = document.getElementById('keys'); k.value = 'g';"
                      "k.dispatchEvent(new InputEvent('input', {data: 'g', inputType: 'insertText'}));")
     check(wait_for(lambda: has(page, 15, "New batting skill : ")), "text typed on the on-screen keyboard reaches the editor")
-    check("New batting skill" in d.find_element(By.ID, "said").get_attribute("textContent"),
+    check("New batting skill" in said(d),
           "the dialog's question is said to a screen reader")
+    question = said(d)
     d.execute_script("const k = document.getElementById('keys'); k.value = '9';"
                      "k.dispatchEvent(new InputEvent('input', {data: '9', inputType: 'insertText'}));")
+    wait_for(lambda: has(page, 15, "New batting skill : 9"))
+    check(said(d) == question,
+          "what is typed into it is not said again", said(d))
     touch_key("Return")
     check(wait_for(lambda: not has(page, 15, "New batting skill")), "the on-screen Return ends the dialog")
     touch_key("Esc")
-    check(wait_for(lambda: has(page, 2, "Statistics for")), "and the player editor")
+    check(shows(page, BROWSER), "and the player editor")
     touch_key("Alt+F")
-    check(wait_for(lambda: has(page, 8, "Quit")), "the on-screen Alt+F opens the File menu")
+    check(shows(page, FILE_MENU), "the on-screen Alt+F opens the File menu")
     touch_key("Esc")
-    wait_for(lambda: not has(page, 8, "Quit"))
+    gone(page, FILE_MENU)
     sizes(d)
     d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
 
@@ -500,6 +602,30 @@ def sizes(d):
         check(ok, "%d x %d: the screen fits%s" % (w, h, "" if mobile else ", no scrollbars"),
               str(d.execute_script(fits)))
     d.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+    zoom(d)
+
+
+def zoom(d):
+    """The browser's zoom enlarges the screen. At 125 % the window's device pixels stay as they
+    were and its CSS pixels are 1/1.25 of them: the screen is then 1.25 times what fits those
+    CSS pixels unzoomed (give or take the whole pixels of its font)."""
+    width = lambda: d.execute_script("return document.getElementById('screen').getBoundingClientRect().width")
+    metrics = lambda w, h, ratio: d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                                    {"width": w, "height": h, "deviceScaleFactor": ratio, "mobile": False})
+    settled = lambda w: wait_for(lambda: d.execute_script("return window.innerWidth") == w
+                                 and (time.sleep(0.4) or True) and width(), 3)
+    base = settled(1280)
+    metrics(1024, 720, 1)
+    small = settled(1024)
+    d.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+    settled(1280)
+    metrics(1024, 720, 1.25)
+    zoomed = settled(1024)
+    check(small and zoomed and 1.15 * small <= zoomed <= 1.35 * small,
+          "at 125 %% zoom the screen is that much larger (%s px, unzoomed %s px)" % (zoomed, small),
+          str(d.execute_script("return [devicePixelRatio, innerWidth, window.ovsZoom(), document.getElementById('screen').style.fontSize]")))
+    d.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+    check(wait_for(lambda: abs(width() - base) < 1, 3), "and back at 100 % as it was", "%s %s" % (width(), base))
 
 
 def full_storage(d, page, dl, wdir):
@@ -511,17 +637,15 @@ def full_storage(d, page, dl, wdir):
         IDBObjectStore.prototype.put = function (...a) { const r = window.ovsPut.apply(this, a); this.transaction.abort(); return r; };
         return window.ovsStorageErrors || 0""")
     page.key("Enter")
-    wait_for(lambda: has(page, 9, "Team #01, Player #"))
+    shows(page, EDITOR)
     for k in ["g", "3", "Enter"]:
         page.key(k)
-    status = lambda: d.find_element(By.ID, "status").text
     check(wait_for(lambda: d.execute_script("return window.ovsStorageErrors || 0") > before
-                   and "storage refused to keep" in status()),
-          "a change the storage refuses is reported on the page", status())
+                   and "storage refused to keep" in status(d)),
+          "a change the storage refuses is reported on the page", status(d))
     page.key("Escape")
-    wait_for(lambda: has(page, 2, "Statistics for"))
-    d.find_element(By.ID, "download-game").click()
-    game = downloaded(dl, "ovalstr.exe")
+    shows(page, BROWSER)
+    game = download_game(d, dl)
     held = d.execute_script("return Array.from(window.ovsModule().FS.readFile('/game/ovalstr.exe'))")
     check(game is not None and list(game) == held, "and Download gives what the editor holds")
     d.execute_script("IDBObjectStore.prototype.put = window.ovsPut")
@@ -532,14 +656,13 @@ def full_quota(d, webdir, wdir):
     httpd, origin = serve(webdir)
     try:
         d.execute_cdp_cmd("Storage.overrideQuotaForOrigin", {"origin": origin.rstrip("/"), "quotaSize": 1})
-        d.execute_script("window.ovsLeaving = true")
+        leave(d)
         d.get(origin)
         wait_for(lambda: d.execute_script("return document.readyState") == "complete")
         d.find_element(By.ID, "open-game").send_keys(wdir + "/ovalstr.exe")
-        status = lambda: d.find_element(By.ID, "status").text
-        check(wait_for(lambda: d.execute_script("return window.ovsOpenRefused || 0") > 0),
-              "a game the full quota refuses is not opened, and the page says so", status())
-        check("QuotaExceededError" in status(), "naming the quota", status())
+        check(wait_for(lambda: count(d, "ovsOpenRefused") > 0),
+              "a game the full quota refuses is not opened, and the page says so", status(d))
+        check("QuotaExceededError" in status(d), "naming the quota", status(d))
     finally:
         httpd.shutdown()
     return origin
@@ -554,21 +677,21 @@ def two_tabs(d, origin, page):
                    and any("open in another tab" in r for r in page.rows())),
           "a second tab says the game is open in another tab", "\n".join(page.rows()))
     d.find_element(By.ID, "read-only").click()
-    check(wait_for(lambda: has(page, 4, "EDITOR"), TITLE_S) and "Read-only" in d.find_element(By.ID, "status").text,
+    check(shows(page, TITLE) and "Read-only" in status(d),
           "it opens the game read-only")
     d.switch_to.new_window("tab")
     d.get(origin)
     wait_for(lambda: d.find_element(By.ID, "other-tab").is_displayed())
     d.find_element(By.ID, "take-over").click()
-    check(wait_for(lambda: has(page, 4, "EDITOR"), TITLE_S) and not d.find_element(By.ID, "status").text,
+    check(shows(page, TITLE) and not status(d),
           "or takes it over")
     d.switch_to.window(first)
     check(d.execute_script("return !!window.ovsGaveUp"), "and the first tab lets go, saying so",
-          d.find_element(By.ID, "status").text)
+          status(d))
     for h in d.window_handles:
         if h != first:
             d.switch_to.window(h)
-            d.execute_script("window.ovsLeaving = true")
+            leave(d)
             d.close()
     d.switch_to.window(first)
 
@@ -584,16 +707,16 @@ def two_tabs_asking(d, origin, page):
         d.get(origin)
         # The first holds the game once its question went unanswered.
         if len(tabs) == 1:
-            wait_for(lambda: has(page, 4, "EDITOR"), TITLE_S)
+            shows(page, TITLE)
     check(wait_for(lambda: d.find_element(By.ID, "other-tab").is_displayed()),
           "without Web Locks a second tab still says the game is open in another tab")
     d.find_element(By.ID, "take-over").click()
-    check(wait_for(lambda: has(page, 4, "EDITOR"), TITLE_S), "and takes it over")
+    check(shows(page, TITLE), "and takes it over")
     d.switch_to.window(tabs[0])
     check(d.execute_script("return !!window.ovsGaveUp && !navigator.locks"), "once the first has let go")
     for h in tabs:
         d.switch_to.window(h)
-        d.execute_script("window.ovsLeaving = true")
+        leave(d)
         d.close()
     d.switch_to.window(first)
 
@@ -602,12 +725,12 @@ def offline(d, webdir):
     """Loaded once, the page reloads with its server gone (the service worker)."""
     httpd, origin = serve(webdir)
     page = Page(d)
-    d.execute_script("window.ovsLeaving = true")
+    leave(d)
     d.get(origin)
     ready = wait_for(lambda: d.execute_script("return !!(navigator.serviceWorker && navigator.serviceWorker.controller)"))
     httpd.shutdown()
     httpd.server_close()
-    d.execute_script("window.ovsLeaving = true")
+    leave(d)
     d.refresh()
 
     def shown():
@@ -636,7 +759,7 @@ def hosted(d, origin):
             code = e.code
         check(code == 404, "the server lists nothing and serves nothing else: /" + path, str(code))
     page = Page(d)
-    d.execute_script("window.ovsLeaving = true")
+    leave(d)
     d.get("file://" + webdir + "/index.html")
     # Chromium refuses the program to a page opened from a file.
     check(wait_for(lambda: any("Serve this folder" in r for r in page.rows())),
@@ -661,7 +784,7 @@ def click(d, x, y, double=False):
 
 def mouse(d, page, dl):
     click(d, 40, 12)
-    check(wait_for(lambda: has(page, 2, "Statistics for")), "a click on the title is any key")
+    check(shows(page, BROWSER), "a click on the title is any key")
     top = page.bg(2, 17)
     click(d, 10, 20)
     check(wait_for(lambda: page.bg(2, 20) == top and page.bg(2, 17) != top),
@@ -679,12 +802,12 @@ def mouse(d, page, dl):
     click(d, 10, 21, double=True)
     check(wait_for(lambda: has(page, 9, "Team #01, Player #05")), "a double click edits that player", "\n".join(page.rows()))
     page.key("Escape")
-    wait_for(lambda: has(page, 2, "Statistics for"))
+    shows(page, BROWSER)
     focus(d, page, dl)
     click(d, 3, 1)
-    check(wait_for(lambda: has(page, 8, "Quit")), "a click on File opens its menu", "\n".join(page.rows()))
+    check(shows(page, FILE_MENU), "a click on File opens its menu", "\n".join(page.rows()))
     click(d, 60, 22)
-    check(wait_for(lambda: not has(page, 8, "Quit")), "a click outside the menu closes it")
+    check(gone(page, FILE_MENU), "a click outside the menu closes it")
 
 
 # Everything the page loads, as a server that compresses would send it.
@@ -697,6 +820,26 @@ def gzipped(webdir, names):
         with open(os.path.join(webdir, name), "rb") as f:
             size += len(gzip.compress(f.read(), 9))
     return size
+
+
+def browser_cpu(d):
+    """The CPU seconds of every process of the browser (chromedriver's children), from /proc."""
+    tick = os.sysconf("SC_CLK_TCK")
+    children = {}
+    for pid in os.listdir("/proc"):
+        try:
+            with open("/proc/%s/stat" % pid) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except (OSError, IndexError):
+            continue
+        if pid.isdigit():
+            children.setdefault(int(fields[1]), []).append((int(pid), int(fields[11]) + int(fields[12])))
+    total, todo = 0, [d.service.process.pid]
+    while todo:
+        for pid, ticks in children.get(todo.pop(), []):
+            total += ticks
+            todo.append(pid)
+    return total / tick
 
 
 def figures(d, origin, webdir, wdir):
@@ -716,9 +859,9 @@ def figures(d, origin, webdir, wdir):
             return window.ovsFirstFrame - n.startTime;"""))
     print("load to the title's first frame: %.0f ms median (under 1000)" % statistics.median(loads))
     page = Page(d)
-    wait_for(lambda: has(page, 4, "EDITOR"), TITLE_S)
+    shows(page, TITLE)
     page.key(" ")
-    wait_for(lambda: has(page, 2, "Statistics for"))
+    shows(page, BROWSER)
     times = d.execute_async_script("""
         const done = arguments[0], out = [];
         const keyOf = (i) => new KeyboardEvent('keydown', {key: i % 2 ? 'ArrowUp' : 'ArrowDown',
@@ -741,10 +884,11 @@ def figures(d, origin, webdir, wdir):
         m = d.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
         return {x["name"]: x["value"] for x in m}["TaskDuration"]
     def idle(what, seconds):
-        t0, w0 = task(), time.monotonic()
+        t0, c0, w0 = task(), browser_cpu(d), time.monotonic()
         time.sleep(seconds)
-        t1, w1 = task(), time.monotonic()
-        print("idle on %s: %.2f%% of one core (aim: within 1.5)" % (what, 100 * (t1 - t0) / (w1 - w0)))
+        t1, c1, w1 = task(), browser_cpu(d), time.monotonic()
+        print("idle on %s: %.2f%% of one core, the whole browser %.2f%% (aim: within 1.5)"
+              % (what, 100 * (t1 - t0) / (w1 - w0), 100 * (c1 - c0) / (w1 - w0)))
     idle("the browser screen", 5)
     # The player editor's author line changes colours while it waits: the
     # page draws those cells alone.

@@ -10,8 +10,9 @@
   const screenEl = $("screen"), cursorEl = $("cursor"), statusEl = $("status");
 
   // --- the screen ---------------------------------------------------------
-  const spans = [];
-  const shown = new Uint32Array(COLS * ROWS).fill(0xFFFFFFFF);
+  const spans = [], glyphs = [];
+  const shown = new Uint32Array(COLS * ROWS).fill(0xFFFFFFFF);  // the cells as the program drew them
+  const painted = new Uint32Array(COLS * ROWS).fill(0xFFFF);    // each span's colours, as its class says
   for (let y = 0; y < ROWS; ++y) {
     const row = document.createElement("div");
     for (let x = 0; x < COLS; ++x) {
@@ -19,52 +20,104 @@
       s.textContent = " ";
       row.appendChild(s);
       spans.push(s);
+      glyphs.push(s.firstChild);
     }
     screenEl.appendChild(row);
   }
   let cursor = { x: 1, y: 1, shown: 0 };
   let cellW = 0, cellH = 0;  // measured by fit(), not at each frame
-  let keyed = false;         // a key or click came since the last frame
-  // Only the cells that changed are touched. What a key changed is said
-  // to a screen reader: the rows whose text changed, or the bar's row.
+  // When the last key or click came: a new screen in the moments after it
+  // is what it did (one may come through another first).
+  let keyed = -1e9;
+  const KEYED_MS = 500;
+  // A glyph that draws nothing: its foreground is not seen.
+  const blank = (ch) => ch === 32 || ch === 0xA0 || ch === 0;
+  // Only what a change shows is touched: a glyph's text node, a span's
+  // class once its colours look different (a blank's foreground does
+  // not), nothing else.
   function present(cells, x, y, visible) {
-    const told = [];
+    const texts = [], lit = [];  // [row, first, last] of the changed glyphs; runs whose background changed
     for (let row = 0; row < ROWS; ++row) {
-      let text = false, colours = 0;
+      let first = -1, last = -1, n = 0, run = -1;
       for (let i = row * COLS; i < (row + 1) * COLS; ++i) {
-        const c = cells[i];
-        if (c === shown[i]) continue;
-        const s = spans[i];
-        if ((c & 0xFFFF) !== (shown[i] & 0xFFFF)) { s.textContent = String.fromCharCode(c & 0xFFFF); text = true; }
-        if ((c >>> 16) !== (shown[i] >>> 16)) { s.className = "f" + ((c >>> 16) & 15) + " b" + ((c >>> 20) & 7); ++colours; }
+        const c = cells[i], was = shown[i];
+        const bgChanged = ((c ^ was) >>> 20) !== 0;
+        if (bgChanged && run < 0) run = i;
+        if (!bgChanged && run >= 0) { lit.push([run, i]); run = -1; }
+        if (c === was) continue;
+        const ch = c & 0xFFFF;
+        if (ch !== (was & 0xFFFF)) {
+          glyphs[i].data = String.fromCharCode(ch);
+          if (first < 0) first = i;
+          last = i;
+          ++n;
+        }
+        let colours = c >>> 16;
+        if (blank(ch)) colours = (colours & 0x70) | (painted[i] & 15);
+        if (colours !== painted[i]) {
+          spans[i].className = "f" + (colours & 15) + " b" + ((colours >>> 4) & 7);
+          painted[i] = colours;
+        }
         shown[i] = c;
       }
-      if (text || colours > COLS / 4) told.push(row);
+      if (run >= 0) lit.push([run, (row + 1) * COLS]);
+      if (n) texts.push([row, first, last, n]);
     }
-    // A dialog says all it shows; a new screen its first lines.
-    if (keyed && told.length) {
-      const lines = told.map((r) => rowText(r).replace(/[\u2500-\u257f]+/g, " ").replace(/\s+/g, " ").trim())
-        .filter((t) => /\w/.test(t));
-      $("said").textContent = lines.slice(0, told.length <= 8 ? 8 : 2).join(". ");
-    }
-    keyed = false;
+    if (texts.length > 8) screenLines = [...Array(ROWS).keys()].map((r) => words(rowText(r)));
+    // What the program drew on its timers (the player editor's author line,
+    // the clock) is no answer to a key; a new screen shortly after one is.
+    if (page.answering || (texts.length > 8 && performance.now() - keyed < KEYED_MS)) tell(texts, lit);
     const moved = x !== cursor.x || y !== cursor.y || visible !== cursor.shown;
     cursor = { x, y, shown: visible };
     if (moved) placeCursor();
     if (!window.ovsFrames) window.ovsFirstFrame = performance.now();
     window.ovsFrames = (window.ovsFrames || 0) + 1;
   }
-  function rowText(r) {
+  // What a key changed, said once to a screen reader: a new screen's first
+  // lines; what a dialog or a menu brought (its question), but neither the
+  // echo of a key typed into it nor the screen it leaves behind; or, where
+  // only colours moved, the highlight's text (the bar's player, a menu's
+  // item).
+  let screenLines = [];  // each row's words as the last new screen showed them
+  const words = (t) => t.replace(/[\u2500-\u257f\u2580-\u259f]+/g, " ").replace(/\s+/g, " ").trim();
+  function say(lines) {
+    const text = lines.filter((t) => /\w/.test(t)).join(". ");
+    if (text && text !== $("said").textContent) $("said").textContent = text;
+  }
+  function tell(texts, lit) {
+    // A row-wide highlight that moved (a player carried along in move mode
+    // changes the rows' text too) is the highlight's news.
+    const wide = lit.filter(([a, b]) => b - a >= COLS * 3 / 4).map(([a]) => Math.floor(a / COLS));
+    if (texts.length > 8) {
+      say(texts.map(([r]) => screenLines[r]).filter((t) => /\w/.test(t)).slice(0, 2));
+    } else if (texts.length && !texts.every(([r]) => wide.includes(r))) {
+      say(texts.filter(([, , , n]) => n >= 5).map(([r, a, b]) => [r, words(cellsText(a, b + 1))])
+        .filter(([r, t]) => !(screenLines[r] || "").includes(t)).map(([, t]) => t));
+    } else if (lit.length) {
+      // The highlight is the run whose new background is the rarest in
+      // its column.
+      const rarity = ([a]) => {
+        let n = 0;
+        for (let r = 0; r < ROWS; ++r) if ((shown[r * COLS + a % COLS] >>> 20) === (shown[a] >>> 20)) ++n;
+        return n;
+      };
+      const runs = lit.filter(([a, b]) => b - a >= 4).sort((p, q) => rarity(p) - rarity(q));
+      if (runs.length) say([words(cellsText(runs[0][0], runs[0][1]))]);
+    }
+  }
+  function cellsText(a, b) {
     let t = "";
-    for (let i = r * COLS; i < (r + 1) * COLS; ++i) t += String.fromCharCode(shown[i] & 0xFFFF);
+    for (let i = a; i < b; ++i) t += String.fromCharCode(shown[i] & 0xFFFF);
     return t;
   }
-  // The cursor blinks by a timer for a few seconds after it moved, then
-  // stays lit: an idle screen costs nothing.
+  const rowText = (r) => cellsText(r * COLS, (r + 1) * COLS);
+  // The cursor blinks by a timer for three seconds after it moved, enough
+  // to find it, then stays lit: an idle screen costs nothing.
+  const BLINKS = 6;
   let blinkTimer = 0, blinks = 0;
   function placeCursor() {
     clearInterval(blinkTimer);
-    cursorEl.style.visibility = "";
+    cursorEl.style.opacity = "";
     if (!cursor.shown) { cursorEl.style.display = "none"; return; }
     cursorEl.style.display = "block";
     cursorEl.style.width = cellW + "px";
@@ -72,8 +125,8 @@
     cursorEl.style.top = (cursor.y * cellH - cellH * 0.2) + "px";
     blinks = 0;
     blinkTimer = setInterval(() => {
-      if (++blinks >= 20) { clearInterval(blinkTimer); cursorEl.style.visibility = ""; return; }
-      cursorEl.style.visibility = blinks % 2 ? "hidden" : "";
+      if (++blinks >= BLINKS) { clearInterval(blinkTimer); cursorEl.style.opacity = ""; return; }
+      cursorEl.style.opacity = blinks % 2 ? "0" : "";
     }, 500);
   }
   // Lines of plain text on the screen, as a terminal shows what a program
@@ -85,22 +138,65 @@
     });
     present(cells, 1, 1, 0);
   }
-  // Whole cells, as large as the window allows: the screen's size at
-  // 100px says how it grows. The viewport's own width, since a phone's
-  // innerWidth grows with a page wider than the phone.
+  // The browser's zoom enlarges the screen, as it does any page's text. A
+  // zoom changes devicePixelRatio and leaves the window's width in device
+  // pixels as it was; another screen or window changes both, and is
+  // fitted anew at the zoom there was. The ratio and the size may change
+  // in separate events: what stood for a while is what a change is
+  // measured from.
+  const look = (zoom) => ({ ratio: window.devicePixelRatio || 1, width: window.innerWidth * (window.devicePixelRatio || 1),
+    zoom, at: performance.now() });
+  let seen = look(1), stable = seen, zoom = 1;
+  let ratioQuery = null;  // matches while the ratio is the one the fit saw
+  function zoomNow() {
+    const now = look(stable.zoom);
+    if (now.at - seen.at >= 300) stable = seen;
+    if (now.ratio !== stable.ratio && Math.abs(now.width - stable.width) <= 0.02 * stable.width) {
+      now.zoom = stable.zoom * now.ratio / stable.ratio;
+      if (Math.abs(now.zoom - 1) < 0.01) now.zoom = 1;
+    } else {
+      now.zoom = stable.zoom;
+    }
+    seen = now;
+    zoom = now.zoom;
+    if (ratioQuery) ratioQuery.removeEventListener("change", refit);
+    ratioQuery = window.matchMedia ? matchMedia("(resolution: " + now.ratio + "dppx)") : null;
+    if (ratioQuery) ratioQuery.addEventListener("change", refit);
+    return zoom;
+  }
+  window.ovsZoom = () => zoom;
+  // Whole cells, as large as the window allows at the page's own zoom: the
+  // screen's size at 100px says how it grows. The viewport's own width,
+  // since a phone's innerWidth grows with a page wider than the phone; its
+  // height without a pinch's zoom, but without the on-screen keyboard.
   function fit() {
+    screenEl.classList.add("measured");
     screenEl.style.fontSize = "100px";
     const w = screenEl.offsetWidth / 100, h = screenEl.offsetHeight / 100;
     const panel = $("panel").offsetHeight + $("touch-keys").offsetHeight + 16;
     const vw = Math.min(window.innerWidth, document.documentElement.clientWidth || window.innerWidth);
-    const vh = window.visualViewport ? Math.min(window.innerHeight, window.visualViewport.height) : window.innerHeight;
-    const size = Math.min((vw - 8) / w, (vh - panel) / h);
+    const vv = window.visualViewport;
+    const vh = vv ? Math.min(window.innerHeight, vv.height * (vv.scale || 1)) : window.innerHeight;
+    const size = Math.min((vw - 8) / w, (vh - panel) / h) * zoomNow();
     screenEl.style.fontSize = Math.max(4, Math.floor(size)) + "px";
-    cellW = screenEl.offsetWidth / COLS;
-    cellH = screenEl.offsetHeight / ROWS;
+    const box = screenEl.getBoundingClientRect();
+    cellW = box.width / COLS;
+    cellH = box.height / ROWS;
+    // Each row then keeps the size it has: a glyph's change is laid out
+    // within its row alone.
+    screenEl.style.setProperty("--row-w", box.width + "px");
+    screenEl.style.setProperty("--row-h", cellH + "px");
+    screenEl.classList.remove("measured");
     placeCursor();
   }
-  window.addEventListener("resize", fit);
+  // A zoom's new ratio and size may come in separate events: the fit
+  // looks once both are in.
+  let refitTimer = 0;
+  function refit() {
+    clearTimeout(refitTimer);
+    refitTimer = setTimeout(fit, 50);
+  }
+  window.addEventListener("resize", refit);
   document.fonts && document.fonts.ready.then(fit);
   fit();
 
@@ -108,9 +204,15 @@
   let run = null;  // the editor's run, while there is one
   const page = {
     events: [], wake: null, timer: 0,
+    settled: [],  // called once the program has taken every event and waits
+    answering: false,  // the program runs on the user's events, not on a timer
     sleep(ms, wakeUp) {
       this.wake = wakeUp;
       if (ms >= 0) this.timer = setTimeout(() => this.wakeNow(), ms);
+      if (!this.events.length) {
+        this.answering = false;
+        this.settled.splice(0).forEach((f) => f());
+      }
     },
     wakeNow() {
       clearTimeout(this.timer);
@@ -118,7 +220,7 @@
       this.wake = null;
       if (w) w();
     },
-    push(e) { this.events.push(e); if (this.wake) this.wakeNow(); },
+    push(e) { this.events.push(e); this.answering = true; if (this.wake) this.wakeNow(); },
     present, closed() {},
   };
   // Compiled once for every run; from the bytes, since a static host may
@@ -325,7 +427,20 @@
     }
     return writes;
   }
-  $("download-game").onclick = () => {
+  // What the editor shows but holds unwritten (the team browser's moves)
+  // goes to its files first: the program is asked, and has done it once it
+  // waits again.
+  function writePending() {
+    if (!run || !run.mod) return Promise.resolve();
+    const done = new Promise((r) => page.settled.push(r));
+    page.push([3, 0, 0, 0, 0]);
+    return Promise.race([done, new Promise((r) => setTimeout(r, 2000))]);
+  }
+  document.addEventListener("visibilitychange", () => {
+    if (document.visibilityState === "hidden") writePending().then(flushKeep);
+  });
+  $("download-game").onclick = async () => {
+    await writePending();
     if (run && run.mod) { clearTimeout(syncTimer); syncTimer = 0; keep(readDir(run.mod)); }
     const game = files.get(GAME);
     if (!game) return;
@@ -375,6 +490,18 @@
       statusEl.textContent = "This tab is read-only: open another game in the tab that holds this one, or take it over.";
       return;
     }
+    // A file that is not the game is said so at once, as the program says
+    // it, and never kept: the game as it was stays.
+    const probe = await runProgram(["export", "probe.csv"], new Map([[GAME, data]]));
+    if (probe.status !== 0) {
+      const cause = (probe.out.find((l) => / game| player table/.test(l)) || probe.out[0] || "")
+        .replace(/^ovsedit: /, "");
+      statusEl.className = "error";
+      statusEl.textContent = file.name + " was not opened. " + cause +
+        " Open the game's own ovalstr.exe, or its safety copy ovalstr.bak.";
+      window.ovsNotGame = (window.ovsNotGame || 0) + 1;
+      return;
+    }
     await flushKeep();
     if (unsaved() && !confirm("The game file has changes you have not downloaded. Open another one?")) return;
     const before = files, beforeDownloaded = downloaded;
@@ -410,6 +537,7 @@
   // --- CSV: the command line's export and import, run on the files -----------
   function currentFiles() { return run && run.mod ? readDir(run.mod) : files; }
   async function exportAs(name) {
+    await writePending();
     const r = await runProgram(["export", name], currentFiles());
     report(r);
     if (r.status === 0 && r.files.has(name)) download(name, r.files.get(name));
@@ -427,6 +555,7 @@
   async function importCsv(file) {
     if (!files.has(GAME)) { statusEl.textContent = "Open the game file first, then import the CSV or workbook."; return; }
     const data = new Uint8Array(await file.arrayBuffer());
+    await writePending();
     const name = sheetName(file);
     const input = new Map(currentFiles());
     input.set(name, data);
@@ -459,7 +588,7 @@
   // The browser keeps these; the editor has no use for them.
   const browserKeys = new Set([116, 122, 123]);  // F5, F11, F12
   const keysEl = $("keys");
-  function key(vk, ch, state) { keyed = true; page.push([1, vk, ch, state, 0]); }
+  function key(vk, ch, state) { keyed = performance.now(); page.push([1, vk, ch, state, 0]); }
   document.addEventListener("keydown", (e) => {
     if (!run || e.metaKey || browserKeys.has(e.keyCode)) return;
     if (e.target !== keysEl && (e.target instanceof HTMLInputElement || e.target instanceof HTMLButtonElement)) return;
@@ -534,7 +663,7 @@
     // A tap's own mousedown would give the screen the focus.
     if (performance.now() - lastTouch < 1000) { e.preventDefault(); keysEl.focus({ preventScroll: true }); }
     if (!run) return;
-    keyed = true;
+    keyed = performance.now();
     page.push([2, cellOf(e), e.buttons, e.detail === 2 ? DOUBLE : 0, 0]);
   });
   screenEl.addEventListener("mouseup", (e) => { if (run) page.push([2, cellOf(e), e.buttons, 0, 0]); });

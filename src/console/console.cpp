@@ -24,6 +24,7 @@ bool g_glyphs = false;  // see Glyphs
 // An event read to look at it (kbhit) and not yet taken.
 std::optional<Event> g_held;
 unsigned long g_presses = 0;  // mouse presses read, for Clicks
+bool g_write_requested = false;
 
 Backend& Need(const char* what) {
   if (!g_backend) throw std::logic_error(std::string(what) + ": no console backend attached");
@@ -59,6 +60,7 @@ void LineDown() {
 void attach(Backend* b) {
   g_backend = b;
   g_held.reset();
+  g_write_requested = false;
   g_dirty = true;
 }
 
@@ -156,6 +158,7 @@ Event Next(Backend& b) {
   if (g_held) return *std::exchange(g_held, std::nullopt);
   Event e = b.read_event();
   if (e.is_mouse && e.mouse.kind == Mouse::Press) ++g_presses;
+  if (e.is_write_request) g_write_requested = true;
   return e;
 }
 
@@ -169,7 +172,7 @@ bool Waiting(bool (*keep)(const Event&)) {
   PresentIfDirty();
   while (g_held || g_backend->event_waiting()) {
     Event e = Next(*g_backend);
-    if (keep(e)) {
+    if (!e.is_write_request && keep(e)) {
       g_held = e;
       return true;
     }
@@ -182,7 +185,7 @@ Event Take(const char* what, bool (*keep)(const Event&)) {
   PresentIfDirty();
   for (;;) {
     Event e = Next(b);
-    if (keep(e)) return e;
+    if (!e.is_write_request && keep(e)) return e;
   }
 }
 
@@ -203,6 +206,8 @@ long idle(long polls) {
   if (g_held) return 0;
   return b.idle(polls);
 }
+
+bool writerequested() { return std::exchange(g_write_requested, false); }
 
 bool mouseon() { return g_backend && g_backend->mouse(); }
 

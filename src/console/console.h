@@ -58,13 +58,17 @@ struct Mouse {
   bool operator==(const Mouse&) const = default;
 };
 
-// One thing the user did: a key code (as getkey gives it) or a mouse event.
+// One thing the user did: a key code (as getkey gives it) or a mouse event;
+// or a request to write now what a screen holds unwritten (the page's
+// Download asks it), which no screen reads: writerequested() tells of it.
 struct Event {
   bool is_mouse = false;
   int key = 0;     // when !is_mouse
   Mouse mouse{};   // when is_mouse
+  bool is_write_request = false;
   static Event Key(int code) { return Event{false, code, {}}; }
   static Event Of(Mouse m) { return Event{true, 0, m}; }
+  static Event WriteRequest() { return Event{false, 0, {}, true}; }
   bool operator==(const Event&) const = default;
 };
 
@@ -150,8 +154,12 @@ Event getevent();                // the next event; shows the screen first
 // are dropped.
 bool keyorclickwaiting();
 Event getkeyorclick();
-// Idle wait: as Backend::idle, after showing the screen.
+// Idle wait: as Backend::idle, after showing the screen. A write request
+// ends it early, as an event would.
 long idle(long polls);
+// Whether a write request came since the last call (the reads above drop
+// it): a screen holding changes not yet written writes them then.
+bool writerequested();
 // Whether the user can click at all (for the hints that say so).
 bool mouseon();
 // While the mouse is on: how text is selected all the same ("" when no

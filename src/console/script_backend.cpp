@@ -63,6 +63,8 @@ void ScriptBackend::double_click(int x, int y) {
 
 void ScriptBackend::wheel(bool up, int x, int y) { mouse({up ? Mouse::WheelUp : Mouse::WheelDown, x, y, 0}); }
 
+void ScriptBackend::write_request() { script_.push_back({false, 0, Event::WriteRequest()}); }
+
 void ScriptBackend::set_clock(Date d, Time t) {
   start_date_ = d;
   start_secs_ = t.hour * 3600LL + t.minute * 60LL + t.second;
@@ -85,7 +87,8 @@ void ScriptBackend::SkipPauses() {
 
 Event ScriptBackend::read_event() {
   SkipPauses();
-  if (!script_.front().event.is_mouse) return Event::Key(read_key());
+  const Event& front = script_.front().event;
+  if (!front.is_mouse && !front.is_write_request) return Event::Key(read_key());
   Event e = script_.front().event;
   script_.pop_front();
   return e;
@@ -93,8 +96,8 @@ Event ScriptBackend::read_event() {
 
 int ScriptBackend::read_key() {
   SkipPauses();
-  // Called for a key in front; mouse events are read_event's.
-  while (script_.front().event.is_mouse) {
+  // Called for a key in front; mouse events and requests are read_event's.
+  while (script_.front().event.is_mouse || script_.front().event.is_write_request) {
     script_.pop_front();
     SkipPauses();
   }

@@ -29,6 +29,7 @@ class ScriptBackend : public Backend {
   void click(int x, int y, int button = 1);
   void double_click(int x, int y);
   void wheel(bool up, int x = 40, int y = 13);
+  void write_request();               // as the page's Download sends it
   void set_mouse(bool on) { mouse_ = on; }  // what mouse() answers
   void set_selection_hint(std::string hint) { hint_ = std::move(hint); }
 

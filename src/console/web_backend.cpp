@@ -38,8 +38,9 @@ namespace con {
 
 namespace {
 
-// An event from the page: its kind, then the record's fields.
-enum PageEvent : int32_t { kPageKey = 1, kPageMouse = 2 };
+// An event from the page: its kind, then the record's fields. The page's
+// Download asks for what the screen holds unwritten (kPageWrite).
+enum PageEvent : int32_t { kPageKey = 1, kPageMouse = 2, kPageWrite = 3 };
 
 class WebBackend : public DeviceBackend {
  public:
@@ -98,6 +99,8 @@ class WebBackend : public DeviceBackend {
         } else if (e[0] == kPageMouse && mouse_) {
           ConsoleMouse m{int16_t(e[1] & 0xFFFF), int16_t(e[1] >> 16), uint32_t(e[2]), uint32_t(e[3])};
           for (const Mouse& ev : ConsoleMouseEvents(m, buttons_)) events_.push_back(Event::Of(ev));
+        } else if (e[0] == kPageWrite) {
+          events_.push_back(Event::WriteRequest());
         }
       }
     }

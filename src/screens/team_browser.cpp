@@ -378,8 +378,11 @@ std::deque<int> ClickKeys(Browser& b, const con::Mouse& m) {
   return {kEscape};
 }
 
+void WriteMoves(Browser& b);
+
 // The idle hint flips each time the 16-bit poll counter wraps; the console
-// sleeps through the polls up to the next wrap instead of spinning.
+// sleeps through the polls up to the next wrap instead of spinning. Asked
+// to write (the page's Download), the moves go to the file at once.
 int WaitKey(Browser& b) {
   for (;;) {
     if (!b.clicked.empty()) {
@@ -388,6 +391,7 @@ int WaitKey(Browser& b) {
       return ch;
     }
     while (!con::eventwaiting()) {
+      if (con::writerequested()) WriteMoves(b);
       const long to_wrap = 65536L - b.idle_polls;
       const long passed = con::idle(to_wrap);
       b.idle_polls = uint16_t(b.idle_polls + passed);

@@ -242,6 +242,26 @@ TEST(ScriptBackendTest, IdleConsumesPauses) {
   EXPECT_THROW(getkey(), ScriptBackend::ScriptEnd);
 }
 
+// A write request wakes a wait as an event does, but no read takes it:
+// writerequested() tells of it, once.
+TEST(ScriptBackendTest, WriteRequestsAreToldNotRead) {
+  ScriptConsole sc;
+  auto& s = sc.script();
+  s.pause(100);
+  s.write_request();
+  s.pause(100);
+  s.write_request();
+  s.key('k');
+  EXPECT_EQ(idle(1000), 100);
+  EXPECT_FALSE(writerequested());
+  EXPECT_FALSE(kbhit());
+  EXPECT_TRUE(writerequested());
+  EXPECT_FALSE(writerequested());
+  EXPECT_EQ(getevent(), Event::Key('k'));
+  EXPECT_TRUE(writerequested());
+  EXPECT_FALSE(writerequested());
+}
+
 TEST(ScriptBackendTest, ReadKeySkipsPausesAndCountsTime) {
   ScriptConsole sc;
   auto& s = sc.script();

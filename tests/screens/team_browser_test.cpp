@@ -639,4 +639,25 @@ TEST(BrowserWrites, AMoveOverAnotherProgramsChangeWritesNothing) {
   EXPECT_EQ(b.dir.bytes(), want);
 }
 
+// Asked to write (the page's Download asks), the browser writes the moves it
+// shows as it next waits, and stays as it was: still moving, on its team.
+TEST(BrowserWrites, MovesAreWrittenWhenAsked) {
+  EditorBench b;
+  auto record = [&b](int n) {
+    const std::vector<uint8_t> bytes = b.dir.bytes();
+    return std::vector<uint8_t>(bytes.begin() + b.RecordAt(n), bytes.begin() + b.RecordAt(n + 1));
+  };
+  const std::vector<uint8_t> first = record(1), second = record(2);
+  ASSERT_NE(first, second);
+  b.script.keys(" " + Ext(80));
+  b.script.write_request();
+  b.script.pause(10);
+  b.script.keys(Ext(72) + "q");
+  bool swapped = false;
+  b.script.before[3] = [&] { swapped = record(1) == second && record(2) == first; };
+  EXPECT_EQ(Failure([&b] { ::TeamBrowser(b.session); }), std::nullopt);
+  EXPECT_TRUE(swapped) << "the move is in the file while the browser is still open";
+  EXPECT_TRUE(record(1) == first && record(2) == second) << "and the move back, as the browser was left";
+}
+
 }  // namespace
