@@ -113,6 +113,13 @@ bool RemoveFile(const std::string& path) {
   return ok;
 }
 
+bool RenameNew(const std::string& from, const std::string& to) {
+  if (!StepAllowed(Step::Link)) return false;
+  const bool ok = sys::MoveNew(from, to);
+  sys::FilesChanged();
+  return ok;
+}
+
 bool SyncDirOf(const std::string& path) {
   if (!StepAllowed(Step::Sync)) return false;
   return SyncsSkipped() || sys::SyncDir(path);
