@@ -179,10 +179,11 @@ std::string FreshName(const std::string& target, bool any_case) {
 
 namespace {
 
-std::map<std::pair<uint64_t, uint64_t>, intptr_t>& HeldLocks() {
-  static std::map<std::pair<uint64_t, uint64_t>, intptr_t> held;
-  return held;
-}
+// Made before main, so it outlives every object a run makes, and a static
+// one that lets its locks go as it ends (a test's game) still finds it.
+std::map<std::pair<uint64_t, uint64_t>, intptr_t> held_locks;
+
+std::map<std::pair<uint64_t, uint64_t>, intptr_t>& HeldLocks() { return held_locks; }
 
 }  // namespace
 

@@ -180,6 +180,7 @@ void ExpectWholeAfterEveryState(const GameDir& g, const std::vector<Disk>& state
     for (const std::string& name : JournalNames()) fs::remove(name);
     for (const auto& [name, bytes] : d.journals) WriteAll(name, bytes);
     ++tried;
+    EndOfRun(g.dir());
     ResetLocator();
     SetNotice([](const std::string&) {});
     std::string message;
