@@ -266,9 +266,9 @@ std::string TempJournal(const std::string& journal, const plat::FileId& id) {
 // A journal under its temporary name is one a run left when it ended
 // before the journal had its own name, so the game was never touched: it is
 // never applied. Ours only when its bytes can be a part of a journal of the
-// file `id` as this editor writes one (nothing yet, zeros where its data
-// did not arrive, the mark as far as it goes, or a whole journal of that
-// file); anything else there is left alone.
+// file `id` as this editor writes one: nothing yet, the mark as far as it
+// goes, or zeros where its first sector did not arrive, and when whole, a
+// journal of that file; anything else there is left alone.
 enum class Temp { None, Ours, NotOurs };
 Temp TempJournalState(const std::string& temp, const plat::FileId& id) {
   if (plat::KindOf(temp) == plat::Kind::Missing && !plat::IsLink(temp)) return Temp::None;
@@ -278,8 +278,9 @@ Temp TempJournalState(const std::string& temp, const plat::FileId& id) {
   if (!at || at->size > kMaxJournal) return Temp::NotOurs;
   std::vector<uint8_t> in(size_t(at->size));
   if (f.ReadAt(0, in.data(), in.size()) != int64_t(in.size())) return Temp::NotOurs;
-  if (std::all_of(in.begin(), in.end(), [](uint8_t b) { return b == 0; })) return Temp::Ours;
-  if (std::memcmp(in.data(), kWritten.magic, std::min(in.size(), kMagicSize)) != 0) return Temp::NotOurs;
+  const size_t mark = std::min(in.size(), kMagicSize);
+  if (std::all_of(in.begin(), in.begin() + long(mark), [](uint8_t b) { return b == 0; })) return Temp::Ours;
+  if (std::memcmp(in.data(), kWritten.magic, mark) != 0) return Temp::NotOurs;
   Entry e;
   if (!Decode(in, e)) return Temp::Ours;
   return e.head.device == id.device && e.head.inode == id.inode ? Temp::Ours : Temp::NotOurs;

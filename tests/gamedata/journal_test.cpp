@@ -2,6 +2,7 @@
 // game file changed by another program while the safety copy is made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -292,6 +293,13 @@ TEST(Journal, AJournalLeftUnderItsTemporaryNameIsNeverApplied) {
       {"whole", [](const std::string&) {}, true},
       {"cut short", [](const std::string& t) { std::vector<uint8_t> j = ReadFileBytes(t); j.resize(20); WriteBytes(t, j); }, true},
       {"zeros", [](const std::string& t) { WriteBytes(t, std::vector<uint8_t>(ReadFileBytes(t).size(), 0)); }, true},
+      {"its first sector lost",
+       [](const std::string& t) {
+         std::vector<uint8_t> j = ReadFileBytes(t);
+         std::fill(j.begin(), j.begin() + long(std::min<size_t>(j.size() / 2, 512)), 0);
+         WriteBytes(t, j);
+       },
+       true},
       {"empty", [](const std::string& t) { WriteBytes(t, {}); }, true},
       {"no journal", [](const std::string& t) { WriteBytes(t, {'n', 'o', 't', 'e', 's'}); }, false},
       {"the safety copy's",
