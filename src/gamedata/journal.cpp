@@ -1,9 +1,14 @@
 // The rollback journal of the game file. A change writes the old bytes of
-// every range it is about to overwrite into the journal and syncs it before
-// the game file is touched; then the game file is written and synced; then
-// the journal is removed. A run that ends anywhere in between leaves either
-// an incomplete journal (the game file was not touched yet) or a complete
-// one, whose old bytes the next run puts back.
+// every range it is about to overwrite into the journal under a temporary
+// name, syncs it and only then gives it its name, before the game file is
+// touched; then the game file is written and synced; then the journal is
+// removed. A run that ends anywhere in between leaves either a journal under
+// its temporary name (the game file was not touched yet), which is removed,
+// or a complete one under its name, whose old bytes the next run puts back.
+// So a run on another file whose journal has the same name (the safety copy
+// beside the game) never sees the game's journal half written. Only the
+// editors before this one wrote the journal in place, and a power cut could
+// leave one of theirs incomplete under its name.
 //
 // The journal, all numbers little-endian:
 //   "OVSJNL2\n"                       8 bytes, the mark
@@ -249,6 +254,84 @@ bool Decode(const std::vector<uint8_t>& in, Entry& e) {
   return true;
 }
 
+// The name a change's journal is written under until it is whole and
+// synced, beside the journal's own: the journal's name and the game's
+// identity. A run on another file whose journal has the same name (the
+// safety copy beside the game) never has this one's, so it never takes the
+// journal being written for one left behind.
+std::string TempJournal(const std::string& journal, const plat::FileId& id) {
+  return journal + "." + std::to_string(id.device) + "-" + std::to_string(id.inode);
+}
+
+// A journal under its temporary name is one a run left when it ended
+// before the journal had its own name, so the game was never touched: it is
+// never applied. Ours only when its bytes can be a part of a journal of the
+// file `id` as this editor writes one: nothing yet, the mark as far as it
+// goes, or zeros where its first sector did not arrive, and when whole, a
+// journal of that file; anything else there is left alone.
+enum class Temp { None, Ours, NotOurs };
+Temp TempJournalState(const std::string& temp, const plat::FileId& id) {
+  if (plat::KindOf(temp) == plat::Kind::Missing && !plat::IsLink(temp)) return Temp::None;
+  if (plat::KindOf(temp) != plat::Kind::Regular) return Temp::NotOurs;
+  plat::RawFile f = plat::RawFile::Open(temp, false);
+  std::optional<plat::FileId> at = f.Id();
+  if (!at || at->size > kMaxJournal) return Temp::NotOurs;
+  std::vector<uint8_t> in(size_t(at->size));
+  if (f.ReadAt(0, in.data(), in.size()) != int64_t(in.size())) return Temp::NotOurs;
+  const size_t mark = std::min(in.size(), kMagicSize);
+  if (std::all_of(in.begin(), in.begin() + long(mark), [](uint8_t b) { return b == 0; })) return Temp::Ours;
+  if (std::memcmp(in.data(), kWritten.magic, mark) != 0) return Temp::NotOurs;
+  Entry e;
+  if (!Decode(in, e)) return Temp::Ours;
+  return e.head.device == id.device && e.head.inode == id.inode ? Temp::Ours : Temp::NotOurs;
+}
+
+// Removes the file `id`'s journal left under its temporary name, by a run
+// that holds the file's lock (no change of it is being made); true when
+// none stands there now.
+bool ClearTempJournal(const std::string& journal, const plat::FileId& id) {
+  const std::string temp = TempJournal(journal, id);
+  switch (TempJournalState(temp, id)) {
+    case Temp::None: return true;
+    case Temp::NotOurs: return false;
+    case Temp::Ours: break;
+  }
+  if (!plat::RemoveFile(temp)) return false;
+  plat::SyncDirOf(temp);
+  return true;
+}
+
+// The journal's bytes on the disk under its own name, whole: written and
+// synced under the temporary name, then given its own (never in place of a
+// file there) and the folder synced. Nothing is left when it fails.
+bool PlaceJournal(const std::string& journal, const plat::FileId& id, const std::vector<uint8_t>& entry) {
+  if (!ClearTempJournal(journal, id)) return false;
+  const std::string temp = TempJournal(journal, id);
+  plat::RawFile j = plat::RawFile::CreateNew(temp);
+  if (!j.is_open()) return false;
+  bool ok = j.WriteAt(0, entry.data(), entry.size()) && j.Sync();
+  ok = j.Close() && ok;
+  if (!ok || !plat::RenameNew(temp, journal)) {
+    plat::RemoveFile(temp);
+    return false;
+  }
+  if (!plat::SyncDirOf(journal)) {
+    // Complete over an untouched game: putting its bytes back would change
+    // nothing, so it may go.
+    plat::RemoveFile(journal);
+    return false;
+  }
+  return true;
+}
+
+// The two places a journal of the file `id` at `real_path` may have: beside
+// it and by its identity (none where there is no journals' folder).
+std::vector<std::string> JournalPlaces(const std::string& real_path, const plat::FileId& id) {
+  std::vector<std::string> places = {JournalPath(real_path)};
+  if (std::string by_id = JournalByIdentity(id); !by_id.empty()) places.push_back(by_id);
+  return places;
+}
+
 bool WriteRanges(plat::RawFile& f, const std::vector<Range>& ranges) {
   for (const Range& r : ranges)
     if (!f.WriteAt(r.at, r.bytes.data(), r.bytes.size())) return false;
@@ -346,20 +429,7 @@ Outcome Transact(const Transaction& t) {
   if (!outside || !guard_sum) return Outcome::NotStarted;
   e.head = {t.id.device, t.id.inode, t.id.size, *outside, t.base};
   e.guard_sum = *guard_sum;
-  const std::vector<uint8_t> entry = Encode(e);
-  {
-    plat::RawFile j = plat::RawFile::CreateNew(t.journal);
-    if (!j.is_open()) return Outcome::NotStarted;
-    bool ok = j.WriteAt(0, entry.data(), entry.size()) && j.Sync();
-    ok = j.Close() && ok;
-    ok = ok && plat::SyncDirOf(t.journal);
-    if (!ok) {
-      // Still incomplete, or complete over an untouched game: putting its
-      // bytes back would change nothing. Either way it may go.
-      plat::RemoveFile(t.journal);
-      return Outcome::NotStarted;
-    }
-  }
+  if (!PlaceJournal(t.journal, t.id, Encode(e))) return Outcome::NotStarted;
   // 2. The game still as read: another program's write in the time the
   // syncs took would otherwise be overwritten.
   if (t.still_as_read && !t.still_as_read()) {
@@ -439,9 +509,10 @@ Read ReadJournal(const std::string& path, Entry& e, RecoveryReport& rep) {
     rep.r = Recovery::CannotRead;
     return Read::Not;
   }
-  // A journal cut short at its creation holds a part of the mark, or
-  // nothing yet, or (its data lost in a power cut) zeros only; anything
-  // else without the whole mark is no journal, and is never removed.
+  // A journal cut short at its creation (by an editor before this one,
+  // which wrote it in place) holds a part of the mark, or nothing yet, or
+  // (its data lost in a power cut) zeros only; anything else without the
+  // whole mark is no journal, and is never removed.
   const size_t family = std::min(in.size(), kFamilySize);
   const bool zeros = std::all_of(in.begin(), in.end(), [](uint8_t b) { return b == 0; });
   if (!zeros && std::memcmp(in.data(), kWritten.magic, family) != 0) {
@@ -565,9 +636,13 @@ RecoveryReport RecoverFrom(const std::string& real_path, const std::string& path
 }  // namespace
 
 RecoveryReport Recover(const std::string& real_path) {
+  std::optional<plat::FileId> id = plat::IdOfPath(real_path);
+  // A journal that never had its name held a change that never began: it
+  // goes without a word.
+  if (id)
+    for (const std::string& place : JournalPlaces(real_path, *id)) ClearTempJournal(place, *id);
   RecoveryReport beside = RecoverFrom(real_path, JournalPath(real_path), true);
   if (beside.r != Recovery::None && beside.r != Recovery::OthersJournal) return beside;
-  std::optional<plat::FileId> id = plat::IdOfPath(real_path);
   const std::string by_id = id ? JournalByIdentity(*id) : std::string();
   RecoveryReport own = RecoverFrom(real_path, by_id, false);
   return own.r != Recovery::None ? own : beside;
@@ -616,6 +691,8 @@ std::string RecoveryLine(const RecoveryReport& rep) {
 }
 
 bool JournalPending(const std::string& real_path, const plat::FileId& id) {
+  for (const std::string& place : JournalPlaces(real_path, id))
+    if (TempJournalState(TempJournal(place, id), id) == Temp::Ours) return true;
   if (Present(JournalByIdentity(id))) return true;
   const std::string beside = JournalPath(real_path);
   if (!Present(beside)) return false;

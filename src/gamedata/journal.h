@@ -94,7 +94,8 @@ struct Transaction {
 
 // Writes the change as one transaction, in these steps: the old bytes of
 // every range, the file's identity and a digest of all its bytes outside
-// the editor's into the journal, synced; the check that the game is still
+// the editor's into the journal, synced under a temporary name and then
+// put under its own; the check that the game is still
 // as read; the change's record in the history (t.record); the new bytes,
 // synced; the journal removed. Every range and
 // guard span must lie in the titles or the table (nothing is written

@@ -113,6 +113,13 @@ bool RemoveFile(const std::string& path) {
   return ok;
 }
 
+bool RenameNew(const std::string& from, const std::string& to) {
+  if (!StepAllowed(Step::Link)) return false;
+  const bool ok = sys::MoveNew(from, to);
+  sys::FilesChanged();
+  return ok;
+}
+
 bool SyncDirOf(const std::string& path) {
   if (!StepAllowed(Step::Sync)) return false;
   return SyncsSkipped() || sys::SyncDir(path);
@@ -172,10 +179,11 @@ std::string FreshName(const std::string& target, bool any_case) {
 
 namespace {
 
-std::map<std::pair<uint64_t, uint64_t>, intptr_t>& HeldLocks() {
-  static std::map<std::pair<uint64_t, uint64_t>, intptr_t> held;
-  return held;
-}
+// Made before main, so it outlives every object a run makes, and a static
+// one that lets its locks go as it ends (a test's game) still finds it.
+std::map<std::pair<uint64_t, uint64_t>, intptr_t> held_locks;
+
+std::map<std::pair<uint64_t, uint64_t>, intptr_t>& HeldLocks() { return held_locks; }
 
 }  // namespace
 

@@ -200,6 +200,9 @@ class RawFile {
 
 // Removes a file (one step); true when it is gone.
 bool RemoveFile(const std::string& path);
+// Gives the file at `from` the name `to` in the same folder, never in place
+// of a file already there (one step); the folder's names are not synced.
+bool RenameNew(const std::string& from, const std::string& to);
 // Makes the names of the directory holding `path` last a power cut, where
 // the system allows (one step); true where it cannot be done.
 bool SyncDirOf(const std::string& path);

@@ -261,6 +261,18 @@ intptr_t OpenRaw(const std::string& path, bool write) {
   return OpenRegularFd(path, write ? O_RDWR : O_RDONLY);
 }
 
+bool MoveNew(const std::string& from, const std::string& to) {
+  if (!mem::On()) return RenameNoReplace(from, to);
+  if (mem::Exists(to)) {
+    errno = EEXIST;
+    return false;
+  }
+  const std::vector<uint8_t> bytes = mem::Read(from);
+  mem::Replace(to, bytes.data(), bytes.size());
+  mem::Remove(from);
+  return true;
+}
+
 bool SyncRaw(intptr_t h) { return mem::IsHandle(h) || mem::On() || fsync(int(h)) == 0; }
 
 void CloseLockHandle(intptr_t h) { close(int(h)); }

@@ -66,6 +66,8 @@ void CloseLockHandle(intptr_t h);
 
 // A name removed; true when it is gone (or was never there).
 bool RemovePath(const std::string& path);
+// The file at `from` named `to`, which must not be taken yet.
+bool MoveNew(const std::string& from, const std::string& to);
 // The names of `path`'s directory made to last (not called while syncs are
 // skipped); true where that cannot be done.
 bool SyncDir(const std::string& path);

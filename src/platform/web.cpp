@@ -110,6 +110,14 @@ intptr_t OpenRaw(const std::string& path, bool write) {
   return open(path.c_str(), (write ? O_RDWR : O_RDONLY) | O_CLOEXEC);
 }
 
+bool MoveNew(const std::string& from, const std::string& to) {
+  if (Exists(to)) {
+    errno = EEXIST;
+    return false;
+  }
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
 bool SyncRaw(intptr_t) { return true; }
 
 bool SyncDir(const std::string&) { return true; }

@@ -398,6 +398,15 @@ int64_t WriteOnce(intptr_t h, int64_t at, const void* buf, size_t n) {
   return int64_t(put);
 }
 
+// Without MOVEFILE_REPLACE_EXISTING a name that is taken is refused; with
+// write-through the move is on the disk when the call returns, as the
+// folder's sync makes it elsewhere.
+bool MoveNew(const std::string& from, const std::string& to) {
+  if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+  errno = ErrnoOf(GetLastError());
+  return false;
+}
+
 bool SyncRaw(intptr_t h) { return FlushFileBuffers(H(h)) != 0; }
 
 void CloseLockHandle(intptr_t h) { CloseHandle(H(h)); }

@@ -2,6 +2,7 @@
 // game file changed by another program while the safety copy is made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -24,20 +25,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A write of player 1 killed once its journal is complete, before the game
-// file was written: the journal stays, as after kill -9.
-void KilledAfterTheJournal() {
+// Player 1 written once, so that the safety copy stands and the next write
+// begins with its journal; then read again as by a new run, for a second
+// write.
+PlayerAndTitles ReadForASecondWrite() {
   PlayerAndTitles r = ReadPlayerAndTitles(1);
   r.player.bat_skill = 151;
-  PutPlayer(1, r.player, r.titles);  // the safety copy stands: the next write is the journal's
+  PutPlayer(1, r.player, r.titles);
   ResetLocator();
   r = ReadPlayerAndTitles(1);
   r.player.bat_skill = 152;
+  return r;
+}
+
+// A write of player 1 killed once its journal is complete, before the game
+// file was written: the journal stays, as after kill -9.
+void KilledAfterTheJournal() {
+  PlayerAndTitles r = ReadForASecondWrite();
   r.player.name[0] = '#';
   int steps = 0;
   plat::SetStepHook([&](plat::Step s) {
-    // The journal's creation, write, sync, close and its directory's sync.
-    return ++steps > 5 && s == plat::Step::Write ? plat::StepFault::Kill : plat::StepFault::None;
+    // The journal's creation, write, sync, close, rename and its
+    // directory's sync.
+    return ++steps > 6 && s == plat::Step::Write ? plat::StepFault::Kill : plat::StepFault::None;
   });
   EXPECT_THROW(PutPlayer(1, r.player, r.titles), plat::Killed);
   plat::SetStepHook({});
@@ -207,12 +217,7 @@ TEST(Journal, AJournalOfTheEditorBeforeWithoutItsGameStopsTheRun) {
 // The journal's name follows the game's letter case.
 TEST(Journal, NamedInTheCaseOfTheGameFile) {
   GameDir g(SmallSpec(), "OVALSTR.EXE");
-  PlayerAndTitles r = ReadPlayerAndTitles(1);
-  r.player.bat_skill = 151;
-  PutPlayer(1, r.player, r.titles);
-  ResetLocator();
-  r = ReadPlayerAndTitles(1);
-  r.player.bat_skill = 152;
+  PlayerAndTitles r = ReadForASecondWrite();
   std::vector<std::string> names;
   plat::SetStepHook([&](plat::Step s) {
     if (s == plat::Step::Write) names = Listing(g.dir());
@@ -222,6 +227,116 @@ TEST(Journal, NamedInTheCaseOfTheGameFile) {
   plat::SetStepHook({});
   EXPECT_EQ(names, (std::vector<std::string>{"OVALSTR.BAK", "OVALSTR.EXE", "OVALSTR.HST", "OVALSTR.JNL"}));
   EXPECT_EQ(Listing(g.dir()), (std::vector<std::string>{"OVALSTR.BAK", "OVALSTR.EXE", "OVALSTR.HST"}));
+}
+
+// The name the journal of `game` is written under until it is whole.
+std::string TempJournalOf(const std::string& game, const std::string& journal = "ovalstr.jnl") {
+  std::optional<plat::FileId> id = plat::IdOfPath(game);
+  return id ? journal + "." + std::to_string(id->device) + "-" + std::to_string(id->inode) : "";
+}
+
+// Every file under the journal's names, with what it holds.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> JournalFiles(const GameDir& g) {
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> out;
+  for (const std::string& name : Listing(g.dir()))
+    if (name.rfind("ovalstr.jnl", 0) == 0) out.emplace_back(name, ReadFileBytes(name));
+  return out;
+}
+
+// A run on the safety copy, whose journal has the game's journal's name,
+// holds the copy's locks, not the game's. Made at every step of a change of
+// the game (between its journal's write and its rename too), it finds no
+// journal of its own and takes nothing away, and the change ends whole.
+TEST(Journal, ARunOnTheSafetyCopyDuringAChangeOfTheGameTakesNothing) {
+  GameDir g(SmallSpec());
+  PlayerAndTitles r = ReadForASecondWrite();
+  int runs = 0;
+  bool inside = false, temp_seen = false;
+  plat::SetStepHook([&](plat::Step) {
+    if (inside) return plat::StepFault::None;
+    inside = true;
+    const auto before = JournalFiles(g);
+    for (const auto& [name, bytes] : before) temp_seen = temp_seen || name != "ovalstr.jnl";
+    UseGamePath("ovalstr.bak");
+    Start s = NextStart();
+    UseGamePath("");
+    EXPECT_FALSE(s.error) << s.error->reason;
+    EXPECT_EQ(s.notices, std::vector<std::string>{});
+    EXPECT_EQ(JournalFiles(g), before) << "at step " << runs;
+    ++runs;
+    inside = false;
+    return plat::StepFault::None;
+  });
+  std::optional<DiskError> e = Raised([&] { PutPlayer(1, r.player, r.titles); });
+  plat::SetStepHook({});
+  EXPECT_FALSE(e) << e->reason;
+  EXPECT_GT(runs, 6);
+  EXPECT_TRUE(temp_seen);
+  ResetLocator();
+  EXPECT_EQ(ReadPlayer(1).bat_skill, 152);
+  EXPECT_EQ(Listing(g.dir()), (std::vector<std::string>{"ovalstr.bak", "ovalstr.exe", "ovalstr.hst"}));
+}
+
+// A run killed before its journal had its name leaves it under the
+// temporary name: the game was never touched, so it is never applied. The
+// next start of that game removes it without a word, as it removes one cut
+// short or of zeros only; a file there that cannot be part of a journal of
+// this game stays, and so does the temporary journal of another file beside
+// it (the safety copy's, which only a run on the copy may remove).
+TEST(Journal, AJournalLeftUnderItsTemporaryNameIsNeverApplied) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& temp)> make;  // from the whole journal at `temp`
+    bool removed;
+  };
+  const Case cases[] = {
+      {"whole", [](const std::string&) {}, true},
+      {"cut short", [](const std::string& t) { std::vector<uint8_t> j = ReadFileBytes(t); j.resize(20); WriteBytes(t, j); }, true},
+      {"zeros", [](const std::string& t) { WriteBytes(t, std::vector<uint8_t>(ReadFileBytes(t).size(), 0)); }, true},
+      {"its first sector lost",
+       [](const std::string& t) {
+         std::vector<uint8_t> j = ReadFileBytes(t);
+         std::fill(j.begin(), j.begin() + long(std::min<size_t>(j.size() / 2, 512)), 0);
+         WriteBytes(t, j);
+       },
+       true},
+      {"empty", [](const std::string& t) { WriteBytes(t, {}); }, true},
+      {"no journal", [](const std::string& t) { WriteBytes(t, {'n', 'o', 't', 'e', 's'}); }, false},
+      {"the safety copy's",
+       [](const std::string& t) {
+         fs::rename(t, TempJournalOf("ovalstr.bak"));
+         WriteBytes(TempJournalOf("ovalstr.bak"), {});
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameDir g(SmallSpec());
+    PlayerAndTitles r = ReadForASecondWrite();
+    int links = 0;
+    plat::SetStepHook([&](plat::Step s) {
+      // The journal's creation, then its rename: killed there.
+      return s == plat::Step::Link && ++links == 2 ? plat::StepFault::Kill : plat::StepFault::None;
+    });
+    EXPECT_THROW(PutPlayer(1, r.player, r.titles), plat::Killed);
+    plat::SetStepHook({});
+    ResetLocator();
+    const std::string temp = TempJournalOf(g.game());
+    ASSERT_TRUE(fs::exists(temp));
+    ASSERT_FALSE(fs::exists("ovalstr.jnl"));
+    c.make(temp);
+    const auto left = JournalFiles(g);
+    // A byte of the change in the game as if written: applying the journal
+    // would put the old one back.
+    std::vector<uint8_t> half = g.bytes();
+    half[kTable + 2] = 152;
+    WriteBytes(g.game(), half);
+    Start s = NextStart();
+    EXPECT_FALSE(s.error) << s.error->reason;
+    EXPECT_EQ(s.notices, std::vector<std::string>{});
+    EXPECT_EQ(g.bytes(), half);
+    EXPECT_EQ(JournalFiles(g), c.removed ? decltype(left){} : left);
+  }
 }
 
 // Another program rewrites the game while its safety copy is being made,

@@ -1,14 +1,17 @@
 // Every state a power cut can leave, after the rules by which a file system
 // keeps what it was given: at each point of a change (before each call that
 // changes a file), what was synced stays; what was not may be lost, kept, or
-// torn at 512- or 4096-byte sectors; names made or removed since the folder
-// was last synced may be lost. From every such state the next start leaves
-// the game file old or new, whole, and no journal.
+// torn at 512- or 4096-byte sectors; names made, renamed or removed since
+// the folder was last synced may be lost. From every such state the next
+// start leaves the game file old or new, whole, and no journal under its
+// own name or the temporary one it is written under.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,18 +30,21 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// What the folder holds at one point: the game and the journal (none when
-// it has no name).
+// The journal's names: its own and the temporary one it is written under.
+bool IsJournalName(const std::string& name) { return name.rfind("ovalstr.jnl", 0) == 0; }
+
+// What the folder holds at one point: the game and the files under the
+// journal's names.
 struct Disk {
   Bytes game;
-  std::optional<Bytes> journal;
+  std::map<std::string, Bytes> journals;
 };
 
-Disk Look(const GameDir& g) {
-  Disk d{g.bytes(), std::nullopt};
-  if (fs::exists("ovalstr.jnl")) d.journal = ReadFileBytes("ovalstr.jnl");
-  return d;
-}
+// A journal's name and the file it names, by its identity.
+struct Named {
+  uint64_t file = 0;
+  Bytes bytes;
+};
 
 constexpr size_t kSectors[] = {512, 4096};
 
@@ -73,30 +79,67 @@ std::vector<Bytes> Unsynced(const Bytes& now) {
 }
 
 // What lasts for certain and what the calls have made so far, and the
-// crash states between them.
+// crash states between them. The journal's files are new files, each
+// written once: its data lasts once synced; a name made, renamed or removed
+// lasts once the folder is synced, and until then the folder may come back
+// with all its names as last synced.
 struct Model {
   Bytes game_synced;
-  std::optional<Bytes> journal_synced;  // the journal's data that lasts, if its name does
-  bool name_synced_present = false;     // the journal's name as it lasts
-  Disk now;
+  std::map<uint64_t, Bytes> data_synced;         // of each journal file
+  std::map<std::string, uint64_t> names_synced;  // the journal's names as they last
+  std::map<uint64_t, Bytes> last;                // each journal file as last seen
+  Bytes game;
+  std::map<std::string, Named> now;
+
+  void Look(const GameDir& g) {
+    game = g.bytes();
+    now.clear();
+    for (const auto& entry : fs::directory_iterator(".")) {
+      const std::string name = entry.path().filename().string();
+      if (!IsJournalName(name)) continue;
+      std::optional<plat::FileId> id = plat::IdOfPath(name);
+      ASSERT_TRUE(id) << name;
+      now[name] = {id->inode, ReadFileBytes(name)};
+      last[id->inode] = now[name].bytes;
+    }
+  }
+
+  std::map<std::string, uint64_t> NamesNow() const {
+    std::map<std::string, uint64_t> names;
+    for (const auto& [name, f] : now) names[name] = f.file;
+    return names;
+  }
+
+  // What a journal file may hold after a crash now.
+  std::vector<Bytes> Contents(uint64_t file) const {
+    const Bytes& b = last.at(file);
+    auto synced = data_synced.find(file);
+    if (synced != data_synced.end() && synced->second == b) return {b};
+    return Unsynced(b);
+  }
 
   std::vector<Disk> CrashStates() const {
-    std::vector<std::optional<Bytes>> journals;
-    for (bool named : {name_synced_present, now.journal.has_value()}) {
-      if (!named) {
-        journals.push_back(std::nullopt);
-      } else if (!now.journal) {
-        journals.push_back(journal_synced);  // removed, but the removal lost
-      } else if (journal_synced == now.journal) {
-        journals.push_back(now.journal);
-      } else {
-        for (const Bytes& j : Unsynced(*now.journal)) journals.push_back(j);
+    std::vector<std::map<std::string, uint64_t>> folders = {names_synced};
+    if (NamesNow() != names_synced) folders.push_back(NamesNow());
+    std::vector<std::map<std::string, Bytes>> journals;
+    for (const auto& names : folders) {
+      // Every choice of contents for each name.
+      std::vector<std::map<std::string, Bytes>> partial = {{}};
+      for (const auto& [name, file] : names) {
+        std::vector<std::map<std::string, Bytes>> more;
+        for (const auto& p : partial)
+          for (const Bytes& b : Contents(file)) {
+            auto next = p;
+            next[name] = b;
+            more.push_back(std::move(next));
+          }
+        partial = std::move(more);
       }
-      if (name_synced_present == now.journal.has_value()) break;
+      journals.insert(journals.end(), partial.begin(), partial.end());
     }
     std::vector<Disk> out;
-    for (const Bytes& game : Torn(game_synced, now.game))
-      for (const std::optional<Bytes>& j : journals) out.push_back({game, j});
+    for (const Bytes& g : Torn(game_synced, game))
+      for (const auto& j : journals) out.push_back({g, j});
     return out;
   }
 
@@ -104,16 +147,25 @@ struct Model {
   // (they come before the folder's in every change), else of the folder's
   // names.
   void Sync() {
-    if (game_synced != now.game) {
-      game_synced = now.game;
-    } else if (now.journal && journal_synced != now.journal) {
-      journal_synced = now.journal;
-    } else {
-      name_synced_present = now.journal.has_value();
-      if (!now.journal) journal_synced.reset();
+    if (game_synced != game) {
+      game_synced = game;
+      return;
     }
+    for (const auto& [name, f] : now)
+      if (data_synced.count(f.file) == 0 || data_synced[f.file] != f.bytes) {
+        data_synced[f.file] = f.bytes;
+        return;
+      }
+    names_synced = NamesNow();
   }
 };
+
+std::vector<std::string> JournalNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator("."))
+    if (IsJournalName(entry.path().filename().string())) names.push_back(entry.path().filename().string());
+  return names;
+}
 
 void WriteAll(const std::string& path, const Bytes& b) {
   ASSERT_TRUE(plat::WriteWholeFile(path, b.data(), b.size()));
@@ -125,9 +177,10 @@ void ExpectWholeAfterEveryState(const GameDir& g, const std::vector<Disk>& state
                                 const Bytes& new_bytes, int& tried) {
   for (const Disk& d : states) {
     WriteAll(g.game(), d.game);
-    fs::remove("ovalstr.jnl");
-    if (d.journal) WriteAll("ovalstr.jnl", *d.journal);
+    for (const std::string& name : JournalNames()) fs::remove(name);
+    for (const auto& [name, bytes] : d.journals) WriteAll(name, bytes);
     ++tried;
+    EndOfRun(g.dir());
     ResetLocator();
     SetNotice([](const std::string&) {});
     std::string message;
@@ -140,9 +193,11 @@ void ExpectWholeAfterEveryState(const GameDir& g, const std::vector<Disk>& state
     }
     SetNotice({});
     const Bytes then = g.bytes();
-    const bool ok = locked && error.empty() && (then == old_bytes || then == new_bytes) && !fs::exists("ovalstr.jnl");
-    EXPECT_TRUE(ok) << "state " << tried << (d.journal ? ", a journal of " + std::to_string(d.journal->size()) + " bytes" : ", no journal")
-                    << ": " << message << error << (then == old_bytes || then == new_bytes ? "" : " a mixture");
+    const bool ok = locked && error.empty() && (then == old_bytes || then == new_bytes) && JournalNames().empty();
+    std::string names;
+    for (const auto& [name, bytes] : d.journals) names += ", " + name + " of " + std::to_string(bytes.size()) + " bytes";
+    EXPECT_TRUE(ok) << "state " << tried << (names.empty() ? ", no journal" : names) << ": " << message << error
+                    << (then == old_bytes || then == new_bytes ? "" : " a mixture");
     if (!ok) return;  // one state shown is enough
   }
 }
@@ -176,6 +231,7 @@ TEST(CrashStates, EveryStateAPowerCutLeavesIsWholeAfterTheNextStart) {
     SCOPED_TRACE(c.name);
     Bytes old_bytes, new_bytes;
     std::vector<Disk> states;
+    std::vector<plat::Step> steps;
     GameDir g(SmallSpec(1));
     {
       // A first change makes the safety copy, which lasts before any later one.
@@ -185,10 +241,11 @@ TEST(CrashStates, EveryStateAPowerCutLeavesIsWholeAfterTheNextStart) {
       ResetLocator();
       old_bytes = g.bytes();
       Model m;
-      m.now = Look(g);
-      m.game_synced = m.now.game;
+      m.Look(g);
+      m.game_synced = m.game;
       plat::SetStepHook([&](plat::Step s) {
-        m.now = Look(g);
+        steps.push_back(s);
+        m.Look(g);
         for (Disk& d : m.CrashStates()) states.push_back(std::move(d));
         if (s == plat::Step::Sync) m.Sync();
         return plat::StepFault::None;
@@ -199,6 +256,12 @@ TEST(CrashStates, EveryStateAPowerCutLeavesIsWholeAfterTheNextStart) {
     }
     ASSERT_NE(old_bytes, new_bytes);
     ASSERT_GT(states.size(), 20u);
+    // The journal is renamed into place (a second Link after its creation),
+    // and some states hold it under its temporary name alone.
+    EXPECT_GE(std::count(steps.begin(), steps.end(), plat::Step::Link), 2);
+    EXPECT_TRUE(std::any_of(states.begin(), states.end(), [](const Disk& d) {
+      return d.journals.size() == 1 && d.journals.count("ovalstr.jnl") == 0 && !d.journals.begin()->second.empty();
+    }));
     int tried = 0;
     ExpectWholeAfterEveryState(g, states, old_bytes, new_bytes, tried);
     EXPECT_EQ(tried, int(states.size()));

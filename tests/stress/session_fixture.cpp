@@ -197,6 +197,7 @@ Outcome RunSession(WatchedScript& script, const std::vector<Step>& steps,
   try {
     for (;;) {
       RunProgram();
+      EndOfRun(".");
       ++out.runs;
       after_run();
     }

@@ -55,11 +55,24 @@ GameDir::GameDir(const GameSpec& spec, const std::string& file)
 
 GameDir::~GameDir() {
   std::error_code ec;
+  EndOfRun(dir_);
   fs::current_path(old_cwd_, ec);
   if (ec) fs::current_path(fs::path(old_cwd_).root_path(), ec);
   fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
   fs::remove_all(dir_, ec);
   ResetLocator();
+}
+
+// The editor keeps its lock of a game for the rest of the process, and a
+// test process makes hundreds of games and runs. Under wine, each handle of
+// a file closed while the file is locked stays open in the wine server until
+// the lock goes (to keep POSIX locks, which any close would end), and one
+// server holds the files of every test running at once in its prefix: kept,
+// they would run it out of file descriptors.
+void EndOfRun(const std::string& dir) {
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_regular_file(ec)) plat::ReleaseProcessLock(it->path().string());
 }
 
 GameSpec SmallSpec(uint32_t seed) {

@@ -28,6 +28,10 @@ class GameDir {
   std::vector<uint8_t> original_;
 };
 
+// As the end of a run's process would: the locks the editor keeps of the
+// files in `dir` (and its folders) released.
+void EndOfRun(const std::string& dir);
+
 // A small game file for quick tests: the table at 1000, 7000 bytes in all.
 GameSpec SmallSpec(uint32_t seed = 1);
 
