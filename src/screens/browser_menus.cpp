@@ -17,24 +17,37 @@ std::string Shows(Session& s) {
   return {};
 }
 
-std::string Open(Session& s) { return LoadTeam(s), std::string(); }
-std::string Save(Session& s) { return SaveTeam(s), std::string(); }
+// The dialogs' results are not needed: they say what they did themselves.
+std::string Open(Session& s) {
+  LoadTeam(s);
+  return {};
+}
+std::string Save(Session& s) {
+  SaveTeam(s);
+  return {};
+}
 std::string UndoHistory(Session& s) { return HistoryView(s); }
-std::string About(Session&) { return TitleScreen(), std::string(); }
+std::string About(Session&) {
+  TitleScreen();
+  return {};
+}
 
+// The items here before a scan code could be told from a letter keep
+// taking theirs, as users have known them (End opens, Page Down quits).
 constexpr bool kScanCode = true;
 constexpr MenuItem kFileItems[] = {
-    // black, red, black       row  runs                      by scan code
-    {"", " O", "pen...", 3, Open, kScanCode},
-    {"", " S", "ave...", 4, Save, kScanCode},
-    {" S", "t", "atistics", 5, Shows<TeamComparison>, kScanCode},
-    {"", " U", "ndo history...", 6, UndoHistory, kScanCode},
-    {"", " Q", "uit", 8, nullptr, kScanCode},
+    // black  red   black             row  runs                   by scan code
+    {"",      " O", "pen...",         3,   Open,                  kScanCode},
+    {"",      " S", "ave...",         4,   Save,                  kScanCode},
+    {" S",    "t",  "atistics",       5,   Shows<TeamComparison>, kScanCode},
+    {"",      " U", "ndo history...", 6,   UndoHistory,           kScanCode},
+    {"",      " Q", "uit",            8,   nullptr,               kScanCode},
 };
 constexpr MenuItem kHelpItems[] = {
-    {"", " A", "bout", 3, About, kScanCode},
+    {"",      " A", "bout",           3,   About,                 kScanCode},
 };
 constexpr Menu kMenus[] = {
+    // title        at  opened by       box at
     {" F", "ile ", 2, con::key::AltF, 2, kFileItems},
     {" H", "elp ", 9, con::key::AltH, 8, kHelpItems},
 };

@@ -22,9 +22,8 @@ struct MenuItem {
   int row;      // on the screen; a row skipped after the item before is a rule
   ItemRun run;  // nullptr for Quit
   // Whether an extended key whose scan code is the letter's code chooses
-  // it too (End is O, Page Down Q). The game's items always were so; any
-  // other item is chosen by its typed letter alone, so F8 (scan code 66)
-  // is no "B".
+  // it too (End is O, Page Down Q). Without it the item is chosen by its
+  // typed letter alone, so F8 (scan code 66) is no "B".
   bool by_scan_code = false;
 
   char Letter() const;  // the hot letter in upper case
