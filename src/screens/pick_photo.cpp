@@ -38,7 +38,8 @@ void Draw(int select, int p) {
 }
 
 // The keys a mouse event stands for, handled one at a time like typed ones:
-// a click on a row as on a list's (row_clicks.h), the wheel is Up or Down.
+// a click steps the highlight to its row (KeysToRow), a turn of the wheel
+// is Up or Down by kWheelStep rows.
 std::deque<int> ClickKeys(const con::Mouse& m, con::Mouse::Kind kind, int select, int p) {
   if (kind == con::Mouse::WheelUp || kind == con::Mouse::WheelDown)
     return std::deque<int>(kWheelStep, kind == con::Mouse::WheelUp ? con::key::Up : con::key::Down);
