@@ -1,12 +1,12 @@
 // The photo picker: the photo table as a list with a highlight; Return
 // makes the highlighted row the player's photo number.
-#include <cstdlib>
 #include <deque>
 
 #include "console/console.h"
 #include "gamedata/photos.h"
 #include "gamedata/records.h"
 #include "gamedata/storage.h"
+#include "screens/row_clicks.h"
 #include "screens/screens.h"
 
 namespace {
@@ -38,16 +38,14 @@ void Draw(int select, int p) {
 }
 
 // The keys a mouse event stands for, handled one at a time like typed ones:
-// a click steps the highlight to the row clicked, a double click on the
-// highlighted row is Return, the wheel is Up or Down.
+// a click steps the highlight to its row (KeysToRow), a turn of the wheel
+// is Up or Down by kWheelStep rows.
 std::deque<int> ClickKeys(const con::Mouse& m, con::Mouse::Kind kind, int select, int p) {
   if (kind == con::Mouse::WheelUp || kind == con::Mouse::WheelDown)
     return std::deque<int>(kWheelStep, kind == con::Mouse::WheelUp ? con::key::Up : con::key::Down);
   if ((kind != con::Mouse::Press && kind != con::Mouse::DoubleClick) || m.button != 1) return {};
   if (m.y < kFirstLine || m.y >= kFirstLine + kLines || m.x < 1 || m.x > 80) return {};
-  const int row = p + m.y - kFirstLine;
-  if (kind == con::Mouse::DoubleClick && row == select) return {con::key::Enter};
-  return std::deque<int>(size_t(std::abs(row - select)), row < select ? con::key::Up : con::key::Down);
+  return KeysToRow(p + m.y - kFirstLine, select, kind);
 }
 
 int NextKey(std::deque<int>& clicked, con::Clicks& clicks, int select, int p) {

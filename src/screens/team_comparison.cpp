@@ -6,6 +6,7 @@
 #include "gamedata/records.h"
 #include "gamedata/storage.h"
 #include "screens/screens.h"
+#include "screens/team_means.h"
 
 namespace {
 
@@ -28,19 +29,16 @@ void GatherMeans(Session& s, Means bat, Means bwl, Means fld, Means run) {
   for (int tm = 1; tm <= 8; ++tm) {
     con::textcolor(9);
     con::putch(0xB2);
-    bat[tm] = bwl[tm] = fld[tm] = run[tm] = 0;
+    SkillSums sums;
     for (int p = 1; p <= 16; ++p) {
       FindTableShowingBanner();
       ReadPlayerInto(s, (tm - 1) * 16 + p);
-      bat[tm] += Rating(BatShown(s.record.bat_skill));
-      bwl[tm] += Rating(BowlShown(s.record.bowl_skill));
-      fld[tm] += Rating(FieldShown(s.record.field_skill));
-      run[tm] += Rating(RunShown(s.record.run_skill));
+      Add(sums, s.record);
     }
-    bat[tm] /= 16;
-    bwl[tm] /= 16;
-    fld[tm] /= 16;
-    run[tm] /= 16;
+    bat[tm] = int16_t(Mean(sums, sums.bat));
+    bwl[tm] = int16_t(Mean(sums, sums.bowl));
+    fld[tm] = int16_t(Mean(sums, sums.field));
+    run[tm] = int16_t(Mean(sums, sums.run));
   }
 }
 

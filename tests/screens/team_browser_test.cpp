@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editor_fixture.h"
+#include "menu_places.h"
 #include "gamedata/records.h"
 #include "screens/screens.h"
 #include "support/console_fixture.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr int Up = 72, Down = 80, Left = 75, Right = 77, AltF = 33, PgDn = 81;
+constexpr int Up = 72, Down = 80, Left = 75, Right = 77, AltF = 33, PgDn = 81, End = 79, Del = 83, F8 = 66;
 
 struct Known {
   const char* name;
@@ -99,7 +100,9 @@ class TeamBrowser : public ::testing::Test {
   con::ScriptBackend& s() { return screen_.script(); }
   void Keys(std::initializer_list<int> codes) {
     for (int c : codes) {
-      if (c == Up || c == Down || c == Left || c == Right || c == AltF || c == PgDn) s().ext(c);
+      if (c == Up || c == Down || c == Left || c == Right || c == AltF || c == PgDn || c == End || c == Del ||
+          c == F8)
+        s().ext(c);
       else s().key(c);
     }
   }
@@ -433,25 +436,30 @@ TEST_F(TeamBrowser, EightBitAltLettersOpenTheMenus) {
 
 // Which File item is green after the keys, read from the item rows.
 TEST_F(TeamBrowser, MenuHighlight) {
-  struct Case { const char* what; std::vector<int> keys; int file_row; };
+  struct Case { const char* what; std::vector<int> keys; const char* item; };
+  const std::vector<int> file_items = ItemRows(1);
+  const int downs_to_quit = int(file_items.size()) - 1;
+  std::vector<int> past_quit = {'!'};
+  past_quit.insert(past_quit.end(), size_t(downs_to_quit + 1), Down);
   const Case cases[] = {
-      {"Down twice", {'!', Down, Down}, 5},
-      {"Up from the first wraps to Quit", {'!', Up}, 8},
-      {"Down past Quit wraps to the first", {'!', Down, Down, Down, Down, Down}, 3},
-      {"Alt+F opens the File menu too", {AltF, Down}, 4},
-      {"Alt+F in the File menu keeps it open", {'!', Down, AltF}, 4},
-      {"switching menus clamps to the Help menu's one item", {'!', Down, Down, Right, Left}, 3},
-      {"after Escape a menu starts at item 1", {'!', Down, Down, 27, '!'}, 3},
-      {"Space, 1 and 2 change nothing in a menu", {'!', Down, ' ', '1', '2'}, 4},
+      {"Down twice", {'!', Down, Down}, "Statistics"},
+      {"Up from the first wraps to Quit", {'!', Up}, "Quit"},
+      {"Down past Quit wraps to the first", past_quit, "Open..."},
+      {"Alt+F opens the File menu too", {AltF, Down}, "Save..."},
+      {"Alt+F in the File menu keeps it open", {'!', Down, AltF}, "Save..."},
+      {"switching menus clamps to the Help menu's one item", {'!', Down, Down, Right, Left}, "Open..."},
+      {"after Escape a menu starts at item 1", {'!', Down, Down, 27, '!'}, "Open..."},
+      {"Space, 1 and 2 change nothing in a menu", {'!', Down, ' ', '1', '2'}, "Save..."},
   };
   for (const Case& c : cases) {
     for (int k : c.keys) Keys({k});
     ASSERT_EQ(Run(), -1) << c.what;
-    for (int row : {3, 4, 5, 6, 8}) EXPECT_EQ(Bg(10, row), row == c.file_row ? 2 : 7) << c.what << " row " << row;
+    const int green = PlaceOf(c.item).row;
+    for (int row : file_items) EXPECT_EQ(Bg(10, row), row == green ? 2 : 7) << c.what << " row " << row;
   }
   Keys({'!', Down, Down, Right});
   ASSERT_EQ(Run(), -1);
-  EXPECT_EQ(Bg(10, 3), 2) << "Help's item";
+  EXPECT_EQ(Bg(10, PlaceOf("About").row), 2) << "Help's item";
   EXPECT_EQ(Bg(9, 1), 2);
 }
 
@@ -465,6 +473,10 @@ TEST_F(TeamBrowser, MenuItemsReturnToAFreshBrowser) {
       {"File/Statistics", {'!', 't', 'x'}},
       {"File/Statistics by Return", {'!', Down, Down, 13, 'x'}},
       {"Help/About", {'#', 'a', 'x'}},
+      // The game's items are chosen by the extended keys with their letters'
+      // scan codes too.
+      {"File/Open... by End", {'!', End, 13}},
+      {"File/Save... by Delete", {'!', Del, 13}},
   };
   for (const Case& c : cases) {
     Keys({' ', Down});
@@ -549,6 +561,7 @@ TEST_P(BrowserClicks, DoWhatTheirKeysDo) {
 }
 
 using S = con::ScriptBackend;
+ItemPlace Quit() { return PlaceOf("Quit"); }
 const ClickCase kBrowserClicks[] = {
     {"a row moves the bar there", [](S& s) { s.click(5, 20); }, {Down, Down, Down}},
     {"a row above the bar", [](S& s) { s.click(5, 20); s.click(30, 18); }, {Down, Down, Down, Up, Up}},
@@ -565,20 +578,25 @@ const ClickCase kBrowserClicks[] = {
     {"File opens the File menu", [](S& s) { s.click(3, 1); }, {AltF}},
     {"Help opens the Help menu", [](S& s) { s.click(14, 1); }, {'#'}},
     {"Help from the open File menu", [](S& s) { s.click(7, 1); s.click(9, 1); }, {'!', '#'}},
-    {"an item runs", [](S& s) { s.click(3, 1); s.click(10, 5); s.key('x'); }, {'!', 't', 'x'}},
-    {"Quit", [](S& s) { s.click(3, 1); s.click(21, 8); }, {'!', 'q'}},
+    {"an item runs", [](S& s) { s.click(3, 1); s.click(10, PlaceOf("Statistics").row); s.key('x'); }, {'!', 't', 'x'}},
+    {"Quit", [](S& s) { s.click(3, 1); s.click(Quit().right, Quit().row); }, {'!', 'q'}},
     {"a press on Quit without its release quits not yet",
-     [](S& s) { s.click(3, 1); s.mouse({con::Mouse::Press, 21, 8, 1}); }, {'!'}},
+     [](S& s) { s.click(3, 1); s.mouse({con::Mouse::Press, Quit().right, Quit().row, 1}); }, {'!'}},
     {"a press on Quit released elsewhere does nothing",
-     [](S& s) { s.click(3, 1); s.mouse({con::Mouse::Press, 21, 8, 1}); s.mouse({con::Mouse::Release, 21, 10, 1}); },
+     [](S& s) {
+       s.click(3, 1);
+       s.mouse({con::Mouse::Press, Quit().right, Quit().row, 1});
+       s.mouse({con::Mouse::Release, Quit().right, Quit().row + 2, 1});
+     },
      {'!'}},
-    {"About", [](S& s) { s.click(10, 1); s.click(20, 3); s.key('x'); }, {'#', 'a', 'x'}},
+    {"About", [](S& s) { s.click(10, 1); s.click(20, PlaceOf("About").row); s.key('x'); }, {'#', 'a', 'x'}},
     {"the wheel in a menu moves the highlight", [](S& s) { s.click(3, 1); s.wheel(false); s.wheel(false); },
      {'!', Down, Down}},
     {"outside the menu closes it", [](S& s) { s.click(3, 1); s.click(40, 20); }, {'!', 27}},
     {"outside the menu does not also move the bar", [](S& s) { s.click(3, 1); s.click(5, 20); s.click(5, 18); },
      {'!', 27, Down}},
-    {"the menu's frame does nothing", [](S& s) { s.click(3, 1); s.click(2, 7); s.click(21, 2); }, {'!'}},
+    {"the menu's frame does nothing",
+     [](S& s) { s.click(3, 1); s.click(Quit().left, Quit().row - 1); s.click(Quit().right, kMenuTop); }, {'!'}},
     {"releases, other buttons and places without an action do nothing",
      [](S& s) {
        s.mouse({con::Mouse::Release, 5, 20, 1});

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 #include <set>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -12,6 +13,7 @@
 
 #include "console/console.h"
 #include "gamedata/records.h"
+#include "screens/browser_menus.h"
 #include "shell/shell.h"
 
 namespace {
@@ -152,6 +154,14 @@ void FileDialog(std::vector<Step>& out, std::mt19937& rng) {
   out.push_back({false, ' '});
 }
 
+// The hot letters of all the browser's menus, from their table.
+std::string MenuLetters() {
+  std::string letters;
+  for (const Menu& m : Menus())
+    for (const MenuItem& item : m.items) letters += item.Letter();
+  return letters;
+}
+
 // A mix that reaches every screen: menus and their letters, field letters,
 // dialog texts, arrows and function keys, now and then an idle pause long
 // enough for the idle effects.
@@ -169,8 +179,9 @@ void AddStep(std::vector<Step>& out, std::mt19937& rng) {
   }
   if (r < 73) return Text(out, kTexts[rng() % std::size(kTexts)]);
   if (r < 82) {
-    const char* letters = rng() % 2 ? "OSTAQ" : "ostaq";
-    return key(letters[rng() % 5]);
+    static const std::string letters = MenuLetters();
+    const int c = letters[rng() % letters.size()];
+    return key(rng() % 2 ? c : c + ('a' - 'A'));
   }
   if (r < 88) return key('a' + int(rng() % 20));
   if (r < 91) return key(128 + int(rng() % 128));
