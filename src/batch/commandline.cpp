@@ -34,11 +34,11 @@ constexpr int kUsage = 2;
 constexpr int kFailed = 1;
 constexpr size_t kShownProblems = 50;
 
-int g_mouse = 0;
-bool g_terminal_palette = false;
-
-const char kHelp[] =
-    "Usage: ovsedit [--game PATH] [--mouse | --no-mouse] [--terminal-palette]\n"
+// The help in three parts, the editor's own usage and options between
+// them (EditorOptions).
+const char kHelpHead[] = "Usage: ovsedit [--game PATH] ";
+const char kHelpCommands[] =
+    "\n"
     "       ovsedit [--game PATH] export [FILE] [--separator SEP] [--decimal-comma]\n"
     "       ovsedit [--game PATH] import FILE [--dry-run] [--verbose]\n"
     "       ovsedit [--game PATH] save-team TEAM FILE\n"
@@ -77,13 +77,8 @@ const char kHelp[] =
     "    --team TEAM         ... of one team only\n"
     "\n"
     "Options:\n"
-    "  --game PATH         the game file, or the folder that holds it\n"
-    "  --no-mouse          leave the mouse to the terminal (its selection without\n"
-    "                      Shift); the editor then takes no clicks\n"
-    "  --mouse             take the mouse under GNU screen too, where Escape then\n"
-    "                      waits for the next key\n"
-    "  --terminal-palette  keep the terminal's own sixteen colours rather than the\n"
-    "                      DOS ones of a 256-colour terminal\n"
+    "  --game PATH         the game file, or the folder that holds it\n";
+const char kHelpTail[] =
     "  -h, --help          this text\n"
     "  --version           the program's name and version\n"
     "\n"
@@ -511,20 +506,17 @@ int RestoreCommand(const std::string& team_arg) {
 
 // The command that `argv` names, parsed and run; -1 for the full-screen
 // editor. `trouble` becomes the status a failure gives (2 for diff).
-int RunCommand(int argc, char** argv, int& trouble) {
+int RunCommand(int argc, char** argv, const EditorOptions& editor, int& trouble) {
   CLI::App app{"The Ovalstar team and player editor", "ovsedit"};
   std::string game, file, team_arg, against, separator = ",", count;
-  bool dry_run = false, verbose = false, no_mouse = false, mouse = false, terminal_palette = false,
-       decimal_comma = false;
+  bool dry_run = false, verbose = false, decimal_comma = false;
   // On Windows too "/games/cricket/x.csv" is a path, not an option; the
   // subcommands take this from the app when they are made.
   app.allow_windows_style_options(false);
   app.set_help_flag("-h,--help");
   app.set_version_flag("--version", "ovsedit " OVS_VERSION);
   app.add_option("--game", game);
-  CLI::Option* no_mouse_flag = app.add_flag("--no-mouse", no_mouse);
-  app.add_flag("--mouse", mouse)->excludes(no_mouse_flag);
-  app.add_flag("--terminal-palette", terminal_palette);
+  editor.declare(app);
   app.require_subcommand(0, 1);
   app.fallthrough();
   CLI::App* exp = app.add_subcommand("export");
@@ -564,7 +556,7 @@ int RunCommand(int argc, char** argv, int& trouble) {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     if (streams_are_game_data()) return kFailed;
-    Print(stdout, kHelp);
+    Print(stdout, std::string(kHelpHead) + editor.usage + kHelpCommands + editor.help + kHelpTail);
     return 0;
   } catch (const CLI::CallForVersion&) {
     if (streams_are_game_data()) return kFailed;
@@ -574,8 +566,6 @@ int RunCommand(int argc, char** argv, int& trouble) {
     return Usage(e.what());
   }
   if (diff->parsed()) trouble = kUsage;
-  g_mouse = mouse ? 1 : no_mouse ? -1 : 0;
-  g_terminal_palette = terminal_palette;
   if (app.get_subcommands().empty()) {
     if (!game.empty()) UseGamePath(game);
     return -1;
@@ -608,10 +598,7 @@ int RunCommand(int argc, char** argv, int& trouble) {
 
 }  // namespace
 
-int MouseWanted() { return g_mouse; }
-bool TerminalPalette() { return g_terminal_palette; }
-
-int RunCommandLine(int argc, char** argv) {
+int RunCommandLine(int argc, char** argv, const EditorOptions& editor) {
   if (argc <= 1) return -1;
   // The commands' output is the same bytes on every system.
   plat::BinaryStdio();
@@ -619,7 +606,7 @@ int RunCommandLine(int argc, char** argv) {
   // Nothing unforeseen ends in an abort: running out of memory included, it
   // is one line and a failure.
   try {
-    status = RunCommand(argc, argv, trouble);
+    status = RunCommand(argc, argv, editor, trouble);
   } catch (const std::bad_alloc&) {
     status = Fail("out of memory", trouble);
   } catch (const std::exception& e) {

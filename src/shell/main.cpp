@@ -17,8 +17,8 @@
 #include "gamedata/locator.h"
 #include "platform/platform.h"
 #include "batch/batch.h"
-#include "batch/fields.h"
 #include "shell/shell.h"
+#include "text/cp437.h"
 
 namespace {
 
@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
   // A change a run left unfinished is undone by any run, command or editor,
   // which says so in one line.
   SetNotice([](const std::string& line) { std::fprintf(stderr, "ovsedit: %s\n", Escaped(line).c_str()); });
-  if (int status = RunCommandLine(argc, argv); status >= 0) return status;
+  EditorFlags flags;
+  if (int status = RunCommandLine(argc, argv, EditorOptionsInto(flags)); status >= 0) return status;
   std::setlocale(LC_ALL, "");
   SetNotice([](const std::string& line) { notices.push_back(Escaped(line)); });
   // A second editor on the same game file would undo the first one's
@@ -76,12 +77,7 @@ int main(int argc, char** argv) {
   std::string notice = notices.empty() ? std::string() : notices.front();
   if (!cannot_write.cause.empty()) notice = Escaped(cannot_write.cause) + " Browse only.";
   std::string why;
-  con::TerminalOptions options;
-  options.mouse = MouseWanted() > 0   ? con::TerminalOptions::Mouse::kOn
-                  : MouseWanted() < 0 ? con::TerminalOptions::Mouse::kOff
-                                      : con::TerminalOptions::Mouse::kAuto;
-  options.terminal_palette = TerminalPalette();
-  std::unique_ptr<con::Backend> term = con::OpenTerminal(why, options);
+  std::unique_ptr<con::Backend> term = con::OpenTerminal(why, TerminalOptionsOf(flags));
   if (!term) {
     PrintNotices();
     std::fprintf(stderr, "ovsedit: %s\n", Escaped(why).c_str());
