@@ -25,6 +25,11 @@ const std::string& LocatedGame();
 // file the search read; none before.
 const std::optional<plat::FileId>& LocatedId();
 
+// The pure search, over a whole file's bytes (a recovery's check): the
+// table's offset, or -1 when the anchor is missing or the table would not
+// fit. The same result as the search of the file itself.
+int64_t LocateTable(const uint8_t* data, size_t size);
+
 // Where the editor's bytes lie, from the player table: the titles (the
 // team-name block and the abbreviation table, one after the other) and the
 // table itself. Nothing else of the game file is ever written.

@@ -324,9 +324,7 @@ const HistoryRecord* History::Find(uint64_t seq) const {
 }
 
 std::string HistoryPath(const std::string& real_path) {
-  size_t slash = real_path.find_last_of("/\\");
-  std::string dir = slash == std::string::npos ? "" : real_path.substr(0, slash + 1);
-  return dir + SiblingName(FileName(real_path), "hst");
+  return Folder(real_path) + SiblingName(FileName(real_path), "hst");
 }
 
 RecordAs::RecordAs(std::string what, HistoryKind kind, uint64_t target)

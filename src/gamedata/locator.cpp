@@ -82,10 +82,6 @@ void Notice(const std::string& line) {
   if (notice) notice(line);
 }
 
-std::string BaseName(const std::string& path) {
-  return fs::path(path).filename().string();
-}
-
 // How long a reader waits for another ovsedit to finish the change it is
 // making: such a change takes a few writes and syncs.
 constexpr int kWaitPolls = 100;
@@ -101,7 +97,7 @@ constexpr auto kPoll = std::chrono::milliseconds(50);
 bool UndoUnfinished(const std::string& game) {
   const std::string real = plat::ResolveLinks(game);
   if (JournalIsItself(real))
-    DiskFail(DiskPhase::Read, BaseName(real) + " has the name its own journal would have: rename the game file.");
+    DiskFail(DiskPhase::Read, FileName(real) + " has the name its own journal would have: rename the game file.");
   if (real == settled) return true;
   std::optional<plat::FileId> id = plat::IdOfPath(real);
   auto pending = [&] { return id && JournalPending(real, *id); };
@@ -130,7 +126,7 @@ bool UndoUnfinished(const std::string& game) {
     const bool stays = pending();
     if (!stays && !held && locked.empty()) plat::ReleaseProcessLock(real);
     if (stays && RecoveryLetsRead(r.r)) settled = real;
-    if (r.r != Recovery::None && RecoveryLetsRead(r.r)) Notice(BaseName(game) + ": " + RecoveryLine(r));
+    if (r.r != Recovery::None && RecoveryLetsRead(r.r)) Notice(FileName(game) + ": " + RecoveryLine(r));
     if (RecoveryLetsRead(r.r)) return stays;
     DiskFail(DiskPhase::Read, RecoveryLine(r));
   }
@@ -174,13 +170,6 @@ std::vector<std::string> GameCandidates() {
     if (!path.empty()) found.push_back(path);
   }
   return found;
-}
-
-File OpenGame(const char* mode) {
-  for (const std::string& path : GameCandidates()) {
-    if (File f = plat::OpenRegular(path, mode)) return f;
-  }
-  return nullptr;
 }
 
 std::string GamePath() {

@@ -148,10 +148,6 @@ TitlesWindow WindowOf(const Owned& o) {
   return w;
 }
 
-std::string FileName(const std::string& path) {
-  return std::filesystem::path(path).filename().string();
-}
-
 constexpr char kReplacedWhileWritten[] =
     " was replaced by another file while it was written: the change went into the replaced file, not into the"
     " file now under its name, and was not made. Look at what the game file holds now and make the change"

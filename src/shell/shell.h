@@ -1,4 +1,5 @@
-// The program's life: title screen, the browser and editor loop, farewell.
+// The program's life: title screen, the browser and editor loop, farewell;
+// and the editor's own options on the command line.
 #pragma once
 
 #include <cstdint>
