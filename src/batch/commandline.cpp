@@ -85,14 +85,22 @@ const char kHelpTail[] =
     "Exit status: 0 done, 1 a data or disk error (diff: the files differ), 2 a usage\n"
     "error (diff: any trouble). See ovsedit(1).\n";
 
-// The reason the first write to standard output failed (ENOSPC, EPIPE);
-// 0 while none has; and whether the user has been told.
-int output_error = 0;
-bool output_told = false;
+// What the command run by this process has come to, for its last word
+// (RunCommandLine): a process runs one command, so one is kept.
+struct CommandRun {
+  // The reason the first write to standard output failed (ENOSPC, EPIPE),
+  // 0 while none has, and whether the user has been told: it is said once.
+  int output_error = 0;
+  bool output_told = false;
+  // The game changed: a failure after it must not read as if nothing had
+  // been done.
+  bool game_changed = false;
+};
+CommandRun run;
 
 void Print(std::FILE* to, std::string_view text) {
-  if (std::fwrite(text.data(), 1, text.size(), to) != text.size() && to == stdout && !output_error)
-    output_error = errno ? errno : EIO;
+  if (std::fwrite(text.data(), 1, text.size(), to) != text.size() && to == stdout && !run.output_error)
+    run.output_error = errno ? errno : EIO;
 }
 
 // Every line the commands print for the user: what came from a file or
@@ -197,10 +205,10 @@ bool WriteFile(const std::string& name, const std::string& text, std::string& wh
 // and that is a failure like any other.
 bool OutputArrived(std::string& why) {
   errno = 0;
-  if (std::fflush(stdout) != 0 && !output_error) output_error = errno ? errno : EIO;
-  if (!output_error && !std::ferror(stdout)) return true;
-  why = "cannot write standard output" + Reason(output_error);
-  output_told = true;  // the caller says so, once
+  if (std::fflush(stdout) != 0 && !run.output_error) run.output_error = errno ? errno : EIO;
+  if (!run.output_error && !std::ferror(stdout)) return true;
+  why = "cannot write standard output" + Reason(run.output_error);
+  run.output_told = true;  // the caller says so, once
   return false;
 }
 
@@ -312,10 +320,6 @@ int RefuseJournalName(const std::string& file) {
   return Fail(file + " has the name of a journal (.jnl); name another file");
 }
 
-// The game changed in this run: a failure after it must not read as if
-// nothing had been done.
-bool game_changed = false;
-
 int Export(const std::string& file, CsvForm form) {
   if (IsGameData(file)) return RefuseGameData(file);
   if (file != "-" && IsJournalName(file)) return RefuseJournalName(file);
@@ -367,7 +371,7 @@ int Import(const std::string& file, bool dry_run, bool verbose) {
     RecordAs as("import " + shown);
     WriteGameTables(before, r.after);
   }
-  game_changed = true;
+  run.game_changed = true;
   Say(stdout, ImportSummary(r));
   if (!OutputArrived(why)) return Fail(why + "; the changes were written to the game file");
   return 0;
@@ -396,7 +400,7 @@ int LoadTeamCommand(const std::string& team_arg, const std::string& file) {
   RecordAs as("load-team " + std::to_string(t) + " " + file);
   if (!LoadTeamFile(t, file))
     return Fail(file + " is not a team file that can be loaded; nothing was changed");
-  game_changed = true;
+  run.game_changed = true;
   WarnSameTitles(t);
   return 0;
 }
@@ -467,7 +471,7 @@ int UndoCommand(const std::string& count, bool undo) {
     return Fail(std::string("cannot ") + (undo ? "undo" : "redo") + ": another program changed " +
                 RefusalWords(refusal) + " since it was written; nothing was written");
   }
-  game_changed = !acted.empty();
+  run.game_changed = !acted.empty();
   for (const HistoryRecord& r : acted)
     Say(stdout, std::string(undo ? "took back #" : "put back #") + std::to_string(r.seq) + " " + r.what + ": " +
                     HistorySummary(r));
@@ -497,7 +501,7 @@ int RestoreCommand(const std::string& team_arg) {
     RecordAs as(t ? "restore --team " + std::to_string(t) : "restore");
     written = WriteGameTables(now, after);
   }
-  game_changed = written != 0;
+  run.game_changed = written != 0;
   Say(stdout, written ? "restored from " + fs::path(copy).filename().string() + ": " +
                             std::to_string(DiffTables(now, after).size()) + " fields changed"
                       : "nothing differs from " + fs::path(copy).filename().string());
@@ -617,11 +621,11 @@ int RunCommandLine(int argc, char** argv, const EditorOptions& editor) {
   if (status < 0) return status;
   // What a command printed has only arrived once standard output is
   // flushed and closed without error.
-  if (output_told) return status;
+  if (run.output_told) return status;
   std::string why;
   bool arrived = OutputArrived(why);
   errno = 0;
   if (arrived && std::fclose(stdout) != 0) arrived = false, why = "cannot write standard output" + Reason(errno);
-  if (!arrived) return Fail(why + (game_changed ? "; the changes were written to the game file" : ""), trouble);
+  if (!arrived) return Fail(why + (run.game_changed ? "; the changes were written to the game file" : ""), trouble);
   return status;
 }
