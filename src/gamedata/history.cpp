@@ -307,16 +307,18 @@ void RecordNoHistory(bool off) { State().no_history = off; }
 bool AppendHistoryRecord(const std::string& real, int64_t base, const std::vector<Range>& old,
                          const std::vector<Range>& fresh, std::string& why) {
   if (State().no_history) return true;
+  std::optional<KnownHistory>& known = Game().known;
+  const std::vector<ChangeLabel>& labels = State().labels;
   const std::string path = HistoryPath(real);
   why = NotWritten(path);
   std::optional<HistoryIdentity> game = GameIdentity(real, base);
   if (!game) return false;
   std::optional<plat::FileId> now = plat::IdOfPath(path);
   // At the bound the file is read again, so that the oldest records go.
-  if (Game().known && (Game().known->count >= kHistoryMostRecords || Game().known->end > kHistoryMostBytes - int64_t(kMostRecord)))
-    Game().known.reset();
-  if (!Game().known || Game().known->path != path || !now || !(*now == Game().known->file)) {
-    Game().known.reset();
+  if (known && (known->count >= kHistoryMostRecords || known->end > kHistoryMostBytes - int64_t(kMostRecord)))
+    known.reset();
+  if (!known || known->path != path || !now || !(*now == known->file)) {
+    known.reset();
     Parsed p = Parse(path);
     if (!p.unusable.empty()) {
       why = p.unusable;
@@ -356,24 +358,24 @@ bool AppendHistoryRecord(const std::string& real, int64_t base, const std::vecto
     }
     std::optional<plat::FileId> id = plat::IdOfPath(path);
     if (!id) return false;
-    Game().known = KnownHistory{path, *id, p.id, p.records.empty() ? 1 : p.records.back().seq + 1, p.records.size(),
-                  int64_t(p.good_end)};
+    known = KnownHistory{path, *id, p.id, p.records.empty() ? 1 : p.records.back().seq + 1, p.records.size(),
+                         int64_t(p.good_end)};
   }
   HistoryRecord r;
-  r.seq = Game().known->next_seq;
+  r.seq = known->next_seq;
   r.time = int64_t(std::time(nullptr));
-  if (State().labels.empty()) {
+  if (labels.empty()) {
     r.what = "change";
   } else {
-    r.what = State().labels.back().what;
-    r.kind = State().labels.back().kind;
-    r.target = State().labels.back().target;
+    r.what = labels.back().what;
+    r.kind = labels.back().kind;
+    r.target = labels.back().target;
   }
   for (size_t i = 0; i < old.size(); ++i) r.parts.push_back({old[i].at - base, old[i].bytes, fresh[i].bytes});
-  std::vector<uint8_t> bytes = EncodeRecord(r, Game().known->id.sum);
-  const int64_t at = Game().known->end, size = Game().known->file.size;
-  const size_t count = Game().known->count;
-  Game().known.reset();  // until the record is whole on the disk
+  std::vector<uint8_t> bytes = EncodeRecord(r, known->id.sum);
+  const int64_t at = known->end, size = known->file.size;
+  const size_t count = known->count;
+  known.reset();  // until the record is whole on the disk
   const int64_t end = at + int64_t(bytes.size());
   if (end > size) bytes.resize(size_t((end + kGrowth - 1) / kGrowth * kGrowth - at), 0);
   plat::RawFile f = plat::RawFile::Open(path, true);
@@ -383,7 +385,7 @@ bool AppendHistoryRecord(const std::string& real, int64_t base, const std::vecto
   if (!ok) return false;
   std::optional<plat::FileId> id = plat::IdOfPath(path);
   if (id && id->size == std::max(size, at + int64_t(bytes.size())))
-    Game().known = KnownHistory{path, *id, *game, r.seq + 1, count + 1, end};
+    known = KnownHistory{path, *id, *game, r.seq + 1, count + 1, end};
   return true;
 }
 
