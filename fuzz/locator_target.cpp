@@ -8,6 +8,7 @@
 #include "gamedata/locator.h"
 #include "gamedata/records.h"
 #include "support/console_fixture.h"
+#include "support/seams.h"
 
 namespace {
 

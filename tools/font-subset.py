@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """The page's font cut to the glyphs the screen can show: code page 437 as
-the console's own table (src/console/cp437.cpp) gives its characters, and
+the code page's own table (src/text/cp437.cpp) gives its characters, and
 ASCII. Written as WOFF2.
 
   tools/font-subset.py FONT.ttf OUT.woff2
@@ -24,7 +24,7 @@ def screen_characters(table_source):
 
 def main():
     font, out = sys.argv[1], sys.argv[2]
-    chars = screen_characters("src/console/cp437.cpp")
+    chars = screen_characters("src/text/cp437.cpp")
     if len(chars) < 200:
         sys.exit("font-subset: only %d characters found" % len(chars))
     opts = subset.Options()

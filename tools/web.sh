@@ -69,7 +69,7 @@ build() {
   cp "$tree/cmake/index.html" web/page.js web/page.css web/sw.js "$dir/"
   # The font cut to what the screen can show: 20 KB instead of 343 KB.
   local font=/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf out="$dir/ovs437.woff2"
-  if [ ! -f "$out" ] || [ "$out" -ot "$font" ] || [ "$out" -ot src/console/cp437.cpp ] ||
+  if [ ! -f "$out" ] || [ "$out" -ot "$font" ] || [ "$out" -ot src/text/cp437.cpp ] ||
      [ "$out" -ot tools/font-subset.py ]; then
     /usr/bin/python3 tools/font-subset.py "$font" "$out"
   fi

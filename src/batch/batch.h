@@ -2,12 +2,17 @@
 // differs between two game files, and the command line that runs them.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "gamedata/records.h"
 #include "gamedata/storage.h"
+
+namespace CLI {
+class App;
+}
 
 // The whole of what the editor owns in a game file: the eight team blocks
 // and the eight team names and abbreviations (index 1..8; 0 unused).
@@ -74,11 +79,14 @@ ImportResult ImportRows(std::vector<SheetRow> rows, const std::string& file,
 // "12 players changed in 2 teams; 1 team name changed".
 std::string ImportSummary(const ImportResult& r);
 
+// The full-screen editor's own options, which the shell owns: declared on
+// the command line's parser, so that they are parsed with the rest (before
+// a command too) and refused as any option is, and their words in the help.
+struct EditorOptions {
+  std::function<void(CLI::App&)> declare;
+  std::string usage;  // the first usage line's end, after "[--game PATH] "
+  std::string help;   // lines of the help's options, after --game's
+};
 // The program's command line. Returns the exit status of a command, or -1
 // when the full-screen editor is to run (after --game has taken effect).
-int RunCommandLine(int argc, char** argv);
-// Whether the full-screen editor takes the mouse: 1 with --mouse, -1 with
-// --no-mouse, 0 when the command line left it to the terminal.
-int MouseWanted();
-// --terminal-palette: the terminal's own sixteen colours are kept.
-bool TerminalPalette();
+int RunCommandLine(int argc, char** argv, const EditorOptions& editor);

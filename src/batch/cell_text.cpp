@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 namespace {
 

@@ -34,11 +34,11 @@ constexpr int kUsage = 2;
 constexpr int kFailed = 1;
 constexpr size_t kShownProblems = 50;
 
-int g_mouse = 0;
-bool g_terminal_palette = false;
-
-const char kHelp[] =
-    "Usage: ovsedit [--game PATH] [--mouse | --no-mouse] [--terminal-palette]\n"
+// The help in three parts, the editor's own usage and options between
+// them (EditorOptions).
+const char kHelpHead[] = "Usage: ovsedit [--game PATH] ";
+const char kHelpCommands[] =
+    "\n"
     "       ovsedit [--game PATH] export [FILE] [--separator SEP] [--decimal-comma]\n"
     "       ovsedit [--game PATH] import FILE [--dry-run] [--verbose]\n"
     "       ovsedit [--game PATH] save-team TEAM FILE\n"
@@ -77,27 +77,30 @@ const char kHelp[] =
     "    --team TEAM         ... of one team only\n"
     "\n"
     "Options:\n"
-    "  --game PATH         the game file, or the folder that holds it\n"
-    "  --no-mouse          leave the mouse to the terminal (its selection without\n"
-    "                      Shift); the editor then takes no clicks\n"
-    "  --mouse             take the mouse under GNU screen too, where Escape then\n"
-    "                      waits for the next key\n"
-    "  --terminal-palette  keep the terminal's own sixteen colours rather than the\n"
-    "                      DOS ones of a 256-colour terminal\n"
+    "  --game PATH         the game file, or the folder that holds it\n";
+const char kHelpTail[] =
     "  -h, --help          this text\n"
     "  --version           the program's name and version\n"
     "\n"
     "Exit status: 0 done, 1 a data or disk error (diff: the files differ), 2 a usage\n"
     "error (diff: any trouble). See ovsedit(1).\n";
 
-// The reason the first write to standard output failed (ENOSPC, EPIPE);
-// 0 while none has; and whether the user has been told.
-int output_error = 0;
-bool output_told = false;
+// What the command run by this process has come to, for its last word
+// (RunCommandLine): a process runs one command, so one is kept.
+struct CommandRun {
+  // The reason the first write to standard output failed (ENOSPC, EPIPE),
+  // 0 while none has, and whether the user has been told: it is said once.
+  int output_error = 0;
+  bool output_told = false;
+  // The game changed: a failure after it must not read as if nothing had
+  // been done.
+  bool game_changed = false;
+};
+CommandRun run;
 
 void Print(std::FILE* to, std::string_view text) {
-  if (std::fwrite(text.data(), 1, text.size(), to) != text.size() && to == stdout && !output_error)
-    output_error = errno ? errno : EIO;
+  if (std::fwrite(text.data(), 1, text.size(), to) != text.size() && to == stdout && !run.output_error)
+    run.output_error = errno ? errno : EIO;
 }
 
 // Every line the commands print for the user: what came from a file or
@@ -202,10 +205,10 @@ bool WriteFile(const std::string& name, const std::string& text, std::string& wh
 // and that is a failure like any other.
 bool OutputArrived(std::string& why) {
   errno = 0;
-  if (std::fflush(stdout) != 0 && !output_error) output_error = errno ? errno : EIO;
-  if (!output_error && !std::ferror(stdout)) return true;
-  why = "cannot write standard output" + Reason(output_error);
-  output_told = true;  // the caller says so, once
+  if (std::fflush(stdout) != 0 && !run.output_error) run.output_error = errno ? errno : EIO;
+  if (!run.output_error && !std::ferror(stdout)) return true;
+  why = "cannot write standard output" + Reason(run.output_error);
+  run.output_told = true;  // the caller says so, once
   return false;
 }
 
@@ -317,10 +320,6 @@ int RefuseJournalName(const std::string& file) {
   return Fail(file + " has the name of a journal (.jnl); name another file");
 }
 
-// The game changed in this run: a failure after it must not read as if
-// nothing had been done.
-bool game_changed = false;
-
 int Export(const std::string& file, CsvForm form) {
   if (IsGameData(file)) return RefuseGameData(file);
   if (file != "-" && IsJournalName(file)) return RefuseJournalName(file);
@@ -372,7 +371,7 @@ int Import(const std::string& file, bool dry_run, bool verbose) {
     RecordAs as("import " + shown);
     WriteGameTables(before, r.after);
   }
-  game_changed = true;
+  run.game_changed = true;
   Say(stdout, ImportSummary(r));
   if (!OutputArrived(why)) return Fail(why + "; the changes were written to the game file");
   return 0;
@@ -401,7 +400,7 @@ int LoadTeamCommand(const std::string& team_arg, const std::string& file) {
   RecordAs as("load-team " + std::to_string(t) + " " + file);
   if (!LoadTeamFile(t, file))
     return Fail(file + " is not a team file that can be loaded; nothing was changed");
-  game_changed = true;
+  run.game_changed = true;
   WarnSameTitles(t);
   return 0;
 }
@@ -472,7 +471,7 @@ int UndoCommand(const std::string& count, bool undo) {
     return Fail(std::string("cannot ") + (undo ? "undo" : "redo") + ": another program changed " +
                 RefusalWords(refusal) + " since it was written; nothing was written");
   }
-  game_changed = !acted.empty();
+  run.game_changed = !acted.empty();
   for (const HistoryRecord& r : acted)
     Say(stdout, std::string(undo ? "took back #" : "put back #") + std::to_string(r.seq) + " " + r.what + ": " +
                     HistorySummary(r));
@@ -502,7 +501,7 @@ int RestoreCommand(const std::string& team_arg) {
     RecordAs as(t ? "restore --team " + std::to_string(t) : "restore");
     written = WriteGameTables(now, after);
   }
-  game_changed = written != 0;
+  run.game_changed = written != 0;
   Say(stdout, written ? "restored from " + fs::path(copy).filename().string() + ": " +
                             std::to_string(DiffTables(now, after).size()) + " fields changed"
                       : "nothing differs from " + fs::path(copy).filename().string());
@@ -511,20 +510,17 @@ int RestoreCommand(const std::string& team_arg) {
 
 // The command that `argv` names, parsed and run; -1 for the full-screen
 // editor. `trouble` becomes the status a failure gives (2 for diff).
-int RunCommand(int argc, char** argv, int& trouble) {
+int RunCommand(int argc, char** argv, const EditorOptions& editor, int& trouble) {
   CLI::App app{"The Ovalstar team and player editor", "ovsedit"};
   std::string game, file, team_arg, against, separator = ",", count;
-  bool dry_run = false, verbose = false, no_mouse = false, mouse = false, terminal_palette = false,
-       decimal_comma = false;
+  bool dry_run = false, verbose = false, decimal_comma = false;
   // On Windows too "/games/cricket/x.csv" is a path, not an option; the
   // subcommands take this from the app when they are made.
   app.allow_windows_style_options(false);
   app.set_help_flag("-h,--help");
   app.set_version_flag("--version", "ovsedit " OVS_VERSION);
   app.add_option("--game", game);
-  CLI::Option* no_mouse_flag = app.add_flag("--no-mouse", no_mouse);
-  app.add_flag("--mouse", mouse)->excludes(no_mouse_flag);
-  app.add_flag("--terminal-palette", terminal_palette);
+  editor.declare(app);
   app.require_subcommand(0, 1);
   app.fallthrough();
   CLI::App* exp = app.add_subcommand("export");
@@ -564,7 +560,7 @@ int RunCommand(int argc, char** argv, int& trouble) {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     if (streams_are_game_data()) return kFailed;
-    Print(stdout, kHelp);
+    Print(stdout, std::string(kHelpHead) + editor.usage + kHelpCommands + editor.help + kHelpTail);
     return 0;
   } catch (const CLI::CallForVersion&) {
     if (streams_are_game_data()) return kFailed;
@@ -574,8 +570,6 @@ int RunCommand(int argc, char** argv, int& trouble) {
     return Usage(e.what());
   }
   if (diff->parsed()) trouble = kUsage;
-  g_mouse = mouse ? 1 : no_mouse ? -1 : 0;
-  g_terminal_palette = terminal_palette;
   if (app.get_subcommands().empty()) {
     if (!game.empty()) UseGamePath(game);
     return -1;
@@ -608,10 +602,7 @@ int RunCommand(int argc, char** argv, int& trouble) {
 
 }  // namespace
 
-int MouseWanted() { return g_mouse; }
-bool TerminalPalette() { return g_terminal_palette; }
-
-int RunCommandLine(int argc, char** argv) {
+int RunCommandLine(int argc, char** argv, const EditorOptions& editor) {
   if (argc <= 1) return -1;
   // The commands' output is the same bytes on every system.
   plat::BinaryStdio();
@@ -619,7 +610,7 @@ int RunCommandLine(int argc, char** argv) {
   // Nothing unforeseen ends in an abort: running out of memory included, it
   // is one line and a failure.
   try {
-    status = RunCommand(argc, argv, trouble);
+    status = RunCommand(argc, argv, editor, trouble);
   } catch (const std::bad_alloc&) {
     status = Fail("out of memory", trouble);
   } catch (const std::exception& e) {
@@ -630,11 +621,11 @@ int RunCommandLine(int argc, char** argv) {
   if (status < 0) return status;
   // What a command printed has only arrived once standard output is
   // flushed and closed without error.
-  if (output_told) return status;
+  if (run.output_told) return status;
   std::string why;
   bool arrived = OutputArrived(why);
   errno = 0;
   if (arrived && std::fclose(stdout) != 0) arrived = false, why = "cannot write standard output" + Reason(errno);
-  if (!arrived) return Fail(why + (game_changed ? "; the changes were written to the game file" : ""), trouble);
+  if (!arrived) return Fail(why + (run.game_changed ? "; the changes were written to the game file" : ""), trouble);
   return status;
 }

@@ -7,7 +7,7 @@
 #include <strings.h>
 
 #include "batch/numbers.h"
-#include "console/cp437.h"
+#include "text/cp437.h"
 #include "gamedata/edits.h"
 #include "gamedata/locator.h"
 #include "gamedata/photos.h"

@@ -10,7 +10,7 @@
 #include "batch/cell_text.h"
 #include "batch/columns.h"
 #include "batch/numbers.h"
-#include "console/cp437.h"
+#include "text/cp437.h"
 #include "gamedata/records.h"
 
 // A player field (Name .. RunningSpeed) as export writes it.

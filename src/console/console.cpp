@@ -16,106 +16,113 @@ namespace con {
 
 namespace {
 
-Screen g_screen;
-Backend* g_backend = nullptr;
-// Set by every change that shows; kbhit in a tight loop must not redraw.
-bool g_dirty = true;
-bool g_glyphs = false;  // see Glyphs
-// An event read to look at it (kbhit) and not yet taken.
-std::optional<Event> g_held;
-unsigned long g_presses = 0;  // mouse presses read, for Clicks
-bool g_write_requested = false;
+// The one console of the process, as conio has one: every screen draws on
+// it and reads its keys through it without being handed it, and the
+// backend attached is the only thing that changes over a run. Its state is
+// here alone.
+struct Console {
+  Screen screen;
+  Backend* backend = nullptr;
+  // Set by every change that shows; kbhit in a tight loop must not redraw.
+  bool dirty = true;
+  bool glyphs = false;  // see Glyphs
+  // An event read to look at it (kbhit) and not yet taken.
+  std::optional<Event> held;
+  unsigned long presses = 0;  // mouse presses read, for Clicks
+  bool write_requested = false;  // the page asked for the file written
+};
+Console console;
 
 Backend& Need(const char* what) {
-  if (!g_backend) throw std::logic_error(std::string(what) + ": no console backend attached");
-  return *g_backend;
+  if (!console.backend) throw std::logic_error(std::string(what) + ": no console backend attached");
+  return *console.backend;
 }
 
 void PresentIfDirty() {
-  if (g_backend && g_dirty) {
-    g_dirty = false;
-    g_backend->present(g_screen);
+  if (console.backend && console.dirty) {
+    console.dirty = false;
+    console.backend->present(console.screen);
   }
 }
 
 Cell Blank() {
-  return Cell{' ', static_cast<uint8_t>(g_screen.fg), static_cast<uint8_t>(g_screen.bg)};
+  return Cell{' ', static_cast<uint8_t>(console.screen.fg), static_cast<uint8_t>(console.screen.bg)};
 }
 
 void ScrollUp() {
   for (int r = 0; r + 1 < kRows; ++r)
-    for (int c = 0; c < kCols; ++c) g_screen.cells[r][c] = g_screen.cells[r + 1][c];
-  for (int c = 0; c < kCols; ++c) g_screen.cells[kRows - 1][c] = Blank();
+    for (int c = 0; c < kCols; ++c) console.screen.cells[r][c] = console.screen.cells[r + 1][c];
+  for (int c = 0; c < kCols; ++c) console.screen.cells[kRows - 1][c] = Blank();
 }
 
 void LineDown() {
-  if (++g_screen.y > kRows) {
+  if (++console.screen.y > kRows) {
     ScrollUp();
-    g_screen.y = kRows;
+    console.screen.y = kRows;
   }
 }
 
 }  // namespace
 
 void attach(Backend* b) {
-  g_backend = b;
-  g_held.reset();
-  g_write_requested = false;
-  g_dirty = true;
+  console.backend = b;
+  console.held.reset();
+  console.write_requested = false;
+  console.dirty = true;
 }
 
-Backend* backend() { return g_backend; }
+Backend* backend() { return console.backend; }
 
 Screen& screen() {
   // Callers may change cells directly; the next wait shows them.
-  g_dirty = true;
-  return g_screen;
+  console.dirty = true;
+  return console.screen;
 }
 
 // --- output -------------------------------------------------------------
 
 void clrscr() {
-  for (auto& row : g_screen.cells)
+  for (auto& row : console.screen.cells)
     for (auto& cell : row) cell = Blank();
-  g_screen.x = g_screen.y = 1;
-  g_dirty = true;
+  console.screen.x = console.screen.y = 1;
+  console.dirty = true;
 }
 
 void gotoxy(int x, int y) {
   if (x < 1 || x > kCols || y < 1 || y > kRows) return;  // conio ignores it too
-  g_screen.x = x;
-  g_screen.y = y;
-  g_dirty = true;
+  console.screen.x = x;
+  console.screen.y = y;
+  console.dirty = true;
 }
 
-void textcolor(int c) { g_screen.fg = c & 15; }
-void textbackground(int c) { g_screen.bg = c & 7; }
-int wherex() { return g_screen.x; }
-int wherey() { return g_screen.y; }
+void textcolor(int c) { console.screen.fg = c & 15; }
+void textbackground(int c) { console.screen.bg = c & 7; }
+int wherex() { return console.screen.x; }
+int wherey() { return console.screen.y; }
 
 void putch(int c) {
-  g_dirty = true;
-  switch (g_glyphs ? -1 : c) {
+  console.dirty = true;
+  switch (console.glyphs ? -1 : c) {
     case 7:
-      if (g_backend) g_backend->bell();
+      if (console.backend) console.backend->bell();
       return;
     case 8:
-      if (g_screen.x > 1) --g_screen.x;
+      if (console.screen.x > 1) --console.screen.x;
       return;
     case 10:
       LineDown();
       return;
     case 13:
-      g_screen.x = 1;
+      console.screen.x = 1;
       return;
     default:
       break;
   }
-  Cell& cell = g_screen.cells[g_screen.y - 1][g_screen.x - 1];
+  Cell& cell = console.screen.cells[console.screen.y - 1][console.screen.x - 1];
   cell = Blank();
   cell.ch = static_cast<uint8_t>(c);
-  if (++g_screen.x > kCols) {
-    g_screen.x = 1;
+  if (++console.screen.x > kCols) {
+    console.screen.x = 1;
     LineDown();
   }
 }
@@ -142,12 +149,12 @@ void cputs(const std::string& s) {
   for (unsigned char c : s) putch(c);
 }
 
-Glyphs::Glyphs() : was_(g_glyphs) { g_glyphs = true; }
-Glyphs::~Glyphs() { g_glyphs = was_; }
+Glyphs::Glyphs() : was_(console.glyphs) { console.glyphs = true; }
+Glyphs::~Glyphs() { console.glyphs = was_; }
 
 void setcursor(int shape) {
-  g_screen.cursor_shape = shape;
-  g_dirty = true;
+  console.screen.cursor_shape = shape;
+  console.dirty = true;
 }
 
 // --- input --------------------------------------------------------------
@@ -155,10 +162,10 @@ void setcursor(int shape) {
 namespace {
 
 Event Next(Backend& b) {
-  if (g_held) return *std::exchange(g_held, std::nullopt);
+  if (console.held) return *std::exchange(console.held, std::nullopt);
   Event e = b.read_event();
-  if (e.is_mouse && e.mouse.kind == Mouse::Press) ++g_presses;
-  if (e.is_write_request) g_write_requested = true;
+  if (e.is_mouse && e.mouse.kind == Mouse::Press) ++console.presses;
+  if (e.is_write_request) console.write_requested = true;
   return e;
 }
 
@@ -168,12 +175,12 @@ bool IsKeyOrClick(const Event& e) { return !e.is_mouse || e.mouse.kind == Mouse:
 // Drops the events in front that `keep` does not take (they would hide
 // what waits behind them); whether one it takes waits.
 bool Waiting(bool (*keep)(const Event&)) {
-  if (!g_backend) return false;
+  if (!console.backend) return false;
   PresentIfDirty();
-  while (g_held || g_backend->event_waiting()) {
-    Event e = Next(*g_backend);
+  while (console.held || console.backend->event_waiting()) {
+    Event e = Next(*console.backend);
     if (!e.is_write_request && keep(e)) {
-      g_held = e;
+      console.held = e;
       return true;
     }
   }
@@ -203,23 +210,23 @@ Event getkeyorclick() { return Take("getkeyorclick", IsKeyOrClick); }
 long idle(long polls) {
   Backend& b = Need("idle");
   PresentIfDirty();
-  if (g_held) return 0;
+  if (console.held) return 0;
   return b.idle(polls);
 }
 
-bool writerequested() { return std::exchange(g_write_requested, false); }
+bool writerequested() { return std::exchange(console.write_requested, false); }
 
-bool mouseon() { return g_backend && g_backend->mouse(); }
+bool mouseon() { return console.backend && console.backend->mouse(); }
 
-const char* selectionhint() { return mouseon() ? g_backend->selection_hint() : ""; }
+const char* selectionhint() { return mouseon() ? console.backend->selection_hint() : ""; }
 
 Mouse::Kind Clicks::Kind(const Mouse& m) {
   if (m.kind == Mouse::Press) {
-    press_ = g_presses;
+    press_ = console.presses;
     button_ = m.button;
   }
   if (m.kind != Mouse::DoubleClick) return m.kind;
-  const bool ours = press_ != 0 && press_ == g_presses && button_ == m.button;
+  const bool ours = press_ != 0 && press_ == console.presses && button_ == m.button;
   press_ = 0;
   return ours ? Mouse::DoubleClick : Mouse::Release;
 }
@@ -260,9 +267,9 @@ std::string lineinput(int max) {
 // --- time ---------------------------------------------------------------
 
 void delay(int ms) {
-  if (!g_backend || ms <= 0) return;
+  if (!console.backend || ms <= 0) return;
   PresentIfDirty();
-  g_backend->sleep_ms(ms);
+  console.backend->sleep_ms(ms);
 }
 
 static std::tm LocalNow() {
@@ -271,13 +278,13 @@ static std::tm LocalNow() {
 }
 
 Date today() {
-  if (g_backend) return g_backend->date();
+  if (console.backend) return console.backend->date();
   std::tm tm = LocalNow();
   return Date{tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900};
 }
 
 Time now() {
-  if (g_backend) return g_backend->time();
+  if (console.backend) return console.backend->time();
   std::tm tm = LocalNow();
   return Time{tm.tm_hour, tm.tm_min, tm.tm_sec};
 }

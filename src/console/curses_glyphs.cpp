@@ -10,7 +10,7 @@
 #include <iterator>
 
 #include "console/console.h"
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 // Last: its capability macros (bell, lines...) would rename what the
 // headers above declare.

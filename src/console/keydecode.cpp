@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 namespace con {
 

@@ -1,5 +1,7 @@
-// The terminal backend: the console shown through ncurses in a real
-// terminal, keys read from the terminal's bytes. The only user of curses.
+// The terminal backend: the console shown where the program runs and its
+// keys read from there, through curses in a terminal (curses_*, the only
+// user of curses), in the Windows console (win_backend) or on the web page
+// (web_backend), as CMake chooses.
 #pragma once
 
 #include <memory>
@@ -15,7 +17,8 @@ struct Interrupted {
   int signo;
 };
 
-// What the command line asked of the terminal.
+// What the editor's own options (--mouse, --no-mouse, --terminal-palette)
+// ask of the terminal.
 struct TerminalOptions {
   // kAuto: the mouse is taken except under GNU screen, which holds a lone
   // Escape back until the next key while its mouse reports are on.

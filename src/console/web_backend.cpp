@@ -13,7 +13,7 @@
 #include <ctime>
 #include <string>
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 #include "console/device_backend.h"
 #include "console/keydecode.h"
 #include "console/terminal.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 #include "console/device_backend.h"
 #include "console/keydecode.h"
 #include "console/size_advice.h"

@@ -1,6 +1,7 @@
 // The two disk error reports. A failure to open or use the game file raises
-// DiskError; the program's outermost frame restores the terminal, prints the
-// report on standard output and exits with status 1.
+// DiskError; the full-screen program's outermost frame restores the
+// terminal, prints the report on standard output and exits with status 1
+// (a command of the command line says the reason on standard error).
 #pragma once
 
 #include <cstdio>

@@ -43,11 +43,19 @@ int StoredFor(SkillKind kind, int whole, int tenth) {
   return RunStored(whole, tenth);
 }
 
+void StoreSkill(PlayerRecord& p, SkillKind kind, int whole, int byte) {
+  SkillByte(p, kind) = int16_t(byte);
+  if (kind == SkillKind::Run) p.run_speed = int16_t(whole / 3);
+}
+
 }  // namespace
 
 void SetSkill(PlayerRecord& p, SkillKind kind, int whole, int tenth) {
-  SkillByte(p, kind) = int16_t(StoredFor(kind, whole, tenth));
-  if (kind == SkillKind::Run) p.run_speed = int16_t(whole / 3);
+  StoreSkill(p, kind, whole, StoredFor(kind, whole, tenth));
+}
+
+void SetSkillStepsBelow(PlayerRecord& p, SkillKind kind, int whole, int steps) {
+  StoreSkill(p, kind, whole, StoredFor(kind, whole, 0) - steps);
 }
 
 double ShownAverage(int low, int high) { return high * 25.6 + low / 10.0; }

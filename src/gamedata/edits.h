@@ -1,6 +1,7 @@
 // The rules of every edit of a player or a team's titles, each in one
-// place: the player editor's dialogs, the CSV import, team file loading and
-// the randomiser all go through these.
+// place: the player editor's dialogs, the sheets' import, team file loading
+// and the randomiser all go through these (and through records.h's
+// conversions of single bytes, such as AverageStore, for the rest).
 #pragma once
 
 #include <cstddef>
@@ -23,6 +24,9 @@ Skill ShownSkill(SkillKind kind, int byte);
 // A skill that SkillAllowed takes, stored by its kind's entry rule. The
 // running speed follows the running skill (a third of its whole part).
 void SetSkill(PlayerRecord& p, SkillKind kind, int whole, int tenth);
+// The randomiser's skill: the byte of whole.0 less `steps`, which may be
+// more steps than a tenth has (the running speed follows as above).
+void SetSkillStepsBelow(PlayerRecord& p, SkillKind kind, int whole, int steps);
 
 // --- averages -----------------------------------------------------------------
 

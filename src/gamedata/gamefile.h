@@ -1,5 +1,7 @@
-// Inside game data access only: which game files the search path finds, and
-// the safety copy made before a game file is first changed.
+// Inside game data access only: which game files the search path finds,
+// where the player table and the owned bytes lie in one, the safety copy
+// made before a game file is first changed, and the undoing of a change a
+// run left unfinished.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +27,11 @@ const std::string& LocatedGame();
 // file the search read; none before.
 const std::optional<plat::FileId>& LocatedId();
 
+// The pure search, over a whole file's bytes (a recovery's check): the
+// table's offset, or -1 when the anchor is missing or the table would not
+// fit. The same result as the search of the file itself.
+int64_t LocateTable(const uint8_t* data, size_t size);
+
 // Where the editor's bytes lie, from the player table: the titles (the
 // team-name block and the abbreviation table, one after the other) and the
 // table itself. Nothing else of the game file is ever written.
@@ -46,8 +53,6 @@ std::vector<Span> OwnedSpans(int64_t base);
 // is an entry of that name that is no copy, or a game file that changed
 // while it was copied.
 bool EnsureSafetyCopy(const std::string& path, int64_t base, std::string& why);
-// Forgets which game files have been seen to have their copy.
-void ForgetSafetyCopies();
 // Undoes a change of the game file at `game` that a run left unfinished,
 // under the file's lock, waiting a while for one that another ovsedit is
 // still making; a notice says what was done. Raises the read-phase
@@ -55,6 +60,4 @@ void ForgetSafetyCopies();
 // journal stays after its old bytes went back (its folder cannot be
 // written), the lock held from then on.
 bool UndoUnfinished(const std::string& game);
-// Forgets the owned bytes last read or written (a new game file).
-void ForgetOwnedBytes();
 

@@ -24,6 +24,7 @@
 #include "gamedata/gamefile.h"
 #include "gamedata/history_hooks.h"
 #include "gamedata/locator.h"
+#include "gamedata/run_state.h"
 #include "gamedata/storage.h"
 #include "platform/platform.h"
 
@@ -46,13 +47,6 @@ constexpr int64_t kGrowth = 256 * 1024;
 // not read at all, so memory stays bounded whatever lies on the disk.
 constexpr int64_t kMostFile = kHistoryMostBytes + kMostRecord + int64_t(kHeaderSize) + kGrowth;
 
-// Which game a history belongs to.
-struct Identity {
-  int64_t size = 0, base = 0;
-  uint64_t sum = 0;
-  bool operator==(const Identity&) const = default;
-};
-
 bool Owned(int64_t at, int64_t n) {
   if (n <= 0) return false;
   if (at >= kTitlesOffset && at + n <= kTitlesOffset + kTitlesBytes) return true;
@@ -61,15 +55,12 @@ bool Owned(int64_t at, int64_t n) {
 
 // The game's bytes outside the owned ones, which no change of the editor's
 // touches: the same in every state of the same game. Once per run.
-std::string identity_path;
-Identity identity;
-
-std::optional<Identity> GameIdentity(const std::string& real, int64_t base) {
-  if (identity_path == real && identity.base == base) return identity;
+std::optional<HistoryIdentity> GameIdentity(const std::string& real, int64_t base) {
+  if (Game().identity_path == real && Game().identity.base == base) return Game().identity;
   plat::RawFile f = plat::RawFile::Open(real, false);
   std::optional<plat::FileId> id = f.Id();
   if (!f.is_open() || !id) return std::nullopt;
-  Identity out{id->size, base, Checksum(nullptr, 0)};
+  HistoryIdentity out{id->size, base, Checksum(nullptr, 0)};
   std::vector<uint8_t> buf(size_t(64) * 1024);
   const int64_t skip[2][2] = {{base + kTitlesOffset, base + kTitlesOffset + kTitlesBytes},
                               {base, base + kTableBytes}};
@@ -83,12 +74,12 @@ std::optional<Identity> GameIdentity(const std::string& real, int64_t base) {
     out.sum = Checksum(buf.data(), size_t(n), out.sum);
     at += n;
   }
-  identity_path = real;
-  identity = out;
+  Game().identity_path = real;
+  Game().identity = out;
   return out;
 }
 
-std::vector<uint8_t> EncodeHeader(const Identity& id, uint64_t dropped) {
+std::vector<uint8_t> EncodeHeader(const HistoryIdentity& id, uint64_t dropped) {
   std::vector<uint8_t> out(kMagic, kMagic + kMagicSize);
   Put(out, uint64_t(id.size), 8);
   Put(out, uint64_t(id.base), 8);
@@ -170,7 +161,7 @@ bool DecodeRecord(const uint8_t* in, size_t len, uint64_t seed, HistoryRecord& r
 struct Parsed {
   bool exists = false;
   std::string unusable;  // empty when usable
-  Identity id;
+  HistoryIdentity id;
   uint64_t dropped = 0;
   std::vector<HistoryRecord> records;
   std::vector<std::pair<size_t, size_t>> spans;  // each record's bytes in `raw`
@@ -260,29 +251,6 @@ bool Rewrite(const std::string& path, const Parsed& p, const std::vector<size_t>
   return ok && out.Commit() && plat::SyncDirOf(path);
 }
 
-// What the appends of this run know of the history, so a change does not
-// read the whole file again: valid while the file is as the last append
-// left it.
-struct Known {
-  std::string path;
-  plat::FileId file;
-  Identity id;
-  uint64_t next_seq = 1;
-  size_t count = 0;
-  int64_t end = 0;
-};
-std::optional<Known> known;
-
-// The labels of the changes now being made, innermost last.
-struct Label {
-  std::string what;
-  HistoryKind kind;
-  uint64_t target;
-};
-std::vector<Label> labels;
-
-bool no_history = false;
-
 // The undo and redo stacks that the records leave.
 void Replay(History& h) {
   for (const HistoryRecord& r : h.records) {
@@ -324,31 +292,26 @@ const HistoryRecord* History::Find(uint64_t seq) const {
 }
 
 std::string HistoryPath(const std::string& real_path) {
-  size_t slash = real_path.find_last_of("/\\");
-  std::string dir = slash == std::string::npos ? "" : real_path.substr(0, slash + 1);
-  return dir + SiblingName(FileName(real_path), "hst");
+  return Folder(real_path) + SiblingName(FileName(real_path), "hst");
 }
 
 RecordAs::RecordAs(std::string what, HistoryKind kind, uint64_t target)
     : what_(std::move(what)), kind_(kind), target_(target) {
-  labels.push_back({what_, kind_, target_});
+  State().labels.push_back({what_, kind_, target_});
 }
 
-RecordAs::~RecordAs() { labels.pop_back(); }
+RecordAs::~RecordAs() { State().labels.pop_back(); }
 
-void RecordNoHistory(bool off) { no_history = off; }
-
-void ForgetHistories() {
-  known.reset();
-  identity_path.clear();
-}
+void RecordNoHistory(bool off) { State().no_history = off; }
 
 bool AppendHistoryRecord(const std::string& real, int64_t base, const std::vector<Range>& old,
                          const std::vector<Range>& fresh, std::string& why) {
-  if (no_history) return true;
+  if (State().no_history) return true;
+  std::optional<KnownHistory>& known = Game().known;
+  const std::vector<ChangeLabel>& labels = State().labels;
   const std::string path = HistoryPath(real);
   why = NotWritten(path);
-  std::optional<Identity> game = GameIdentity(real, base);
+  std::optional<HistoryIdentity> game = GameIdentity(real, base);
   if (!game) return false;
   std::optional<plat::FileId> now = plat::IdOfPath(path);
   // At the bound the file is read again, so that the oldest records go.
@@ -395,8 +358,8 @@ bool AppendHistoryRecord(const std::string& real, int64_t base, const std::vecto
     }
     std::optional<plat::FileId> id = plat::IdOfPath(path);
     if (!id) return false;
-    known = Known{path, *id, p.id, p.records.empty() ? 1 : p.records.back().seq + 1, p.records.size(),
-                  int64_t(p.good_end)};
+    known = KnownHistory{path, *id, p.id, p.records.empty() ? 1 : p.records.back().seq + 1, p.records.size(),
+                         int64_t(p.good_end)};
   }
   HistoryRecord r;
   r.seq = known->next_seq;
@@ -422,14 +385,14 @@ bool AppendHistoryRecord(const std::string& real, int64_t base, const std::vecto
   if (!ok) return false;
   std::optional<plat::FileId> id = plat::IdOfPath(path);
   if (id && id->size == std::max(size, at + int64_t(bytes.size())))
-    known = Known{path, *id, *game, r.seq + 1, count + 1, end};
+    known = KnownHistory{path, *id, *game, r.seq + 1, count + 1, end};
   return true;
 }
 
 bool DropRolledBackRecord(const std::string& real, const std::vector<Range>& old, const std::vector<Range>& fresh) {
-  if (no_history) return true;
+  if (State().no_history) return true;
   const std::string path = HistoryPath(real);
-  known.reset();
+  Game().known.reset();
   Parsed p = Parse(path);
   if (!p.exists || !p.unusable.empty()) return true;  // nothing of ours to put right
   bool last_is_it = false;
@@ -460,7 +423,7 @@ History ReadHistoryHeld() {
   Parsed p = Parse(path);
   h.unusable = p.unusable;
   if (!p.exists || !h.unusable.empty()) return h;
-  std::optional<Identity> game = GameIdentity(real, base);
+  std::optional<HistoryIdentity> game = GameIdentity(real, base);
   if (!game) DiskFail(DiskPhase::Read);
   if (!(p.id == *game)) {
     h.unusable = h.name + " is the history of another game file: move it away.";

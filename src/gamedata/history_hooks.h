@@ -21,5 +21,3 @@ bool AppendHistoryRecord(const std::string& real_path, int64_t base, const std::
 // when the history could not be put right (the journal then stays).
 bool DropRolledBackRecord(const std::string& real_path, const std::vector<Range>& old,
                           const std::vector<Range>& fresh);
-// Forgets what was learnt of history files (a new run).
-void ForgetHistories();

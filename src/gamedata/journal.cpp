@@ -338,11 +338,6 @@ bool WriteRanges(plat::RawFile& f, const std::vector<Range>& ranges) {
   return f.Sync();
 }
 
-std::string Folder(const std::string& path) {
-  size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
-
 bool HasExtension(const std::string& path, const char* ext) {
   const std::string base = FileName(path);
   const size_t n = std::strlen(ext);
@@ -368,6 +363,8 @@ std::string FileName(const std::string& path) {
   size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
+
+std::string Folder(const std::string& path) { return path.substr(0, path.size() - FileName(path).size()); }
 
 // An empty piece leaves the sum as it is, as FNV-1a's did: a file read to
 // its end in blocks ends with one.

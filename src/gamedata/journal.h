@@ -49,8 +49,11 @@ std::string SiblingName(const std::string& game_name, const std::string& ext);
 // The journal's and the history's numbers, little-endian in `bytes` bytes.
 void Put(std::vector<uint8_t>& out, uint64_t v, int bytes);
 uint64_t Get(const uint8_t* p, int bytes);
-// The last part of a path, after its folders.
+// The last part of a path, after its folders, and what comes before it (the
+// folders, ending in a separator; "" for a bare name). Split at either
+// separator, byte by byte, so a name's bytes are never converted.
 std::string FileName(const std::string& path);
+std::string Folder(const std::string& path);
 
 uint64_t Checksum(const void* data, size_t n, uint64_t h = 0);
 

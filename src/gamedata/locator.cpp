@@ -13,27 +13,12 @@
 #include "gamedata/gamefile.h"
 #include "gamedata/journal.h"
 #include "gamedata/history_hooks.h"
+#include "gamedata/run_state.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-int64_t base = 0;
-// The game file whose table `base` describes; every later open uses it
-// alone, so writes never land in another copy on the search path.
-std::string located;
-std::optional<plat::FileId> located_id;
-// The game file locked against a second ovsedit, and its identity: the
-// search reads that file alone.
-std::string locked;
-std::optional<plat::FileId> locked_id;
-// The game file (links followed) whose journal this run has looked at under
-// its lock: no other run can start a change of it from then on, so what is
-// left of a journal is one whose old bytes are back.
-std::string settled;
-// The game file or folder named for this run instead of the search path.
-std::string chosen;
 
 constexpr size_t kChunk = 64 * 1024;
 constexpr char kGameName[] = "ovalstr.exe";
@@ -76,14 +61,8 @@ int64_t SearchStream(std::FILE* f) {
   }
 }
 
-std::function<void(const std::string&)> notice;
-
 void Notice(const std::string& line) {
-  if (notice) notice(line);
-}
-
-std::string BaseName(const std::string& path) {
-  return fs::path(path).filename().string();
+  if (State().notice) State().notice(line);
 }
 
 // How long a reader waits for another ovsedit to finish the change it is
@@ -101,8 +80,8 @@ constexpr auto kPoll = std::chrono::milliseconds(50);
 bool UndoUnfinished(const std::string& game) {
   const std::string real = plat::ResolveLinks(game);
   if (JournalIsItself(real))
-    DiskFail(DiskPhase::Read, BaseName(real) + " has the name its own journal would have: rename the game file.");
-  if (real == settled) return true;
+    DiskFail(DiskPhase::Read, FileName(real) + " has the name its own journal would have: rename the game file.");
+  if (real == Game().settled) return true;
   std::optional<plat::FileId> id = plat::IdOfPath(real);
   auto pending = [&] { return id && JournalPending(real, *id); };
   if (!pending()) return false;
@@ -128,9 +107,9 @@ bool UndoUnfinished(const std::string& game) {
     // A journal that stays (its folder cannot be written) keeps it: no
     // change can be made there anyway.
     const bool stays = pending();
-    if (!stays && !held && locked.empty()) plat::ReleaseProcessLock(real);
-    if (stays && RecoveryLetsRead(r.r)) settled = real;
-    if (r.r != Recovery::None && RecoveryLetsRead(r.r)) Notice(BaseName(game) + ": " + RecoveryLine(r));
+    if (!stays && !held && Game().locked.empty()) plat::ReleaseProcessLock(real);
+    if (stays && RecoveryLetsRead(r.r)) Game().settled = real;
+    if (r.r != Recovery::None && RecoveryLetsRead(r.r)) Notice(FileName(game) + ": " + RecoveryLine(r));
     if (RecoveryLetsRead(r.r)) return stays;
     DiskFail(DiskPhase::Read, RecoveryLine(r));
   }
@@ -139,26 +118,18 @@ bool UndoUnfinished(const std::string& game) {
 
 namespace {
 
-// Everything found in this run, as a new run would start.
-void Forget() {
-  base = 0;
-  located.clear();
-  located_id.reset();
-  locked.clear();  // the lock itself stays with the process
-  locked_id.reset();
-  settled.clear();
-  ForgetSafetyCopies();
-  ForgetOwnedBytes();
-  ForgetHistories();
-}
+// Everything found on the game file, as a new run would start (the lock
+// itself stays with the process).
+void Forget() { Game() = {}; }
 
 }  // namespace
 
 std::vector<std::string> GameCandidates() {
-  if (!located.empty()) return {located};
-  if (!locked.empty()) return {locked};
+  const GameFileState& g = Game();
+  if (!g.located.empty()) return {g.located};
+  if (!g.locked.empty()) return {g.locked};
   std::vector<std::string> found;
-  if (!chosen.empty()) {
+  if (const std::string& chosen = State().chosen; !chosen.empty()) {
     std::error_code ec;
     if (!fs::is_directory(chosen, ec)) {
       if (fs::exists(chosen, ec)) found.push_back(chosen);
@@ -176,13 +147,6 @@ std::vector<std::string> GameCandidates() {
   return found;
 }
 
-File OpenGame(const char* mode) {
-  for (const std::string& path : GameCandidates()) {
-    if (File f = plat::OpenRegular(path, mode)) return f;
-  }
-  return nullptr;
-}
-
 std::string GamePath() {
   std::vector<std::string> found = GameCandidates();
   return found.empty() ? std::string() : found.front();
@@ -196,7 +160,8 @@ int64_t LocateTable(const uint8_t* data, size_t size) {
 }
 
 int64_t PlayerTableOffset() {
-  if (base > 0) return base;
+  GameFileState& g = Game();
+  if (g.base > 0) return g.base;
   std::string path;
   File f;
   // A FIFO or a device is passed over at once: waiting for its writer, or
@@ -213,34 +178,34 @@ int64_t PlayerTableOffset() {
   std::optional<plat::FileId> id = plat::IdOfFile(f.get());
   if (!id) DiskFail(DiskPhase::Read);
   // Another file put in the locked one's place is not guarded by the lock.
-  if (locked_id && !locked_id->SameFile(*id)) DiskFail(DiskPhase::Read, kChangedElsewhere);
+  if (g.locked_id && !g.locked_id->SameFile(*id)) DiskFail(DiskPhase::Read, kChangedElsewhere);
   int64_t k = SearchStream(f.get());
   int64_t table = k < 0 ? -1 : TableFor(k, id->size);
   if (table < 0) DiskFail(DiskPhase::Read);
-  base = table;
-  located = path;
-  located_id = id;
-  return base;
+  g.base = table;
+  g.located = path;
+  g.located_id = id;
+  return g.base;
 }
 
-bool TableFound() { return base > 0; }
+bool TableFound() { return Game().base > 0; }
 
-const std::string& LocatedGame() { return located; }
+const std::string& LocatedGame() { return Game().located; }
 
-const std::string& ChosenGamePath() { return chosen; }
+const std::string& ChosenGamePath() { return State().chosen; }
 
-const std::optional<plat::FileId>& LocatedId() { return located_id; }
+const std::optional<plat::FileId>& LocatedId() { return Game().located_id; }
 
-void SetNotice(std::function<void(const std::string&)> n) { notice = std::move(n); }
+void SetNotice(std::function<void(const std::string&)> n) { State().notice = std::move(n); }
 
 void UseGamePath(const std::string& path) {
-  chosen = path;
+  State().chosen = path;
   Forget();
 }
 
 bool LockGame(std::string& message) {
   message.clear();
-  if (!locked.empty()) return true;
+  if (!Game().locked.empty()) return true;
   for (const std::string& candidate : GameCandidates()) {
     // Only a file the search could read is locked; the search reports the
     // rest. Nothing else is even opened.
@@ -248,8 +213,8 @@ bool LockGame(std::string& message) {
     long holder = 0;
     switch (plat::LockForProcess(candidate, holder)) {
       case plat::LockResult::Locked:
-        locked = candidate;
-        locked_id = plat::IdOfPath(candidate);
+        Game().locked = candidate;
+        Game().locked_id = plat::IdOfPath(candidate);
         try {
           UndoUnfinished(candidate);
         } catch (const DiskError& e) {

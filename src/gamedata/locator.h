@@ -31,16 +31,9 @@ int64_t PlayerTableOffset();
 // returns at once).
 bool TableFound();
 
-// Opens the game file by the search path (the current directory first, the
-// file name matched without regard to case), in the given fopen mode. Null
-// when no candidate opens as a regular file.
-File OpenGame(const char* mode);
-// The path OpenGame would open first for reading; empty when none exists.
+// The game file the search path finds first (the current directory first,
+// the file name matched without regard to case); empty when none exists.
 std::string GamePath();
-
-// The pure search: the offset for a file's bytes, or -1 when the anchor is
-// missing or the table would not fit. Same result as the byte-by-byte search.
-int64_t LocateTable(const uint8_t* data, size_t size);
 
 // Replaces the search path for this run with one game file, or with the
 // game file (matched without regard to case) in a folder.

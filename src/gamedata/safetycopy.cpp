@@ -15,6 +15,7 @@
 #include "gamedata/gamefile.h"
 #include "gamedata/journal.h"
 #include "gamedata/locator.h"
+#include "gamedata/run_state.h"
 
 namespace fs = std::filesystem;
 
@@ -25,9 +26,6 @@ namespace {
 constexpr size_t kChunk = 256 * 1024;
 // Files from this size on are compared in two halves at once.
 constexpr int64_t kSplitFrom = 16 << 20;
-
-// Game files seen to have their copy in this run.
-std::set<std::string> copied;
 
 bool Owned(int64_t at, const std::vector<Span>& spans) {
   for (const Span& s : spans)
@@ -211,7 +209,7 @@ bool EnsureSafetyCopy(const std::string& path, int64_t base, std::string& why) {
   why.clear();
   const Place p = PlaceOf(path);
   const std::string game = p.game.string();
-  if (copied.count(game)) return true;
+  if (Game().copied.count(game)) return true;
   std::optional<plat::FileId> id = plat::IdOfPath(game);
   if (!id) return false;
   // A game cut short by another program would give a copy cut short too,
@@ -235,7 +233,7 @@ bool EnsureSafetyCopy(const std::string& path, int64_t base, std::string& why) {
   }
   why = Distrust(copy, p.name, game, *id, base);
   if (!why.empty()) return false;
-  copied.insert(game);
+  Game().copied.insert(game);
   return true;
 }
 
@@ -243,5 +241,3 @@ std::string SafetyCopyPath(const std::string& game) {
   const Place p = PlaceOf(game);
   return (p.game.parent_path() / p.name).string();
 }
-
-void ForgetSafetyCopies() { copied.clear(); }

@@ -18,6 +18,7 @@
 #include "gamedata/history_hooks.h"
 #include "gamedata/journal.h"
 #include "gamedata/locator.h"
+#include "gamedata/run_state.h"
 
 namespace {
 
@@ -29,18 +30,6 @@ static_assert(kTitlesSize == kNameBlockSize + kAbbrTableSize);
 static_assert(kTitlesBytes == kTitlesSize);
 constexpr int kTableSize = 128 * kRecordSize;
 static_assert(kTableBytes == kTableSize);
-
-// The bytes this editor owns in the game file: the titles and the player
-// table, as it last read or wrote them.
-struct Owned {
-  std::array<uint8_t, kTitlesMargin> before{};  // the file's bytes around the titles
-  std::array<uint8_t, kTitlesSize> titles{};
-  std::array<uint8_t, kTitlesMargin> after{};
-  std::array<uint8_t, kTableSize> table{};
-  size_t table_read = 0;  // less than the table when the file was cut short
-  bool operator==(const Owned&) const = default;
-};
-std::optional<Owned> owned;
 
 struct OpenFile {
   plat::RawFile file;
@@ -77,8 +66,8 @@ void RequireTable(const plat::RawFile& f, int64_t base, DiskPhase fail) {
 // A table cut short is read as far as it goes: the players before the cut
 // can still be shown. One read takes everything from the bytes before the
 // titles to the table's end.
-Owned ReadOwned(const plat::RawFile& f, int64_t base, DiskPhase phase) {
-  Owned now;
+OwnedSnapshot ReadOwned(const plat::RawFile& f, int64_t base, DiskPhase phase) {
+  OwnedSnapshot now;
   // A name block at the very start of the file has fewer bytes before it.
   int64_t first = std::max<int64_t>(0, base + kNameBlock - kTitlesMargin);
   size_t lead = size_t(base + kNameBlock - first);
@@ -98,15 +87,15 @@ Owned ReadOwned(const plat::RawFile& f, int64_t base, DiskPhase phase) {
 // Every read takes all the owned bytes, so a write is refused only when
 // something changed since the editor last looked, not for a change it has
 // already shown. The `need` first bytes of the table must be there.
-const Owned& Look(const plat::RawFile& f, int64_t base, size_t need) {
-  owned = ReadOwned(f, base, DiskPhase::Read);
-  if (owned->table_read < need) DiskFail(DiskPhase::Read);
-  return *owned;
+const OwnedSnapshot& Look(const plat::RawFile& f, int64_t base, size_t need) {
+  Game().owned = ReadOwned(f, base, DiskPhase::Read);
+  if (Game().owned->table_read < need) DiskFail(DiskPhase::Read);
+  return *Game().owned;
 }
 
 // A name that runs to the end of the block ends there; one too long for
 // the name field is cut, and the next name still starts after its NUL.
-void UnpackTitles(const Owned& o, TeamTitles& teams) {
+void UnpackTitles(const OwnedSnapshot& o, TeamTitles& teams) {
   const uint8_t* block = o.titles.data();
   size_t at = 0;
   for (int t = 1; t <= 8; ++t) {
@@ -140,16 +129,12 @@ void PackTitles(const TeamTitles& teams, uint8_t* titles) {
   for (int t = 1; t <= 8; ++t) std::memcpy(titles + kNameBlockSize + (t - 1) * 4, teams[t].abbr, 4);
 }
 
-TitlesWindow WindowOf(const Owned& o) {
+TitlesWindow WindowOf(const OwnedSnapshot& o) {
   TitlesWindow w;
   auto at = std::copy(o.before.begin(), o.before.end(), w.begin());
   at = std::copy(o.titles.begin(), o.titles.end(), at);
   std::copy(o.after.begin(), o.after.end(), at);
   return w;
-}
-
-std::string FileName(const std::string& path) {
-  return std::filesystem::path(path).filename().string();
 }
 
 constexpr char kReplacedWhileWritten[] =
@@ -202,10 +187,10 @@ void Change(const TeamTitles* teams, const std::vector<TablePart>& parts, DiskPh
   // Readers of the file wait from here until the change is whole.
   if (!g.file.HoldForChange(true)) DiskFail(DiskPhase::Write);
 
-  Owned now = ReadOwned(g.file, base, DiskPhase::Write);
-  if (owned && !(now == *owned)) DiskFail(DiskPhase::Write, kChangedElsewhere);
-  owned = now;
-  Owned next = now;
+  OwnedSnapshot now = ReadOwned(g.file, base, DiskPhase::Write);
+  if (Game().owned && !(now == *Game().owned)) DiskFail(DiskPhase::Write, kChangedElsewhere);
+  Game().owned = now;
+  OwnedSnapshot next = now;
   std::vector<Range> changes;
   if (teams) {
     if (TitlesHideTable(*teams, WindowOf(now))) DiskFail(DiskPhase::Write, kTitlesHideTable);
@@ -250,13 +235,13 @@ void Change(const TeamTitles* teams, const std::vector<TablePart>& parts, DiskPh
     // with it out of the game's name.
     std::optional<plat::FileId> named = plat::IdOfPath(g.path);
     if (!named || !named->SameFile(*id)) {
-      owned.reset();
+      Game().owned.reset();
       DiskFail(DiskPhase::Write, FileName(g.path) + kReplacedWhileWritten);
     }
-    owned = next;
+    Game().owned = next;
     return;
   }
-  if (o != Outcome::NotStarted && o != Outcome::PutBack && o != Outcome::NotRecorded) owned.reset();
+  if (o != Outcome::NotStarted && o != Outcome::PutBack && o != Outcome::NotRecorded) Game().owned.reset();
   DiskFail(DiskPhase::Write, o == Outcome::NotRecorded ? not_recorded : OutcomeLine(o, journal_name));
 }
 
@@ -272,7 +257,7 @@ bool TitlesHideTable(const TeamTitles& teams, const TitlesWindow& now) {
 }
 
 bool TitlesWouldHideTable(const TeamTitles& teams) {
-  return owned && TitlesHideTable(teams, WindowOf(*owned));
+  return Game().owned && TitlesHideTable(teams, WindowOf(*Game().owned));
 }
 
 namespace {
@@ -287,7 +272,7 @@ constexpr int kReadTries = 4;
 // its old bytes go back first.
 // `also`, if any, runs while the shared lock is still held, so that what
 // it reads agrees with the bytes read.
-const Owned& ReadOwnedFor(size_t need, const std::function<void()>& also = {}) {
+const OwnedSnapshot& ReadOwnedFor(size_t need, const std::function<void()>& also = {}) {
   // Once this run holds the game's lock after looking at its journal, no
   // other run can start a change, and a journal that stays is one whose old
   // bytes are back already.
@@ -298,7 +283,7 @@ const Owned& ReadOwnedFor(size_t need, const std::function<void()>& also = {}) {
     std::optional<plat::FileId> id = g.file.Id();
     if (!id || !g.file.HoldForChange(false)) DiskFail(DiskPhase::Read);
     if (settled || !JournalPending(plat::ResolveLinks(g.path), *id)) {
-      const Owned& o = Look(g.file, base, need);
+      const OwnedSnapshot& o = Look(g.file, base, need);
       if (also) also();
       return o;
     }
@@ -309,13 +294,13 @@ const Owned& ReadOwnedFor(size_t need, const std::function<void()>& also = {}) {
   }
 }
 
-PlayerRecord PlayerFrom(const Owned& o, int n) {
+PlayerRecord PlayerFrom(const OwnedSnapshot& o, int n) {
   PlayerRecord p;
   UnpackRecord(o.table.data() + (n - 1) * kRecordSize, p);
   return p;
 }
 
-TeamBlock TeamFrom(const Owned& o, int t) {
+TeamBlock TeamFrom(const OwnedSnapshot& o, int t) {
   TeamBlock block;
   auto from = o.table.begin() + (t - 1) * kTeamBlockSize;
   std::copy(from, from + kTeamBlockSize, block.begin());
@@ -335,21 +320,21 @@ TeamTitles ReadTitles() {
 }
 
 PlayerAndTitles ReadPlayerAndTitles(int n) {
-  const Owned& o = ReadOwnedFor(size_t(n) * kRecordSize);
+  const OwnedSnapshot& o = ReadOwnedFor(size_t(n) * kRecordSize);
   PlayerAndTitles read{PlayerFrom(o, n), {}};
   UnpackTitles(o, read.titles);
   return read;
 }
 
 TeamAndTitles ReadTeamAndTitles(int t) {
-  const Owned& o = ReadOwnedFor(size_t(t) * kTeamBlockSize);
+  const OwnedSnapshot& o = ReadOwnedFor(size_t(t) * kTeamBlockSize);
   TeamAndTitles read{TeamFrom(o, t), {}};
   UnpackTitles(o, read.titles);
   return read;
 }
 
 AllTeams ReadAllTeams() {
-  const Owned& o = ReadOwnedFor(kTableSize);
+  const OwnedSnapshot& o = ReadOwnedFor(kTableSize);
   AllTeams all;
   for (int t = 1; t <= 8; ++t) all.blocks[t] = TeamFrom(o, t);
   UnpackTitles(o, all.titles);
@@ -378,7 +363,7 @@ void PutAllTeams(const TeamBlock* blocks, const bool* changed, const TeamTitles&
 }
 
 OwnedImage ReadOwnedImage(const std::function<void()>& also) {
-  const Owned& o = ReadOwnedFor(kTableSize, also);
+  const OwnedSnapshot& o = ReadOwnedFor(kTableSize, also);
   return {{o.titles.begin(), o.titles.end()}, {o.table.begin(), o.table.end()}};
 }
 
@@ -394,14 +379,13 @@ void PutOwnedBytes(const std::vector<OwnedBytes>& parts) {
 }
 
 TeamTitles TitlesFromBytes(const uint8_t* titles) {
-  Owned o;
+  OwnedSnapshot o;
   std::copy(titles, titles + kTitlesSize, o.titles.begin());
   TeamTitles out{};
   UnpackTitles(o, out);
   return out;
 }
 
-void ForgetOwnedBytes() { owned.reset(); }
 
 PlayerRecord PlayerInBlock(int n, const TeamBlock& block) {
   PlayerRecord p;

@@ -1,6 +1,7 @@
 // The little the file code needs from the operating system. One
-// implementation per system (posix.cpp, windows.cpp), chosen by CMake; the
-// rest of the program has no system-specific code for files.
+// implementation per system (posix.cpp, windows.cpp, the browser's web.cpp),
+// chosen by CMake, over what every system does alike (common.cpp); the rest
+// of the program has no system-specific code for files.
 #pragma once
 
 #include <cstddef>

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "console/console.h"
-#include "console/cp437.h"
+#include "text/cp437.h"
 #include "screens/dialog_parts.h"
 
 void MessageAndKey(int y, int fg, const char* text) {

@@ -12,6 +12,7 @@
 #include "gamedata/storage.h"
 #include "screens/idle_wait.h"
 #include "screens/screens.h"
+#include "teamfile/teamfile.h"
 
 namespace {
 
@@ -225,7 +226,7 @@ void DrawAbout() {
   Centred(17, PlayerTableOffset() == kEditionOffset ? "Ovalstar" : "Hallorin's Cricket");
   Centred(18, "EDITOR");
   Centred(20, "08/04/96");
-  Centred(21, "Version " OVS_EDITION);
+  Centred(21, std::string("Version ") + kEdition);
   std::string mail = kAuthorMail;
   size_t at = mail.find('@');
   Centred(22, mail.substr(0, at));

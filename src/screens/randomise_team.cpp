@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "gamedata/edits.h"
 #include "gamedata/random.h"
 #include "gamedata/records.h"
 #include "gamedata/storage.h"
@@ -17,7 +18,6 @@
 #include "gamedata/history.h"
 
 namespace {
-
 
 // A random share 0..x-1 of x, in 32-bit arithmetic.
 int R(int x) { return int32_t(Random()) * x / 32768; }
@@ -87,7 +87,7 @@ void DrawBatting(PlayerRecord& pl, int p, int L, int s) {
   d = Limit(d);
   int tenth = R(p);
   // The drawn tenth is a raw step down from the byte of d.0.
-  pl.bat_skill = int16_t(BatStored(d, 0) - tenth);
+  SetSkillStepsBelow(pl, SkillKind::Bat, d, tenth);
   AverageStore(unsigned(35 * d), pl.bat_average_low, pl.bat_average_high);
 }
 
@@ -101,7 +101,7 @@ void DrawBowling(PlayerRecord& pl, int p, int L, int s) {
   }
   d = Limit(d);
   int tenth = R(p);
-  pl.bowl_skill = int16_t(BowlStored(d, 0) - tenth);
+  SetSkillStepsBelow(pl, SkillKind::Bowl, d, tenth);
   AverageStore(unsigned(1000 - 70 * d), pl.bowl_average_low, pl.bowl_average_high);
 }
 
@@ -116,10 +116,9 @@ void DrawPlayer(PlayerRecord& pl, int p, int L, int s) {
   DrawBatting(pl, p, L, s);
   DrawBowling(pl, p, L, s);
   int d = DrawPlain(p, L, s);
-  pl.field_skill = int16_t(FieldStored(d, 5 * R(2)));  // d.0 or d.5
+  SetSkill(pl, SkillKind::Field, d, 5 * R(2));  // d.0 or d.5
   d = DrawPlain(p, L, s);
-  pl.run_skill = int16_t(RunStored(d, R(9)));
-  pl.run_speed = int16_t(d / 3);
+  SetSkill(pl, SkillKind::Run, d, R(9));
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 // typed out at an uneven pace, two coloured bars, then a wait for a key. Its
 // timing is part of its look.
 #include <cstring>
+#include <string>
 
 #include "console/console.h"
 #include "gamedata/locator.h"
 #include "gamedata/random.h"
+#include "teamfile/teamfile.h"
 #include "screens/screens.h"
 
 namespace {
@@ -15,7 +17,7 @@ namespace {
 const char* const kText1 = " OVALSTAR ";
 const char* const kText2 = "  CRICKET ";
 const char* const kText3 = "  EDITOR ";
-const char* const kText4 = " version " OVS_EDITION " of 08/04/96";
+const std::string kText4 = std::string(" version ") + kEdition + " of 08/04/96";
 const char* const kText5 = "ovsedit - Ovalstar cricket team and player editor";
 
 constexpr int kRest = 35;  // column of the three titles, and row 4 for text 3
@@ -98,7 +100,7 @@ void TitleScreen() {
   Bar(34, 6, 3, 12);
   Pause(500);
   WhiteOnBlack();
-  TypeOut(27, 8, kText4);
+  TypeOut(27, 8, kText4.c_str());
   Pause(500);
   WhiteOnBlack();
   TypeOut(17, 10, kText5);

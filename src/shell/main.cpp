@@ -18,8 +18,8 @@
 #include "gamedata/locator.h"
 #include "platform/platform.h"
 #include "batch/batch.h"
-#include "batch/fields.h"
 #include "shell/shell.h"
+#include "text/cp437.h"
 
 namespace {
 
@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
   // A change a run left unfinished is undone by any run, command or editor,
   // which says so in one line.
   SetNotice([](const std::string& line) { std::fprintf(stderr, "ovsedit: %s\n", Escaped(line).c_str()); });
-  if (int status = RunCommandLine(argc, argv); status >= 0) return status;
+  EditorFlags flags;
+  if (int status = RunCommandLine(argc, argv, EditorOptionsInto(flags)); status >= 0) return status;
   std::setlocale(LC_ALL, "");
   SetNotice([](const std::string& line) { notices.push_back(Escaped(line)); });
   // A second editor on the same game file would undo the first one's
@@ -77,11 +78,7 @@ int main(int argc, char** argv) {
   std::string notice = notices.empty() ? std::string() : notices.front();
   if (!cannot_write.cause.empty()) notice = Escaped(cannot_write.cause) + " Browse only.";
   std::string why;
-  con::TerminalOptions options;
-  options.mouse = MouseWanted() > 0   ? con::TerminalOptions::Mouse::kOn
-                  : MouseWanted() < 0 ? con::TerminalOptions::Mouse::kOff
-                                      : con::TerminalOptions::Mouse::kAuto;
-  options.terminal_palette = TerminalPalette();
+  con::TerminalOptions options = TerminalOptionsOf(flags);
   // The end-to-end tests' clock (HACKING.md); no option of the user's.
   options.test_clock = std::getenv("OVS_TEST_CLOCK") != nullptr;
   std::unique_ptr<con::Backend> term = con::OpenTerminal(why, options);

@@ -33,7 +33,7 @@ SavedTeam ComposeTeamFile(int t) {
   const TeamTitles titles = ReadTitles();
   s.name = Bounded(titles[t].name, sizeof titles[t].name);
   s.abbr = Bounded(titles[t].abbr, sizeof titles[t].abbr);
-  Line(s.text, "File_Summary V" OVS_EDITION ":");
+  Line(s.text, std::string("File_Summary V") + kEdition + ":");
   Line(s.text, std::string(19, '='));
   Line(s.text, "");
   Line(s.text, "Team_number:       " + std::to_string(t));

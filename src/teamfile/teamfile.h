@@ -8,6 +8,10 @@
 
 #include "gamedata/records.h"
 
+// The edition of the editor this one reproduces: a team file names it in
+// its first line, the title screen and the player editor show it.
+inline constexpr char kEdition[] = "4.20";
+
 // Six-bit code: value 0..63 -> one of A-Z a-z 0-9 { }, and back.
 char SixBitChar(int value);
 int SixBitValue(char c);  // -1 for a character outside the code

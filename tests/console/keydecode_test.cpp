@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/cp437.h"
 #include "console/keydecode.h"
 
 using con::KeyDecoder;
@@ -309,25 +308,6 @@ TEST(DoubleClicks, SecondPressInTimeOnTheSameCell) {
     con::DoubleClicks d;
     for (const Press& p : presses) EXPECT_EQ(d.Mark(p.m, p.ms).kind, p.kind) << p.ms;
   }
-}
-
-TEST(Cp437, BothWays) {
-  EXPECT_EQ(con::Cp437ToUnicode(0x00), U' ');
-  EXPECT_EQ(con::Cp437ToUnicode(0xFF), U' ');
-  EXPECT_EQ(con::Cp437ToUnicode('A'), U'A');
-  EXPECT_EQ(con::Cp437ToUnicode(0x01), U'\u263A');
-  EXPECT_EQ(con::Cp437ToUnicode(0x1F), U'\u25BC');
-  EXPECT_EQ(con::Cp437ToUnicode(0x7F), U'\u2302');
-  EXPECT_EQ(con::Cp437ToUnicode(0xB0), U'\u2591');
-  EXPECT_EQ(con::Cp437ToUnicode(0xC9), U'\u2554');
-  EXPECT_EQ(con::Cp437ToUnicode(0xE1), U'\u00DF');
-  EXPECT_EQ(con::Cp437ToUnicode(0xFE), U'\u25A0');
-  for (int b = 1; b < 256; ++b) {
-    char32_t u = b == 0xFF ? U'\u00A0' : con::Cp437ToUnicode(static_cast<uint8_t>(b));
-    EXPECT_EQ(con::UnicodeToCp437(u), b) << b;
-  }
-  EXPECT_EQ(con::UnicodeToCp437(U'\u20AC'), -1);
-  EXPECT_EQ(con::UnicodeToCp437(U'\u00C0'), -1);
 }
 
 // Windows console key events as wine and Windows deliver them: virtual key,

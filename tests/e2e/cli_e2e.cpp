@@ -169,7 +169,7 @@ TEST_F(Cli, HelpAndVersion) {
   EXPECT_EQ(r.status, 0);
   // The release version, not the edition the screens name.
   EXPECT_EQ(r.out, "ovsedit " OVS_VERSION "\n");
-  EXPECT_NE(r.out, "ovsedit " OVS_EDITION "\n");
+  EXPECT_NE(r.out, std::string("ovsedit ") + kEdition + "\n");
   EXPECT_TRUE(Untouched());
 }
 

@@ -7,6 +7,7 @@
 #include "gamedata/locator.h"
 #include "gamedata/records.h"
 #include "gamegen.h"
+#include "support/seams.h"
 
 namespace {
 

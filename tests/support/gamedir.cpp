@@ -87,6 +87,11 @@ std::vector<uint8_t> GameDir::bytes() const { return ReadFileBytes(game()); }
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path) { return plat::ReadWholeFile(path); }
 
+plat::File OpenGame(const char* mode) {
+  const std::string path = GamePath();
+  return path.empty() ? nullptr : plat::OpenRegular(path, mode);
+}
+
 std::vector<std::string> Listing(const std::string& dir) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());

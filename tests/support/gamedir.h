@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gamegen.h"
+#include "platform/platform.h"
 
 class GameDir {
  public:
@@ -36,5 +37,8 @@ void EndOfRun(const std::string& dir);
 GameSpec SmallSpec(uint32_t seed = 1);
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
+// The game file the search finds first, opened in the fopen `mode` when it
+// is a regular file; null when there is none.
+plat::File OpenGame(const char* mode);
 // The names in a directory, sorted.
 std::vector<std::string> Listing(const std::string& dir);

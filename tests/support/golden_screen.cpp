@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 namespace fs = std::filesystem;
 
@@ -28,7 +28,7 @@ constexpr char32_t kNulGlyph = U'\u2400', kFfGlyph = U'\u237D';
 char32_t Glyph(uint8_t b) {
   if (b == 0x00) return kNulGlyph;
   if (b == 0xFF) return kFfGlyph;
-  return con::Cp437ToUnicode(b);
+  return Cp437ToUnicode(b);
 }
 
 void PutUtf8(std::string& out, char32_t c) {

@@ -4,6 +4,7 @@
 // carry nothing for tests.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,3 +24,6 @@ void ResealJournal(std::vector<uint8_t>& journal);
 // The checksum the journal and the history seal their bytes with, for a
 // test that forges a record.
 uint64_t Checksum(const void* data, size_t n, uint64_t h);
+// The player table's search over a file's bytes, which game data's
+// recovery uses: compared with the byte-by-byte search.
+int64_t LocateTable(const uint8_t* data, size_t size);

@@ -1,12 +1,10 @@
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <array>
 #include <utility>
-
-namespace con {
 
 namespace {
 
@@ -63,8 +61,6 @@ int UnicodeToCp437(char32_t u) {
   return (it != reverse.end() && it->first == u) ? it->second : -1;
 }
 
-}  // namespace con
-
 // --- names and messages as UTF-8 ---------------------------------------------
 
 namespace {
@@ -112,7 +108,7 @@ std::string NameText(std::string_view cp437) {
   std::string out;
   for (char c : cp437) {
     auto b = static_cast<uint8_t>(c);
-    PutUtf8(b == kNoBreakSpace ? U'\u00A0' : con::Cp437ToUnicode(b), out);
+    PutUtf8(b == kNoBreakSpace ? U'\u00A0' : Cp437ToUnicode(b), out);
   }
   return out;
 }
@@ -125,7 +121,7 @@ bool NameBytes(std::string_view utf8, std::string& cp437, std::string& error) {
       error = "character " + std::to_string(n) + " is not UTF-8";
       return false;
     }
-    int b = con::UnicodeToCp437(char32_t(u));
+    int b = UnicodeToCp437(char32_t(u));
     if (b < 0) {
       error = "character " + std::to_string(n) + " (" + UnicodeName(char32_t(u)) +
               ") is not in code page 437";

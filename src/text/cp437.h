@@ -1,5 +1,7 @@
 // Code page 437, the character set of the console's cells and of the
 // game's names, against Unicode; and names and messages as UTF-8 text.
+// A text code alone, with nothing of the terminal: the console draws and
+// reads with it, the command line writes and reads sheets with it.
 #pragma once
 
 #include <cstddef>
@@ -7,14 +9,10 @@
 #include <string>
 #include <string_view>
 
-namespace con {
-
 // The glyph to draw for a cell byte; 0x00 and 0xFF draw as a blank.
 char32_t Cp437ToUnicode(uint8_t b);
 // The cell byte of a typed character, or -1 when code page 437 has none.
 int UnicodeToCp437(char32_t u);
-
-}  // namespace con
 
 // Code page 437 bytes as UTF-8, each byte as the glyph the screens show
 // (0xFF as the no-break space it stands for, so it reads back as itself).
