@@ -52,12 +52,12 @@ std::string ExportCsv(const GameTables& g, CsvForm form) {
   std::string out;
   for (int c = 0; c < kColumnCount; ++c) PutCell(out, ColumnName(Column(c)), c == 0, sep);
   out += "\r\n";
-  for (int n = 1; n <= 128; ++n) {
-    int t = (n - 1) / 16 + 1;
+  for (int n = 1; n <= kPlayers; ++n) {
+    const auto [t, slot] = TeamSlotOf(n);
     PlayerRecord p = PlayerIn(g, n);
     PutCell(out, std::to_string(n), true, sep);
     PutCell(out, std::to_string(t), false, sep);
-    PutCell(out, std::to_string((n - 1) % 16 + 1), false, sep);
+    PutCell(out, std::to_string(slot), false, sep);
     PutText(out, TeamNameText(g.teams[t]), sep);
     PutText(out, AbbrText(g.teams[t]), sep);
     for (int c = int(Column::Name); c < kColumnCount; ++c) {

@@ -37,8 +37,9 @@ int HiddenBits(int n) {
 
 void DiffPlayer(int n, const PlayerRecord& a, const PlayerRecord& b, const DiffStyle& style,
                 std::vector<std::string>& out) {
-  std::string label = "team " + std::to_string((n - 1) / 16 + 1) + " slot " +
-                      std::to_string((n - 1) % 16 + 1) + " " +
+  const TeamSlot place = TeamSlotOf(n);
+  std::string label = "team " + std::to_string(place.team) + " slot " +
+                      std::to_string(place.slot) + " " +
                       Quoted(FieldText(Column::Name, style.label_after ? b : a)) + ": ";
   for (int i = int(Column::Name); i < kColumnCount; ++i) {
     auto c = Column(i);
@@ -72,14 +73,16 @@ Stored StoredOf(const PlayerRecord& p) {
 
 // The slots of team t whose player after is, byte for byte, one that stood
 // in another slot of the team before: moved[slot] is that slot, 0 for none.
-std::array<int, 17> MovesIn(int t, const GameTables& before, const GameTables& after) {
-  std::array<int, 17> moved{};
-  std::array<bool, 17> taken{};
-  auto stored = [t](const GameTables& g, int slot) { return StoredOf(PlayerIn(g, (t - 1) * 16 + slot)); };
-  for (int to = 1; to <= 16; ++to) {
+using SlotMoves = std::array<int, kSlots + 1>;
+
+SlotMoves MovesIn(int t, const GameTables& before, const GameTables& after) {
+  SlotMoves moved{};
+  std::array<bool, kSlots + 1> taken{};
+  auto stored = [t](const GameTables& g, int slot) { return StoredOf(PlayerIn(g, PlayerNumber(t, slot))); };
+  for (int to = 1; to <= kSlots; ++to) {
     Stored now = stored(after, to);
     if (now == stored(before, to)) continue;
-    for (int from = 1; from <= 16; ++from) {
+    for (int from = 1; from <= kSlots; ++from) {
       if (from == to || taken[from] || stored(before, from) != now) continue;
       moved[to] = from;
       taken[from] = true;
@@ -94,7 +97,7 @@ std::array<int, 17> MovesIn(int t, const GameTables& before, const GameTables& a
 std::vector<std::string> DiffTables(const GameTables& before, const GameTables& after,
                                     const DiffStyle& style) {
   std::vector<std::string> out;
-  for (int t = 1; t <= 8; ++t) {
+  for (int t = 1; t <= kTeams; ++t) {
     const TeamTitle &a = before.teams[t], &b = after.teams[t];
     std::string head = "team " + std::to_string(t) + ": ";
     if (std::strncmp(a.name, b.name, sizeof a.name) != 0)
@@ -103,19 +106,20 @@ std::vector<std::string> DiffTables(const GameTables& before, const GameTables& 
     if (std::memcmp(a.abbr, b.abbr, 4) != 0)
       out.push_back(head + "abbreviation " + Quoted(AbbrText(a)) + " -> " + Quoted(AbbrText(b)));
   }
-  std::array<std::array<int, 17>, 9> moved{};
-  for (int t = 1; t <= 8 && style.moves; ++t) {
+  std::array<SlotMoves, kTeams + 1> moved{};
+  for (int t = 1; t <= kTeams && style.moves; ++t) {
     moved[t] = MovesIn(t, before, after);
-    for (int to = 1; to <= 16; ++to)
+    for (int to = 1; to <= kSlots; ++to)
       if (int from = moved[t][to])
         out.push_back("team " + std::to_string(t) + ": " +
-                      FieldText(Column::Name, PlayerIn(after, (t - 1) * 16 + to)) + " slot " +
+                      FieldText(Column::Name, PlayerIn(after, PlayerNumber(t, to))) + " slot " +
                       std::to_string(from) + " -> " + std::to_string(to));
   }
-  for (int n = 1; n <= 128; ++n) {
-    if (moved[(n - 1) / 16 + 1][(n - 1) % 16 + 1]) continue;
-    const size_t at = size_t((n - 1) % 16) * kRecordSize;
-    const TeamBlock &x = before.blocks[(n - 1) / 16 + 1], &y = after.blocks[(n - 1) / 16 + 1];
+  for (int n = 1; n <= kPlayers; ++n) {
+    const TeamSlot place = TeamSlotOf(n);
+    if (moved[place.team][place.slot]) continue;
+    const size_t at = size_t(place.slot - 1) * kRecordSize;
+    const TeamBlock &x = before.blocks[place.team], &y = after.blocks[place.team];
     if (std::memcmp(x.data() + at, y.data() + at, kRecordSize) == 0) continue;  // nothing differs
     PlayerRecord a = PlayerIn(before, n), b = PlayerIn(after, n);
     DiffPlayer(n, a, b, style, out);

@@ -22,8 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kPlayers = 128;
-
 // A temporary file's name, removed again with this: libxlsxwriter writes
 // only to a named file.
 class TempName {
@@ -86,10 +84,10 @@ std::vector<std::vector<std::string>> Cells(const GameTables& g) {
   std::vector<std::vector<std::string>> rows(kPlayers + 1);
   for (int c = 0; c < kColumnCount; ++c) rows[0].push_back(ColumnName(Column(c)));
   for (int n = 1; n <= kPlayers; ++n) {
-    int t = (n - 1) / 16 + 1;
+    const auto [t, slot] = TeamSlotOf(n);
     PlayerRecord p = PlayerIn(g, n);
     std::vector<std::string>& row = rows[size_t(n)];
-    row = {std::to_string(n), std::to_string(t), std::to_string((n - 1) % 16 + 1),
+    row = {std::to_string(n), std::to_string(t), std::to_string(slot),
            TeamNameText(g.teams[t]), AbbrText(g.teams[t])};
     for (int c = int(Column::Name); c < kColumnCount; ++c) row.push_back(FieldText(Column(c), p));
   }

@@ -22,12 +22,12 @@
 namespace {
 
 constexpr int64_t kNameBlock = kTitlesOffset;  // from the player table
-constexpr int kAbbrTableSize = 8 * 4;
+constexpr int kAbbrTableSize = kTeams * 4;
 // The name block and the abbreviation table lie one after the other, so
 // both are written as one range.
 static_assert(kTitlesSize == kNameBlockSize + kAbbrTableSize);
 static_assert(kTitlesBytes == kTitlesSize);
-constexpr int kTableSize = 128 * kRecordSize;
+constexpr int kTableSize = kPlayers * kRecordSize;
 static_assert(kTableBytes == kTableSize);
 
 // The bytes this editor owns in the game file: the titles and the player
@@ -109,7 +109,7 @@ const Owned& Look(const plat::RawFile& f, int64_t base, size_t need) {
 void UnpackTitles(const Owned& o, TeamTitles& teams) {
   const uint8_t* block = o.titles.data();
   size_t at = 0;
-  for (int t = 1; t <= 8; ++t) {
+  for (int t = 1; t <= kTeams; ++t) {
     size_t len = 0;
     while (at + len < size_t(kNameBlockSize) && block[at + len] != 0) ++len;
     size_t keep = std::min(len, sizeof teams[t].name - 1);
@@ -118,7 +118,7 @@ void UnpackTitles(const Owned& o, TeamTitles& teams) {
     at = std::min(at + len + 1, size_t(kNameBlockSize));
   }
   const uint8_t* abbrs = block + kNameBlockSize;
-  for (int t = 1; t <= 8; ++t) {
+  for (int t = 1; t <= kTeams; ++t) {
     std::memset(teams[t].abbr, 0, sizeof teams[t].abbr);
     std::memcpy(teams[t].abbr, abbrs + (t - 1) * 4, 4);
   }
@@ -130,14 +130,14 @@ void UnpackTitles(const Owned& o, TeamTitles& teams) {
 // after a full block are left out. Then the abbreviations.
 void PackTitles(const TeamTitles& teams, uint8_t* titles) {
   size_t o = 0;
-  for (int t = 1; t <= 8 && o < size_t(kNameBlockSize); ++t) {
+  for (int t = 1; t <= kTeams && o < size_t(kNameBlockSize); ++t) {
     size_t len = strnlen(teams[t].name, sizeof teams[t].name);
     len = std::min(len, size_t(kNameBlockSize) - o - 1);
     std::memcpy(titles + o, teams[t].name, len);
     titles[o + len] = 0;
     o += len + 1;
   }
-  for (int t = 1; t <= 8; ++t) std::memcpy(titles + kNameBlockSize + (t - 1) * 4, teams[t].abbr, 4);
+  for (int t = 1; t <= kTeams; ++t) std::memcpy(titles + kNameBlockSize + (t - 1) * 4, teams[t].abbr, 4);
 }
 
 TitlesWindow WindowOf(const Owned& o) {
@@ -351,7 +351,7 @@ TeamAndTitles ReadTeamAndTitles(int t) {
 AllTeams ReadAllTeams() {
   const Owned& o = ReadOwnedFor(kTableSize);
   AllTeams all;
-  for (int t = 1; t <= 8; ++t) all.blocks[t] = TeamFrom(o, t);
+  for (int t = 1; t <= kTeams; ++t) all.blocks[t] = TeamFrom(o, t);
   UnpackTitles(o, all.titles);
   return all;
 }
@@ -372,7 +372,7 @@ void PutWholeTeam(int t, const TeamBlock& block, const TeamTitles& titles) {
 
 void PutAllTeams(const TeamBlock* blocks, const bool* changed, const TeamTitles& titles) {
   std::vector<TablePart> parts;
-  for (int t = 1; t <= 8; ++t)
+  for (int t = 1; t <= kTeams; ++t)
     if (changed[t]) parts.push_back({TeamOffset(t), blocks[t].data(), blocks[t].size()});
   Change(&titles, parts, DiskPhase::Write);
 }
@@ -405,7 +405,7 @@ void ForgetOwnedBytes() { owned.reset(); }
 
 PlayerRecord PlayerInBlock(int n, const TeamBlock& block) {
   PlayerRecord p;
-  UnpackRecord(block.data() + ((n - 1) % 16) * kRecordSize, p);
+  UnpackRecord(block.data() + (TeamSlotOf(n).slot - 1) * kRecordSize, p);
   return p;
 }
 

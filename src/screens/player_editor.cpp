@@ -50,8 +50,6 @@ void Centred(int y, const std::string& text) {
   con::cprintf("%*s%s%*s", before, "", text.c_str(), after, "");
 }
 
-int TeamOf(int n) { return (n - 1) / 16 + 1; }
-
 int Room(const Session& s) { return TeamNameRoom(s.titles, s.team); }
 
 // ---- the screen ----------------------------------------------------------
@@ -191,7 +189,7 @@ void DrawBadge(const Session& s) {
       "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB ");
   Put(54, 9, con::kGreen, " \xBA ");
   con::textcolor(con::kYellow);
-  con::cprintf("Team #%02d, Player #%02d", s.team, (s.player - 1) % 16 + 1);
+  con::cprintf("Team #%02d, Player #%02d", s.team, TeamSlotOf(s.player).slot);
   Say(con::kGreen, " \xBA ");
   Put(54, 10, con::kGreen, " \xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
       "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC ");
@@ -352,18 +350,18 @@ char Translate(int code) {
 // The navigation keys. Returns false for any other key; sets flag when a
 // step stops at its limit.
 bool StepKey(Session& s, char ch, int& flag) {
-  int t = TeamOf(s.player);
+  int t = TeamSlotOf(s.player).team;
   switch (ch) {
     case '.':
-      if (s.player < t * 16) ++s.player; else flag = 1;
+      if (s.player < PlayerNumber(t, kSlots)) ++s.player; else flag = 1;
       return true;
     case ',':
-      if (s.player > (t - 1) * 16 + 1) --s.player; else flag = 1;
+      if (s.player > PlayerNumber(t, 1)) --s.player; else flag = 1;
       return true;
-    case '>': s.player = s.player >= 128 ? 1 : s.player + 1; return true;
-    case '<': s.player = s.player <= 1 ? 128 : s.player - 1; return true;
+    case '>': s.player = s.player >= kPlayers ? 1 : s.player + 1; return true;
+    case '<': s.player = s.player <= 1 ? kPlayers : s.player - 1; return true;
     case ']':
-      if (t < 8) s.team = t + 1; else flag = 1;
+      if (t < kTeams) s.team = t + 1; else flag = 1;
       break;
     case '[':
       if (t > 1) s.team = t - 1; else flag = 1;
@@ -372,7 +370,7 @@ bool StepKey(Session& s, char ch, int& flag) {
     case '{': s.team = t <= 1 ? 8 : t - 1; break;
     default: return false;
   }
-  if (flag == 0) s.player = (s.team - 1) * 16 + 1;
+  if (flag == 0) s.player = PlayerNumber(s.team, 1);
   return true;
 }
 
@@ -478,7 +476,7 @@ void PlayerEditor(Session& s) {
     if (flag == 0) {
       FindTableShowingBanner();  // where the run's first read is this one
       ReadPlayerInto(s, s.player);
-      s.team = TeamOf(s.player);
+      s.team = TeamSlotOf(s.player).team;
       DrawScreen(s);
     }
     if (!note.empty() || note_shown) ShowNote(kNoteX, 25, 80 - kNoteX, note);

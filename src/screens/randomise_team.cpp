@@ -135,7 +135,7 @@ void RandomiseTeam(Session& s) {
   // short leaves the old team or the new one, never a mixture.
   FindTableShowingBanner();
   TeamBlock data = ReadTeamInto(s, s.team);
-  for (int p = 1; p <= 16; ++p) {
+  for (int p = 1; p <= kSlots; ++p) {
     PlayerRecord pl = PlayerInBlock(p, data);
     con::gotoxy(5, 9);
     con::textcolor(con::kBlack);

@@ -183,7 +183,7 @@ void Add(Sums& s, const PlayerRecord& p) {
 // Every player is unpacked and counted; only those in the window are drawn.
 Sums DrawPlayers(const Browser& b) {
   Sums s;
-  for (int p = 1; p <= 16; ++p) {
+  for (int p = 1; p <= kSlots; ++p) {
     PlayerRecord pl = PlayerInBlock(p, b.data);
     pl.name[20] = 0;
     if (p >= b.first_shown && p < b.first_shown + kWindowRows) {
@@ -428,7 +428,7 @@ void BarArrow(Browser& b, int ch) {
     }
     if (b.highlighted < b.first_shown) --b.first_shown;
   } else if (ch == con::key::Down) {
-    if (b.highlighted < 16) {
+    if (b.highlighted < kSlots) {
       ++b.highlighted;
       Swap(b, b.highlighted - 1);
     }
@@ -558,7 +558,7 @@ BrowserExit TeamBrowser(Session& s) {
     const int ch = Pass(b);
     if (ch == kReturn || ch == kEscape) {
       WriteMoves(b);
-      s.player = (s.team - 1) * 16 + b.highlighted;
+      s.player = PlayerNumber(s.team, b.highlighted);
       return ch == kReturn ? kEditPlayer : kQuit;
     }
   }

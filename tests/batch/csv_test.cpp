@@ -130,16 +130,17 @@ TEST(RoundTrip, OneChangedCellChangesExactlyThatField) {
     ImportResult r = Apply(csv, g);
     ASSERT_EQ(r.problems, std::vector<std::string>{}) << ColumnName(c) << " " << value;
     EXPECT_EQ(FieldText(c, PlayerIn(r.after, n)), value);
-    const uint8_t* a = g.blocks[(n - 1) / 16 + 1].data() + ((n - 1) % 16) * kRecordSize;
-    const uint8_t* b = r.after.blocks[(n - 1) / 16 + 1].data() + ((n - 1) % 16) * kRecordSize;
+    const auto [team, slot] = TeamSlotOf(n);
+    const uint8_t* a = g.blocks[team].data() + (slot - 1) * kRecordSize;
+    const uint8_t* b = r.after.blocks[team].data() + (slot - 1) * kRecordSize;
     std::vector<int> own = OwnBytes(c);
     for (int i = 0; i < kRecordSize; ++i) {
       if (std::find(own.begin(), own.end(), i) == own.end()) {
         EXPECT_EQ(a[i], b[i]) << ColumnName(c) << ": offset " << i;
       }
     }
-    for (int t = 1; t <= 8; ++t) {
-      if (t != (n - 1) / 16 + 1) {
+    for (int t = 1; t <= kTeams; ++t) {
+      if (t != team) {
         EXPECT_TRUE(g.blocks[t] == r.after.blocks[t]) << "team " << t;
       }
     }

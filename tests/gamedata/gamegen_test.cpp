@@ -33,10 +33,10 @@ TEST(GameGen, PlayersAreVariedAndPlausible) {
   GameSpec spec;
   std::vector<uint8_t> d = MakeGame(spec);
   bool twenty = false, high_game_bits = false, type_bits = false, high_bytes = false;
-  for (int t = 1; t <= 8; ++t) {
+  for (int t = 1; t <= kTeams; ++t) {
     int keepers = 0, batsmen = 0, bowlers = 0, allrounders = 0, lefties = 0;
-    for (int pos = 1; pos <= 16; ++pos) {
-      PlayerRecord p = At(d, spec.table, (t - 1) * 16 + pos);
+    for (int pos = 1; pos <= kSlots; ++pos) {
+      PlayerRecord p = At(d, spec.table, PlayerNumber(t, pos));
       size_t len = std::strlen(p.name);
       EXPECT_GT(len, 2u);
       twenty |= len == 20;

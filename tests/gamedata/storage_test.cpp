@@ -70,7 +70,7 @@ TEST(Storage, ReadTeamAndTitlesReadsAllTitlesAndItsBlock) {
   const char* names[9] = {"", "Wombat Downs", "Amberland", "Fenmark", "Quoll Bay",
                           "Tarnvale", "Lowmoor", "Saltreach", "Korrin"};
   const char* abbrs[9] = {"", "WDN", "AMB", "FEN", "QBY", "TRN", "LOW", "SAL", "KOR"};
-  for (int t = 1; t <= 8; ++t) {
+  for (int t = 1; t <= kTeams; ++t) {
     EXPECT_STREQ(r.titles[t].name, names[t]);
     EXPECT_STREQ(r.titles[t].abbr, abbrs[t]);
   }
@@ -102,7 +102,7 @@ TEST(Storage, PutPlayerWritesTheRecordAndAllTitles) {
   EXPECT_EQ(now[kTable + 16 * 42 + 21], 0xF3);
   EXPECT_EQ(Range(now, kTable + 16 * 42 + 22, 20), Range(Packed({"Ferdinand Wolstenham"}), 0, 20));
   EXPECT_EQ(Range(now, kAbbrs + 4, 4), Packed({"AMX"}));
-  for (int n = 1; n <= 128; ++n) {
+  for (int n = 1; n <= kPlayers; ++n) {
     if (n == 17) continue;
     EXPECT_EQ(Range(now, kTable + (n - 1) * 42, 42), Range(g.original(), kTable + (n - 1) * 42, 42))
         << "player " << n;
@@ -232,7 +232,7 @@ TEST(TitlesHideTable, AnchorInTheTitlesOrRunningIntoTheirNeighbours) {
   };
   for (const Case& c : cases) {
     TeamTitles teams;
-    for (int t = 1; t <= 8; ++t) Put(teams[t], std::string(1, char('A' + t - 1)));
+    for (int t = 1; t <= kTeams; ++t) Put(teams[t], std::string(1, char('A' + t - 1)));
     TitlesWindow w;
     w.fill('.');
     c.set(teams.data(), w);

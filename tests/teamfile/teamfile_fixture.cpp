@@ -22,7 +22,7 @@ namespace {
 
 void Prepare(ScriptConsole& sc, Session& s, int slot, const std::string& typed) {
   s.team = slot;
-  ReadPlayerInto(s, (slot - 1) * 16 + 1);
+  ReadPlayerInto(s, PlayerNumber(slot, 1));
   sc.script().keys(typed);
   sc.script().key(13);
   sc.script().key(' ');
