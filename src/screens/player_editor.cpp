@@ -15,8 +15,6 @@
 
 namespace {
 
-
-const char cursor[5] = "|\\-/";
 constexpr int kAboxWidth = 18;
 // The note of an undo or redo, after the prompt and its spinner (column 43).
 constexpr int kNoteX = 45;
@@ -24,7 +22,7 @@ constexpr int kNoteX = 45;
 constexpr const char* kAuthorName = "R. Ashdown";
 
 // Poll counts of the idle effects of the key wait.
-constexpr long kAuthorStep = 1000, kSpinStep = 1500, kClockStep = 2000;
+constexpr long kAuthorStep = 1000, kClockStep = 2000;
 constexpr long kPollWrap = 32000;
 
 // Where the idle effects leave the cursor, out of the way of the fields.
@@ -255,7 +253,7 @@ void DrawPrompt(const Session& s) {
   con::cputs("  Enter selection  (F1 - Help Screen)  : ");
   con::textcolor(con::kYellow);
   con::textbackground(con::kBlack);
-  con::putch(cursor[0]);
+  con::putch(kSpinner[0]);
   con::textcolor(con::kLightGrey);
   con::textbackground(con::kBlack);
 }
@@ -276,8 +274,8 @@ void IdleEffects(long polls, int& author_line, int& spin_frame) {
     con::gotoxy(42, 25);
     con::textcolor(con::kYellow);
     con::textbackground(con::kBlack);
-    con::putch(cursor[spin_frame]);
-    spin_frame = spin_frame >= 3 ? 0 : spin_frame + 1;
+    con::putch(kSpinner[spin_frame]);
+    spin_frame = spin_frame >= kSpinnerFrames - 1 ? 0 : spin_frame + 1;
     con::textcolor(con::kBlack);
     Park();
   }
