@@ -9,30 +9,17 @@
 
 namespace {
 
-// The stored byte behind a skill, whose display rule shows several bytes
-// alike; -1 for the other fields, whose text tells every value apart.
-int SkillByte(Column c) {
-  switch (c) {
-    case Column::BattingSkill: return attr::BatSkill;
-    case Column::BowlingSkill: return attr::BowlSkill;
-    case Column::FieldingSkill: return attr::FieldSkill;
-    case Column::RunningSkill: return attr::RunSkill;
-    default: return -1;
-  }
-}
-
 // The bits of each attribute byte that no column shows: game data the
 // editor carries along, reported by number when they differ.
 int HiddenBits(int n) {
-  switch (n) {
-    case attr::BatSkill: case attr::BatAverageLow: case attr::BatAverageHigh:
-    case attr::BowlSkill: case attr::BowlAverageLow: case attr::BowlAverageHigh:
-    case attr::FieldSkill: case attr::FieldPosition: case attr::RunSkill:
-    case attr::RunSpeed: case attr::PhotoNumber: return 0;
-    case attr::BowlerType: return 0xFF & ~kBowlerType;
-    case attr::Flags: return 0xFF & ~(kKeeper | kAllRounder | kBatsman | kLeftHanded);
-    default: return 0xFF;
-  }
+  static const std::array<int, kRecordSize> hidden = [] {
+    std::array<int, kRecordSize> bits;
+    bits.fill(0xFF);
+    for (const ColumnRule& rule : kColumns)
+      for (OwnedBits owned : OwnedBytes(rule.column)) bits[size_t(owned.offset)] &= ~owned.mask;
+    return bits;
+  }();
+  return hidden[size_t(n - 1)];
 }
 
 void DiffPlayer(int n, const PlayerRecord& a, const PlayerRecord& b, const DiffStyle& style,
@@ -41,15 +28,16 @@ void DiffPlayer(int n, const PlayerRecord& a, const PlayerRecord& b, const DiffS
   std::string label = "team " + std::to_string(place.team) + " slot " +
                       std::to_string(place.slot) + " " +
                       Quoted(FieldText(Column::Name, style.label_after ? b : a)) + ": ";
-  for (int i = int(Column::Name); i < kColumnCount; ++i) {
-    auto c = Column(i);
-    if (c == Column::Description) continue;  // follows the photo
+  for (const ColumnRule& rule : kColumns) {
+    const Column c = rule.column;
+    // A read-only field follows another (the description the photo).
+    if (!IsPlayerField(c) || IsReadOnlyColumn(c)) continue;
     std::string x = FieldText(c, a), y = FieldText(c, b);
-    int k = SkillByte(c);
+    int k = ShownAlikeAttr(c).value_or(-1);
     bool bytes = k > 0 && (Attr(a, k) & 0xFF) != (Attr(b, k) & 0xFF);
     if (x == y && (!bytes || !style.game_bytes)) continue;
-    if (c == Column::Name) x = Quoted(x), y = Quoted(y);
-    std::string line = label + ColumnName(c) + " " + x + " -> " + y;
+    if (IsTextColumn(c)) x = Quoted(x), y = Quoted(y);
+    std::string line = label + rule.name + " " + x + " -> " + y;
     if (x == y)
       line += " (byte" + std::to_string(k) + " " + std::to_string(Attr(a, k) & 0xFF) + " -> " +
               std::to_string(Attr(b, k) & 0xFF) + ")";

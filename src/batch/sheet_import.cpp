@@ -161,7 +161,7 @@ bool Import::Header(const std::vector<Row>& rows) {
   for (const std::string& name : header.cells) known += ColumnNamed(name).has_value();
   if (known == 0) {
     if (!HeaderBelow(rows))
-      Problem(header.line, "", "the header names no column of the game; the columns are " + KnownColumns());
+      Problem(header.line, "", "the header names no column of the game; the columns are " + ColumnNames(", "));
     return false;
   }
   const size_t problems = result_.problems.size();
@@ -283,16 +283,16 @@ void Import::ApplyRow(const Row& row, const Values& v, int n) {
   if (!given.name.empty() || !given.abbr.empty()) titles_.push_back(std::move(given));
   const PlayerRecord old = PlayerIn(before_, n);
   PlayerRecord p = old;
-  for (int i = int(Column::Name); i < kColumnCount; ++i) {
-    auto c = Column(i);
-    const std::string& text = v[size_t(i)];
-    if (c == Column::Description || text.empty() || SameValue(c, text, old)) continue;
-    if (c == Column::Name && MisreadUtf8(text)) {
-      Problem(row.line, "name", Quoted(text) + ": " + kMisread);
+  for (const ColumnRule& rule : kColumns) {
+    const Column c = rule.column;
+    const std::string& text = v[size_t(c)];
+    if (!IsPlayerField(c) || IsReadOnlyColumn(c) || text.empty() || SameValue(c, text, old)) continue;
+    if (IsTextColumn(c) && MisreadUtf8(text)) {
+      Problem(row.line, rule.name, Quoted(text) + ": " + kMisread);
       continue;
     }
     std::string error = SetField(c, text, p);
-    if (!error.empty()) Problem(row.line, ColumnName(c), error);
+    if (!error.empty()) Problem(row.line, rule.name, error);
   }
   const std::string& description = v[int(Column::Description)];
   if (!description.empty() && description != FieldText(Column::Description, old) &&

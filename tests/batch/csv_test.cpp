@@ -265,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
                {"in.csv:1: \"nmae\": unknown column; did you mean name?",
                 "in.csv:1: player: the column is there twice"}},
         BadCsv{"NoColumnOfTheGame", "Spieler,Name des Spielers\n1,x\n",
-               {"in.csv:1: the header names no column of the game; the columns are " + KnownColumns()}},
+               {"in.csv:1: the header names no column of the game; the columns are " + ColumnNames(", ")}},
         BadCsv{"NoWayToTellThePlayers", "team,name\n1,x\n",
                {"in.csv:1: player: no column tells the players: give player, or team and slot"}},
         BadCsv{"DuplicatePlayerByNumberAndPlace", "player,team,slot\n17,,\n,2,1\n",

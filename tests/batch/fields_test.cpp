@@ -242,7 +242,7 @@ TEST(Fields, ColumnsByName) {
   EXPECT_EQ(ColumnNear("bat_skill"), std::nullopt);  // four letters off
   EXPECT_EQ(ColumnNear("notes"), std::nullopt);
   EXPECT_EQ(ColumnNear("age"), std::nullopt);
-  EXPECT_EQ(KnownColumns().substr(0, 19), "player, team, slot,");
+  EXPECT_EQ(ColumnNames(", ").substr(0, 19), "player, team, slot,");
 }
 
 }  // namespace

@@ -313,12 +313,6 @@ std::string Quote(const std::string& s) {
   return q + "\"";
 }
 
-bool IsNumberColumn(Column c) {
-  return c == Column::Player || c == Column::Team || c == Column::Slot || c == Column::Photo ||
-         c == Column::BattingSkill || c == Column::BattingAverage || c == Column::BowlingSkill ||
-         c == Column::BowlingAverage || c == Column::FieldingSkill || c == Column::RunningSkill;
-}
-
 std::string Cell(const std::string& text, bool quoted) { return quoted ? Quote(text) : text; }
 
 // The whole game as the tool would save its export.
