@@ -334,18 +334,11 @@ std::string SavedBy(const Tool& tool, const GameTables& g) {
   if (tool.notes) header.push_back("notes");
   row(header);
   for (int n = 1; n <= kPlayers; ++n) {
-    const int t = TeamSlotOf(n).team;
-    const PlayerRecord p = PlayerIn(g, n);
     std::vector<std::string> cells;
     if (tool.index >= 0) cells.push_back(Cell(std::to_string(tool.index + n - 1), tool.quote_all));
     for (int i = 0; i < kColumnCount; ++i) {
       auto c = Column(i);
-      std::string v = c == Column::Player ? std::to_string(n)
-                      : c == Column::Team ? std::to_string(t)
-                      : c == Column::Slot ? std::to_string(TeamSlotOf(n).slot)
-                      : c == Column::TeamName ? TeamNameText(g.teams[t])
-                      : c == Column::Abbreviation ? AbbrText(g.teams[t])
-                                                  : FieldText(c, p);
+      std::string v = CellText(c, g, n);
       if (IsTextColumn(c)) v = SheetText(v);
       bool number = IsNumberColumn(c) && v.find_first_not_of("0123456789.") == std::string::npos;
       if (number && v.find('.') == std::string::npos && (tool.floats || tool.decimals2))
