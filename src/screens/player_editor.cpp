@@ -364,8 +364,8 @@ bool StepKey(Session& s, char ch, int& flag) {
     case '[':
       if (t > 1) s.team = t - 1; else flag = 1;
       break;
-    case '}': s.team = t >= 8 ? 1 : t + 1; break;
-    case '{': s.team = t <= 1 ? 8 : t - 1; break;
+    case '}': s.team = t >= kTeams ? 1 : t + 1; break;
+    case '{': s.team = t <= 1 ? kTeams : t - 1; break;
     default: return false;
   }
   if (flag == 0) s.player = PlayerNumber(s.team, 1);

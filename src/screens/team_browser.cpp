@@ -435,11 +435,11 @@ void BarArrow(Browser& b, int ch) {
     if (b.highlighted > b.first_shown + kWindowRows - 1) ++b.first_shown;
   } else if (ch == con::key::Left) {
     WriteMoves(b);
-    b.s.team = b.s.team == 1 ? 8 : b.s.team - 1;
+    b.s.team = b.s.team == 1 ? kTeams : b.s.team - 1;
     b.full = true;
   } else if (ch == con::key::Right) {
     WriteMoves(b);
-    b.s.team = b.s.team == 8 ? 1 : b.s.team + 1;
+    b.s.team = b.s.team == kTeams ? 1 : b.s.team + 1;
     b.full = true;
   }
 }

@@ -154,7 +154,7 @@ bool RawLinesByWord(TextReader& in, std::vector<std::string>& raw) {
   } while (w != "RAW_Data:");
   std::string rest, line;
   if (!in.Line(rest) || !IsBlank(rest) || !in.Line(line) || !IsBlank(line)) return false;
-  raw.assign(16, {});
+  raw.assign(kSlots, {});
   for (std::string& l : raw)
     if (!in.Line(l)) return false;
   return true;

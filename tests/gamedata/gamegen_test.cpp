@@ -23,7 +23,7 @@ TEST(GameGen, DefaultGameHasTheEditionLayout) {
   EXPECT_EQ(std::memcmp(d.data() + kEditionOffset - 10, "Very fast", 10), 0);
   const char* names = reinterpret_cast<const char*>(d.data()) + kEditionOffset - 406;
   size_t used = 0;
-  for (int t = 0; t < 8; ++t) used += std::strlen(names + used) + 1;
+  for (int t = 0; t < kTeams; ++t) used += std::strlen(names + used) + 1;
   EXPECT_LE(used, size_t(kNameBlockSize));
   EXPECT_EQ(std::memcmp(d.data() + kEditionOffset - 328, "WDN\0AMB\0", 8), 0);
   EXPECT_EQ(MakeGame(), d) << "deterministic";

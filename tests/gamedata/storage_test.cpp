@@ -157,7 +157,7 @@ TEST(Storage, OverlongNamesNeverSpill) {
   r = ReadPlayerAndTitles(1);
   EXPECT_EQ(std::string(r.titles[1].name), std::string(74, 'A'));
   EXPECT_STREQ(r.titles[2].name, "Am");
-  for (int t = 3; t <= 8; ++t) EXPECT_STREQ(r.titles[t].name, "") << "team " << t;
+  for (int t = 3; t <= kTeams; ++t) EXPECT_STREQ(r.titles[t].name, "") << "team " << t;
 }
 
 // A block without NULs: the first name ends with the block, cut to the
@@ -170,7 +170,7 @@ TEST(Storage, NameBlockWithoutTerminators) {
   ASSERT_TRUE(f && std::fwrite(d.data(), 1, d.size(), f) == d.size() && std::fclose(f) == 0);
   PlayerAndTitles r = ReadPlayerAndTitles(1);
   EXPECT_EQ(std::string(r.titles[1].name), std::string(74, 'C'));
-  for (int t = 2; t <= 8; ++t) EXPECT_STREQ(r.titles[t].name, "") << "team " << t;
+  for (int t = 2; t <= kTeams; ++t) EXPECT_STREQ(r.titles[t].name, "") << "team " << t;
 }
 
 TEST(Storage, PutTeamWritesOnlyItsBlock) {
@@ -466,7 +466,7 @@ TEST(StorageFailures, ShortReadIsAReadFailure) {
   GameDir g(kSmall);
   ASSERT_EQ(PlayerTableOffset(), kTable);
   fs::resize_file(g.game(), kTable + 100);
-  EXPECT_EQ(Failure([] { ReadPlayerAndTitles(128); }), DiskPhase::Read);
+  EXPECT_EQ(Failure([] { ReadPlayerAndTitles(kPlayers); }), DiskPhase::Read);
   EXPECT_EQ(Failure([] { ReadTeamAndTitles(8); }), DiskPhase::Read);
   EXPECT_EQ(Failure([] { ReadPlayerAndTitles(1); }), std::nullopt);
 }

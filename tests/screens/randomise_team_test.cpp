@@ -180,7 +180,7 @@ TEST(Randomiser, StrictnessZeroGivesTheLevelByRole) {
   b.Run(20, " 10\r0\rq");
   for (int pos = 1; pos <= kSlots; ++pos) {
     SCOPED_TRACE(pos);
-    PlayerRecord p = b.Record(16 + pos);
+    PlayerRecord p = b.Record(PlayerNumber(2, pos));
     // Positions 12-16 lose 3 from batting; the average is 3.5 a step.
     const int bat = pos <= 11 ? 10 : 7;
     EXPECT_EQ(AverageTenths(p.bat_average_low, p.bat_average_high), pos <= 11 ? 350u : 245u);

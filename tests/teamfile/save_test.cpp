@@ -65,7 +65,7 @@ TEST_F(Saving, FileHoldsTheFortyNineLinesExactly) {
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 26, lines.begin() + 33), middle);
   EXPECT_EQ(lines[33], "Golden Player" + std::string(28, ' ') + "QAEAQQEAAAwAEBfAAAkADADACAAABJ");
   for (int p = 1; p <= kSlots; ++p) {
-    const PlayerRecord player = ReadPlayer(16 + p);
+    const PlayerRecord player = ReadPlayer(PlayerNumber(2, p));
     EXPECT_EQ(lines[9 + p], SummaryLine(player)) << p;
     EXPECT_EQ(lines[32 + p], RawLine(player)) << p;
   }
