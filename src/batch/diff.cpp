@@ -106,7 +106,7 @@ std::vector<std::string> DiffTables(const GameTables& before, const GameTables& 
   for (int n = 1; n <= kPlayers; ++n) {
     const TeamSlot place = TeamSlotOf(n);
     if (moved[place.team][place.slot]) continue;
-    const size_t at = size_t(place.slot - 1) * kRecordSize;
+    const size_t at = size_t(SlotOffset(place.slot));
     const TeamBlock &x = before.blocks[place.team], &y = after.blocks[place.team];
     if (std::memcmp(x.data() + at, y.data() + at, kRecordSize) == 0) continue;  // nothing differs
     PlayerRecord a = PlayerIn(before, n), b = PlayerIn(after, n);

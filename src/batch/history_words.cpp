@@ -46,7 +46,7 @@ std::string HistorySummary(const HistoryRecord& r) {
   std::set<int> players, teams;
   for (int n = 1; n <= kPlayers; ++n) {
     const TeamSlot place = TeamSlotOf(n);
-    const size_t at = size_t(place.slot - 1) * kRecordSize;
+    const size_t at = size_t(SlotOffset(place.slot));
     const uint8_t *a = before.blocks[place.team].data() + at, *b = after.blocks[place.team].data() + at;
     if (std::memcmp(a, b, kRecordSize) != 0) players.insert(n), teams.insert(place.team);
   }

@@ -20,7 +20,7 @@ PlayerRecord PlayerIn(const GameTables& g, int n) {
 
 void SetPlayerIn(GameTables& g, int n, const PlayerRecord& p) {
   const TeamSlot place = TeamSlotOf(n);
-  PackRecord(p, g.blocks[place.team].data() + (place.slot - 1) * kRecordSize);
+  PackRecord(p, g.blocks[place.team].data() + SlotOffset(place.slot));
 }
 
 int WriteGameTables(const GameTables& before, const GameTables& after) {

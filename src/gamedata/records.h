@@ -68,6 +68,8 @@ using TeamTitles = std::array<TeamTitle, kTeams + 1>;
 
 constexpr int kRecordSize = 42;        // stored player record
 constexpr int kTeamBlockSize = kSlots * kRecordSize;
+// Where the record of slot 1..16 begins in its team's block.
+constexpr int SlotOffset(int slot) { return (slot - 1) * kRecordSize; }
 constexpr int kNameBlockSize = 78;     // the eight team names with their NULs
 constexpr int kMaxTeamNames = 70;      // characters of the eight names together
 // Where the titles lie in the game file, counted back from the player

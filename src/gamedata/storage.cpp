@@ -405,12 +405,12 @@ void ForgetOwnedBytes() { owned.reset(); }
 
 PlayerRecord PlayerInBlock(int n, const TeamBlock& block) {
   PlayerRecord p;
-  UnpackRecord(block.data() + (TeamSlotOf(n).slot - 1) * kRecordSize, p);
+  UnpackRecord(block.data() + SlotOffset(TeamSlotOf(n).slot), p);
   return p;
 }
 
 void SwapPlayersInBlock(int p1, int p2, TeamBlock& block) {
   if (p1 == p2) return;
-  auto a = block.begin() + (p1 - 1) * kRecordSize;
-  std::swap_ranges(a, a + kRecordSize, block.begin() + (p2 - 1) * kRecordSize);
+  auto a = block.begin() + SlotOffset(p1);
+  std::swap_ranges(a, a + kRecordSize, block.begin() + SlotOffset(p2));
 }

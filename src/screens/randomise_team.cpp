@@ -145,7 +145,7 @@ void RandomiseTeam(Session& s) {
       con::cprintf("%-20s", pl.name);
     }
     DrawPlayer(pl, p, level, strictness);
-    PackRecord(pl, data.data() + (p - 1) * kRecordSize);
+    PackRecord(pl, data.data() + SlotOffset(p));
     s.record = pl;  // the record ends holding the last player drawn
   }
   if (s.read_only) return;

@@ -126,8 +126,8 @@ TEST(RoundTrip, OneChangedCellChangesExactlyThatField) {
     ASSERT_EQ(r.problems, std::vector<std::string>{}) << ColumnName(c) << " " << value;
     EXPECT_EQ(FieldText(c, PlayerIn(r.after, n)), value);
     const auto [team, slot] = TeamSlotOf(n);
-    const uint8_t* a = g.blocks[team].data() + (slot - 1) * kRecordSize;
-    const uint8_t* b = r.after.blocks[team].data() + (slot - 1) * kRecordSize;
+    const uint8_t* a = g.blocks[team].data() + SlotOffset(slot);
+    const uint8_t* b = r.after.blocks[team].data() + SlotOffset(slot);
     std::vector<int> own = OwnBytes(c);
     for (int i = 0; i < kRecordSize; ++i) {
       if (std::find(own.begin(), own.end(), i) == own.end()) {

@@ -86,8 +86,8 @@ using GameBytes = std::array<uint8_t, 11>;
 std::vector<GameBytes> TeamGameBytes(const std::vector<uint8_t>& game, int32_t base, int t) {
   static const int kOffsets[9] = {0, 1, 3, 7, 11, 13, 15, 17, 19};  // byte1, 2, 4 ... 20
   std::vector<GameBytes> out;
-  for (int p = 0; p < kSlots; ++p) {
-    const uint8_t* rec = game.data() + base + (PlayerNumber(t, p + 1) - 1) * kRecordSize;
+  for (int p = 1; p <= kSlots; ++p) {
+    const uint8_t* rec = game.data() + base + (PlayerNumber(t, p) - 1) * kRecordSize;
     GameBytes g{};
     for (int i = 0; i < 9; ++i) g[size_t(i)] = rec[kOffsets[i]];
     g[9] = rec[20] & 0xFC;
