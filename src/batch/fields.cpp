@@ -4,6 +4,7 @@
 #include "batch/fields.h"
 
 #include <cstring>
+#include <iterator>
 #include <strings.h>
 
 #include "batch/numbers.h"
@@ -14,11 +15,11 @@
 
 namespace {
 
+constexpr int kLastPhoto = int(std::size(photo)) - 1;
+
 bool Same(std::string_view a, const char* b) {
   return a.size() == std::strlen(b) && strncasecmp(a.data(), b, a.size()) == 0;
 }
-
-std::string SkillText(Skill s) { return DecimalText({s.whole, s.tenth}); }
 
 // A skill by its dialog's entry rule and range.
 std::string SetSkillCell(SkillKind kind, std::string_view text, PlayerRecord& p) {
@@ -150,10 +151,11 @@ struct TextOf {
   }
   std::string operator()(const cells::Photo&) const { return std::to_string(p.photo_number); }
   std::string operator()(const cells::Description&) const {
-    return p.photo_number >= 0 && p.photo_number < 72 ? photo[p.photo_number] : "";
+    return p.photo_number >= 0 && p.photo_number <= kLastPhoto ? photo[p.photo_number] : "";
   }
   std::string operator()(const cells::Skill& s) const {
-    return SkillText(ShownSkill(s.kind, Attr(p, s.attr)));
+    const Skill shown = ShownSkill(s.kind, Attr(p, s.attr));
+    return DecimalText({shown.whole, shown.tenth});
   }
   std::string operator()(const cells::Average& a) const { return TenthsText(StoredTenths(p, a)); }
 };
@@ -170,8 +172,8 @@ struct SetOf {
   std::string operator()(const cells::Flag& f) const { return SetFlag(text, f, p); }
   std::string operator()(const cells::Named& n) const { return SetNamed(text, n, p); }
   std::string operator()(const cells::Photo&) const {
-    std::optional<int> v = WholeNumber(text, 0, 71);
-    if (!v) return "expected a photo number 0 to 71, not " + Quoted(text);
+    std::optional<int> v = WholeNumber(text, 0, kLastPhoto);
+    if (!v) return "expected a photo number 0 to " + std::to_string(kLastPhoto) + ", not " + Quoted(text);
     p.photo_number = int16_t(*v);
     return {};
   }
