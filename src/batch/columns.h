@@ -22,8 +22,10 @@ enum class Column {
 };
 
 // The kinds of cell: how a value is read, written and compared, and which
-// bytes of the player record it stands for. fields.cpp has their rules,
-// the workbook their checks.
+// bytes of the player record it stands for. Each kind's rules are one
+// overload in columns.cpp (text, number, read-only), fields.cpp (text,
+// entry, comparison, words, bytes) and workbook_export.cpp (format and
+// check), so that a kind left out of any of them does not compile.
 namespace cells {
 // Which player the row is, by number, team or slot: read, never written.
 struct Place {
