@@ -17,7 +17,7 @@ class App;
 // The whole of what the editor owns in a game file: the eight team blocks
 // and the eight team names and abbreviations (index 1..8; 0 unused).
 struct GameTables {
-  TeamBlock blocks[9]{};
+  TeamBlock blocks[kTeams + 1]{};
   TeamTitles teams{};
 };
 

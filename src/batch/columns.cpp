@@ -1,20 +1,12 @@
-// The CSV's column table: each column's name, in the order export writes
-// them.
+// The column table's questions, and header cells matched to its names.
 #include "batch/columns.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <vector>
 
 namespace {
-
-const char* const kColumnNames[kColumnCount] = {
-    "player",         "team",          "slot",           "team_name",
-    "abbreviation",   "name",          "hand",           "all_rounder",
-    "role",           "keeper",        "bowler_type",    "photo",
-    "description",    "batting_skill", "batting_average", "bowling_skill",
-    "bowling_average", "fielding_position", "fielding_skill", "running_skill",
-    "running_speed"};
 
 std::string Folded(std::string_view name) {
   size_t a = name.find_first_not_of(" \t"), b = name.find_last_not_of(" \t");
@@ -38,19 +30,43 @@ size_t Distance(const std::string& a, const std::string& b) {
   return d[a.size()][b.size()];
 }
 
+// What kind of column a cell rule makes.
+struct Sort {
+  bool text = false, number = false, player = false, read_only = false;
+};
+
+struct SortOf {
+  Sort operator()(const cells::Place&) const { return {.number = true, .read_only = true}; }
+  Sort operator()(const cells::TeamName&) const { return {.text = true}; }
+  Sort operator()(const cells::Abbreviation&) const { return {.text = true}; }
+  Sort operator()(const cells::PlayerName&) const { return {.text = true, .player = true}; }
+  Sort operator()(const cells::Flag&) const { return {.player = true}; }
+  Sort operator()(const cells::Named&) const { return {.player = true}; }
+  Sort operator()(const cells::Photo&) const { return {.number = true, .player = true}; }
+  Sort operator()(const cells::Description&) const {
+    return {.text = true, .player = true, .read_only = true};
+  }
+  Sort operator()(const cells::Skill&) const { return {.number = true, .player = true}; }
+  Sort operator()(const cells::Average&) const { return {.number = true, .player = true}; }
+};
+
+Sort SortOfColumn(Column c) { return std::visit(SortOf{}, RuleOf(c).cell); }
+
 }  // namespace
 
-const char* ColumnName(Column c) { return kColumnNames[int(c)]; }
-
-bool IsTextColumn(Column c) {
-  return c == Column::TeamName || c == Column::Abbreviation || c == Column::Name ||
-         c == Column::Description;
+const char* BowlerTypeWord(int v) {
+  return v >= 0 && v <= kFast ? BowlerTypeName(v, BowlerTypeText::Csv) : nullptr;
 }
+
+bool IsTextColumn(Column c) { return SortOfColumn(c).text; }
+bool IsNumberColumn(Column c) { return SortOfColumn(c).number; }
+bool IsPlayerField(Column c) { return SortOfColumn(c).player; }
+bool IsReadOnlyColumn(Column c) { return SortOfColumn(c).read_only; }
 
 std::optional<Column> ColumnNamed(std::string_view name) {
   const std::string folded = Folded(name);
-  for (int i = 0; i < kColumnCount; ++i)
-    if (folded == kColumnNames[i]) return Column(i);
+  for (const ColumnRule& rule : kColumns)
+    if (folded == rule.name) return rule.column;
   return std::nullopt;
 }
 
@@ -58,19 +74,21 @@ std::optional<Column> ColumnNear(std::string_view name) {
   const std::string folded = Folded(name);
   // Beyond the longest name by more than two, no name is near; and the
   // table stays small for a cell of any length.
-  if (folded.empty() || folded.size() > 19) return std::nullopt;
+  size_t longest = 0;
+  for (const ColumnRule& rule : kColumns) longest = std::max(longest, std::strlen(rule.name));
+  if (folded.empty() || folded.size() > longest + 2) return std::nullopt;
   std::optional<Column> best;
   size_t best_distance = 3;
-  for (int i = 0; i < kColumnCount; ++i)
-    if (size_t d = Distance(folded, kColumnNames[i]); d < best_distance) best = Column(i), best_distance = d;
+  for (const ColumnRule& rule : kColumns)
+    if (size_t d = Distance(folded, rule.name); d < best_distance) best = rule.column, best_distance = d;
   // A short name two letters off is as likely a column of the user's own
   // ("age" is not "name").
   if (best && 2 * best_distance >= folded.size()) return std::nullopt;
   return best;
 }
 
-std::string KnownColumns() {
+std::string ColumnNames(std::string_view between) {
   std::string s;
-  for (int i = 0; i < kColumnCount; ++i) s += std::string(i ? ", " : "") + kColumnNames[i];
+  for (const ColumnRule& rule : kColumns) s.append(s.empty() ? "" : between).append(rule.name);
   return s;
 }

@@ -238,7 +238,7 @@ int TeamNamed(const std::string& text, std::string& why) {
   if (std::optional<int> t = WholeNumber(text, 1, 8)) return *t;
   const TeamTitles titles = ReadTitles();
   std::vector<int> found;
-  for (int t = 1; t <= 8; ++t)
+  for (int t = 1; t <= kTeams; ++t)
     if (plat::SameNameIgnoringCase(AbbrText(titles[t]), text)) found.push_back(t);
   if (found.size() > 1) {
     why = "teams " + std::to_string(found[0]) + " and " + std::to_string(found[1]) +
@@ -493,7 +493,7 @@ int RestoreCommand(const std::string& team_arg) {
   UseGamePath(game);
   if (!Lock()) return kFailed;
   GameTables now = ReadGameTables(), after = now;
-  for (int k = 1; k <= 8; ++k)
+  for (int k = 1; k <= kTeams; ++k)
     if (!t || k == t) after.blocks[k] = then.blocks[k], after.teams[k] = then.teams[k];
   if (!DiffTables(now, after).empty() && !MayWrite()) return kFailed;
   int written = 0;

@@ -32,8 +32,8 @@ void PutCell(std::string& out, const std::string& s, bool first, char sep) {
 // A text cell always in quotes, so that no separator a spreadsheet guesses
 // (LibreOffice offers ';' and tab beside ',') can split it, and with the '
 // that keeps a spreadsheet from running it as a formula.
-void PutText(std::string& out, const std::string& s, char sep) {
-  out += sep;
+void PutText(std::string& out, const std::string& s, bool first, char sep) {
+  if (!first) out += sep;
   PutQuoted(out, SheetText(s));
 }
 
@@ -50,22 +50,16 @@ std::string Number(std::string text, CsvForm form) {
 std::string ExportCsv(const GameTables& g, CsvForm form) {
   const char sep = form.separator;
   std::string out;
-  for (int c = 0; c < kColumnCount; ++c) PutCell(out, ColumnName(Column(c)), c == 0, sep);
+  for (const ColumnRule& rule : kColumns) PutCell(out, rule.name, rule.column == Column(0), sep);
   out += "\r\n";
-  for (int n = 1; n <= 128; ++n) {
-    int t = (n - 1) / 16 + 1;
-    PlayerRecord p = PlayerIn(g, n);
-    PutCell(out, std::to_string(n), true, sep);
-    PutCell(out, std::to_string(t), false, sep);
-    PutCell(out, std::to_string((n - 1) % 16 + 1), false, sep);
-    PutText(out, TeamNameText(g.teams[t]), sep);
-    PutText(out, AbbrText(g.teams[t]), sep);
-    for (int c = int(Column::Name); c < kColumnCount; ++c) {
-      std::string text = FieldText(Column(c), p);
-      if (IsTextColumn(Column(c)))
-        PutText(out, text, sep);
+  for (int n = 1; n <= kPlayers; ++n) {
+    for (const ColumnRule& rule : kColumns) {
+      const Column c = rule.column;
+      std::string text = CellText(c, g, n);
+      if (IsTextColumn(c))
+        PutText(out, text, c == Column(0), sep);
       else
-        PutCell(out, Number(text, form), false, sep);
+        PutCell(out, Number(text, form), c == Column(0), sep);
     }
     out += "\r\n";
   }

@@ -9,46 +9,35 @@
 
 namespace {
 
-// The stored byte behind a skill, whose display rule shows several bytes
-// alike; -1 for the other fields, whose text tells every value apart.
-int SkillByte(Column c) {
-  switch (c) {
-    case Column::BattingSkill: return attr::BatSkill;
-    case Column::BowlingSkill: return attr::BowlSkill;
-    case Column::FieldingSkill: return attr::FieldSkill;
-    case Column::RunningSkill: return attr::RunSkill;
-    default: return -1;
-  }
-}
-
 // The bits of each attribute byte that no column shows: game data the
 // editor carries along, reported by number when they differ.
 int HiddenBits(int n) {
-  switch (n) {
-    case attr::BatSkill: case attr::BatAverageLow: case attr::BatAverageHigh:
-    case attr::BowlSkill: case attr::BowlAverageLow: case attr::BowlAverageHigh:
-    case attr::FieldSkill: case attr::FieldPosition: case attr::RunSkill:
-    case attr::RunSpeed: case attr::PhotoNumber: return 0;
-    case attr::BowlerType: return 0xFF & ~kBowlerType;
-    case attr::Flags: return 0xFF & ~(kKeeper | kAllRounder | kBatsman | kLeftHanded);
-    default: return 0xFF;
-  }
+  static const std::array<int, kRecordSize> hidden = [] {
+    std::array<int, kRecordSize> bits;
+    bits.fill(0xFF);
+    for (const ColumnRule& rule : kColumns)
+      for (OwnedBits owned : OwnedBytes(rule.column)) bits[size_t(owned.offset)] &= ~owned.mask;
+    return bits;
+  }();
+  return hidden[size_t(n - 1)];
 }
 
 void DiffPlayer(int n, const PlayerRecord& a, const PlayerRecord& b, const DiffStyle& style,
                 std::vector<std::string>& out) {
-  std::string label = "team " + std::to_string((n - 1) / 16 + 1) + " slot " +
-                      std::to_string((n - 1) % 16 + 1) + " " +
+  const TeamSlot place = TeamSlotOf(n);
+  std::string label = "team " + std::to_string(place.team) + " slot " +
+                      std::to_string(place.slot) + " " +
                       Quoted(FieldText(Column::Name, style.label_after ? b : a)) + ": ";
-  for (int i = int(Column::Name); i < kColumnCount; ++i) {
-    auto c = Column(i);
-    if (c == Column::Description) continue;  // follows the photo
+  for (const ColumnRule& rule : kColumns) {
+    const Column c = rule.column;
+    // A read-only field follows another (the description the photo).
+    if (!IsPlayerField(c) || IsReadOnlyColumn(c)) continue;
     std::string x = FieldText(c, a), y = FieldText(c, b);
-    int k = SkillByte(c);
+    int k = ShownAlikeAttr(c).value_or(-1);
     bool bytes = k > 0 && (Attr(a, k) & 0xFF) != (Attr(b, k) & 0xFF);
     if (x == y && (!bytes || !style.game_bytes)) continue;
-    if (c == Column::Name) x = Quoted(x), y = Quoted(y);
-    std::string line = label + ColumnName(c) + " " + x + " -> " + y;
+    if (IsTextColumn(c)) x = Quoted(x), y = Quoted(y);
+    std::string line = label + rule.name + " " + x + " -> " + y;
     if (x == y)
       line += " (byte" + std::to_string(k) + " " + std::to_string(Attr(a, k) & 0xFF) + " -> " +
               std::to_string(Attr(b, k) & 0xFF) + ")";
@@ -72,14 +61,16 @@ Stored StoredOf(const PlayerRecord& p) {
 
 // The slots of team t whose player after is, byte for byte, one that stood
 // in another slot of the team before: moved[slot] is that slot, 0 for none.
-std::array<int, 17> MovesIn(int t, const GameTables& before, const GameTables& after) {
-  std::array<int, 17> moved{};
-  std::array<bool, 17> taken{};
-  auto stored = [t](const GameTables& g, int slot) { return StoredOf(PlayerIn(g, (t - 1) * 16 + slot)); };
-  for (int to = 1; to <= 16; ++to) {
+using SlotMoves = std::array<int, kSlots + 1>;
+
+SlotMoves MovesIn(int t, const GameTables& before, const GameTables& after) {
+  SlotMoves moved{};
+  std::array<bool, kSlots + 1> taken{};
+  auto stored = [t](const GameTables& g, int slot) { return StoredOf(PlayerIn(g, PlayerNumber(t, slot))); };
+  for (int to = 1; to <= kSlots; ++to) {
     Stored now = stored(after, to);
     if (now == stored(before, to)) continue;
-    for (int from = 1; from <= 16; ++from) {
+    for (int from = 1; from <= kSlots; ++from) {
       if (from == to || taken[from] || stored(before, from) != now) continue;
       moved[to] = from;
       taken[from] = true;
@@ -94,7 +85,7 @@ std::array<int, 17> MovesIn(int t, const GameTables& before, const GameTables& a
 std::vector<std::string> DiffTables(const GameTables& before, const GameTables& after,
                                     const DiffStyle& style) {
   std::vector<std::string> out;
-  for (int t = 1; t <= 8; ++t) {
+  for (int t = 1; t <= kTeams; ++t) {
     const TeamTitle &a = before.teams[t], &b = after.teams[t];
     std::string head = "team " + std::to_string(t) + ": ";
     if (std::strncmp(a.name, b.name, sizeof a.name) != 0)
@@ -103,19 +94,20 @@ std::vector<std::string> DiffTables(const GameTables& before, const GameTables& 
     if (std::memcmp(a.abbr, b.abbr, 4) != 0)
       out.push_back(head + "abbreviation " + Quoted(AbbrText(a)) + " -> " + Quoted(AbbrText(b)));
   }
-  std::array<std::array<int, 17>, 9> moved{};
-  for (int t = 1; t <= 8 && style.moves; ++t) {
+  std::array<SlotMoves, kTeams + 1> moved{};
+  for (int t = 1; t <= kTeams && style.moves; ++t) {
     moved[t] = MovesIn(t, before, after);
-    for (int to = 1; to <= 16; ++to)
+    for (int to = 1; to <= kSlots; ++to)
       if (int from = moved[t][to])
         out.push_back("team " + std::to_string(t) + ": " +
-                      FieldText(Column::Name, PlayerIn(after, (t - 1) * 16 + to)) + " slot " +
+                      FieldText(Column::Name, PlayerIn(after, PlayerNumber(t, to))) + " slot " +
                       std::to_string(from) + " -> " + std::to_string(to));
   }
-  for (int n = 1; n <= 128; ++n) {
-    if (moved[(n - 1) / 16 + 1][(n - 1) % 16 + 1]) continue;
-    const size_t at = size_t((n - 1) % 16) * kRecordSize;
-    const TeamBlock &x = before.blocks[(n - 1) / 16 + 1], &y = after.blocks[(n - 1) / 16 + 1];
+  for (int n = 1; n <= kPlayers; ++n) {
+    const TeamSlot place = TeamSlotOf(n);
+    if (moved[place.team][place.slot]) continue;
+    const size_t at = size_t(SlotOffset(place.slot));
+    const TeamBlock &x = before.blocks[place.team], &y = after.blocks[place.team];
     if (std::memcmp(x.data() + at, y.data() + at, kRecordSize) == 0) continue;  // nothing differs
     PlayerRecord a = PlayerIn(before, n), b = PlayerIn(after, n);
     DiffPlayer(n, a, b, style, out);

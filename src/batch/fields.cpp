@@ -4,6 +4,7 @@
 #include "batch/fields.h"
 
 #include <cstring>
+#include <iterator>
 #include <strings.h>
 
 #include "batch/numbers.h"
@@ -14,26 +15,14 @@
 
 namespace {
 
+constexpr int kLastPhoto = int(std::size(photo)) - 1;
 
 bool Same(std::string_view a, const char* b) {
   return a.size() == std::strlen(b) && strncasecmp(a.data(), b, a.size()) == 0;
 }
 
-std::string SkillText(Skill s) { return std::to_string(s.whole) + "." + std::to_string(s.tenth); }
-std::string TypedText(Typed t) { return std::to_string(t.whole) + "." + std::to_string(t.tenth); }
-
-SkillKind KindOf(Column c) {
-  switch (c) {
-    case Column::BattingSkill: return SkillKind::Bat;
-    case Column::BowlingSkill: return SkillKind::Bowl;
-    case Column::FieldingSkill: return SkillKind::Field;
-    default: return SkillKind::Run;
-  }
-}
-
 // A skill by its dialog's entry rule and range.
-std::string SetSkillCell(Column c, std::string_view text, PlayerRecord& p) {
-  const SkillKind kind = KindOf(c);
+std::string SetSkillCell(SkillKind kind, std::string_view text, PlayerRecord& p) {
   std::optional<Typed> t = Decimal(text, 2);
   if (!t) {
     const std::string top = "14." + std::to_string(TopTenth(kind));
@@ -41,7 +30,7 @@ std::string SetSkillCell(Column c, std::string_view text, PlayerRecord& p) {
       std::string near;
       for (Typed v : {n->below, n->above})
         if (SkillAllowed(kind, v.whole, v.tenth))
-          near += std::string(near.empty() ? "" : " or ") + TypedText(v);
+          near += std::string(near.empty() ? "" : " or ") + DecimalText(v);
       if (!near.empty()) return Quoted(text) + ": skills have one decimal: " + near;
     }
     return "not a skill: " + Quoted(text) + " (a number from 1.0 to " + top + " with one decimal)";
@@ -59,9 +48,9 @@ std::string SetAverage(std::string_view text, int16_t& low, int16_t& high) {
   if (!t) {
     if (std::optional<Neighbours> n = NeighboursOf(text, 5);
         n && unsigned(n->below.whole) * 10 + unsigned(n->below.tenth) <= kMaxTenths) {
-      std::string near = TypedText(n->below);
+      std::string near = DecimalText(n->below);
       if (unsigned(n->above.whole) * 10 + unsigned(n->above.tenth) <= kMaxTenths)
-        near += " or " + TypedText(n->above);
+        near += " or " + DecimalText(n->above);
       return Quoted(text) + ": averages have one decimal: " + near;
     }
     return "not an average: " + Quoted(text) + " (a number from 0.0 to 6553.5 with one decimal)";
@@ -72,9 +61,8 @@ std::string SetAverage(std::string_view text, int16_t& low, int16_t& high) {
   return {};
 }
 
-std::string AverageText(int low, int high) {
-  unsigned t = AverageTenths(low & 0xFF, high & 0xFF);
-  return std::to_string(t / 10) + "." + std::to_string(t % 10);
+unsigned StoredTenths(const PlayerRecord& p, const cells::Average& a) {
+  return AverageTenths(Attr(p, a.low) & 0xFF, Attr(p, a.high) & 0xFF);
 }
 
 // --- named values ----------------------------------------------------------
@@ -93,42 +81,20 @@ std::string Choices(const char* (*name)(int), int hi) {
 }
 
 // A named value into the bits `mask` of a field, the others kept.
-std::string SetNamed(std::string_view text, const char* (*name)(int), int hi, int16_t& field,
-                     int mask = 0xFF) {
-  std::optional<int> v = Named(text, name, hi);
-  if (!v) return "expected " + Choices(name, hi) + ", not " + Quoted(text);
-  field = int16_t((field & ~mask) | *v);
+std::string SetNamed(std::string_view text, const cells::Named& n, PlayerRecord& p) {
+  std::optional<int> v = Named(text, n.name, n.hi);
+  if (!v) return "expected " + Choices(n.name, n.hi) + ", not " + Quoted(text);
+  int16_t& field = Attr(p, n.attr);
+  field = int16_t((field & ~n.mask) | *v);
   return {};
 }
 
-const char* BowlerName(int v) {
-  return v >= 0 && v <= kFast ? BowlerTypeName(v, BowlerTypeText::Csv) : nullptr;
-}
+int NamedValue(const PlayerRecord& p, const cells::Named& n) { return Attr(p, n.attr) & n.mask; }
 
 std::string NameOrNumber(const char* name, int v) { return name ? name : std::to_string(v); }
 
-// A flag of flags and its two words; a yes/no cell may also hold the
-// truth values that spreadsheets and csvkit write for it (TRUE, False),
-// and 1 or 0 as databases and csvsql do.
-struct Flag {
-  int bit;
-  const char* on;
-  const char* off;
-  bool truth_values = false;
-};
-
-std::optional<Flag> FlagOf(Column c) {
-  switch (c) {
-    case Column::Hand: return Flag{kLeftHanded, "Left", "Right"};
-    case Column::AllRounder: return Flag{kAllRounder, "yes", "no", true};
-    case Column::Role: return Flag{kBatsman, "Batsman", "Bowler"};
-    case Column::Keeper: return Flag{kKeeper, "yes", "no", true};
-    default: return std::nullopt;
-  }
-}
-
 // Set or clear, by the cell's word.
-std::optional<bool> FlagSet(std::string_view text, const Flag& f) {
+std::optional<bool> FlagSet(std::string_view text, const cells::Flag& f) {
   if (Same(text, f.on) || (f.truth_values && Same(text, "true"))) return true;
   if (Same(text, f.off) || (f.truth_values && Same(text, "false"))) return false;
   if (f.truth_values)
@@ -136,7 +102,7 @@ std::optional<bool> FlagSet(std::string_view text, const Flag& f) {
   return std::nullopt;
 }
 
-std::string SetFlag(std::string_view text, const Flag& f, PlayerRecord& p) {
+std::string SetFlag(std::string_view text, const cells::Flag& f, PlayerRecord& p) {
   std::optional<bool> set = FlagSet(text, f);
   if (!set) return "expected " + std::string(f.on) + " or " + f.off + ", not " + Quoted(text);
   p.flags = int16_t(*set ? p.flags | f.bit : p.flags & ~f.bit);
@@ -167,99 +133,164 @@ std::string SetName(std::string_view text, PlayerRecord& p) {
   return error;
 }
 
+// --- the rules of each kind of cell ------------------------------------------
+// One overload a kind, so that a kind without its rule does not compile.
+
+// The field's text; none for the columns of the place and the team.
+struct TextOf {
+  const PlayerRecord& p;
+  std::string operator()(const cells::Place&) const { return {}; }
+  std::string operator()(const cells::TeamName&) const { return {}; }
+  std::string operator()(const cells::Abbreviation&) const { return {}; }
+  std::string operator()(const cells::PlayerName&) const {
+    return NameText(std::string_view(p.name, strnlen(p.name, kMaxName)));
+  }
+  std::string operator()(const cells::Flag& f) const { return p.flags & f.bit ? f.on : f.off; }
+  std::string operator()(const cells::Named& n) const {
+    return NameOrNumber(n.name(NamedValue(p, n)), NamedValue(p, n));
+  }
+  std::string operator()(const cells::Photo&) const { return std::to_string(p.photo_number); }
+  std::string operator()(const cells::Description&) const {
+    return p.photo_number >= 0 && p.photo_number <= kLastPhoto ? photo[p.photo_number] : "";
+  }
+  std::string operator()(const cells::Skill& s) const {
+    const Skill shown = ShownSkill(s.kind, Attr(p, s.attr));
+    return DecimalText({shown.whole, shown.tenth});
+  }
+  std::string operator()(const cells::Average& a) const { return TenthsText(StoredTenths(p, a)); }
+};
+
+// The cell into the field: empty, or what is wrong.
+struct SetOf {
+  std::string_view text;
+  PlayerRecord& p;
+  static std::string NotAField() { return "is not a player field"; }
+  std::string operator()(const cells::Place&) const { return NotAField(); }
+  std::string operator()(const cells::TeamName&) const { return NotAField(); }
+  std::string operator()(const cells::Abbreviation&) const { return NotAField(); }
+  std::string operator()(const cells::PlayerName&) const { return SetName(text, p); }
+  std::string operator()(const cells::Flag& f) const { return SetFlag(text, f, p); }
+  std::string operator()(const cells::Named& n) const { return SetNamed(text, n, p); }
+  std::string operator()(const cells::Photo&) const {
+    std::optional<int> v = WholeNumber(text, 0, kLastPhoto);
+    if (!v) return "expected a photo number 0 to " + std::to_string(kLastPhoto) + ", not " + Quoted(text);
+    p.photo_number = int16_t(*v);
+    return {};
+  }
+  std::string operator()(const cells::Description&) const { return NotAField(); }
+  std::string operator()(const cells::Skill& s) const { return SetSkillCell(s.kind, text, p); }
+  std::string operator()(const cells::Average& a) const {
+    return SetAverage(text, Attr(p, a.low), Attr(p, a.high));
+  }
+};
+
+// Whether the cell is the field's value in another form than its text;
+// names and the description are only their text itself.
+struct SameOf {
+  std::string_view text;
+  const PlayerRecord& p;
+  bool operator()(const cells::Place&) const { return false; }
+  bool operator()(const cells::TeamName&) const { return false; }
+  bool operator()(const cells::Abbreviation&) const { return false; }
+  bool operator()(const cells::PlayerName&) const { return false; }
+  bool operator()(const cells::Flag& f) const {
+    std::optional<bool> set = FlagSet(text, f);
+    return set && *set == ((p.flags & f.bit) != 0);
+  }
+  bool operator()(const cells::Named& n) const {
+    std::optional<int> v = NamedOrByte(text, n.name, n.hi);
+    return v && *v == (Attr(p, n.attr) & n.mask & 0xFF);
+  }
+  bool operator()(const cells::Photo&) const {
+    return WholeNumber(text, 0, 255) == (p.photo_number & 0xFF);
+  }
+  bool operator()(const cells::Description&) const { return false; }
+  bool operator()(const cells::Skill& s) const {
+    std::optional<Typed> t = Decimal(text, 2);
+    const Skill shown = ShownSkill(s.kind, Attr(p, s.attr));
+    return t && t->whole == shown.whole && t->tenth == shown.tenth;
+  }
+  bool operator()(const cells::Average& a) const {
+    std::optional<Typed> t = Decimal(text, 5);
+    return t && unsigned(t->whole) * 10 + unsigned(t->tenth) == StoredTenths(p, a);
+  }
+};
+
+// The names from 0 up to the first value without one.
+std::vector<std::string> NamesOf(const char* (*name)(int)) {
+  std::vector<std::string> words;
+  for (int v = 0; name(v); ++v) words.push_back(name(v));
+  return words;
+}
+
+struct WordsOf {
+  using Words = std::vector<std::string>;
+  Words operator()(const cells::Place&) const { return {}; }
+  Words operator()(const cells::TeamName&) const { return {}; }
+  Words operator()(const cells::Abbreviation&) const { return {}; }
+  Words operator()(const cells::PlayerName&) const { return {}; }
+  Words operator()(const cells::Flag& f) const { return {f.on, f.off}; }
+  Words operator()(const cells::Named& n) const { return NamesOf(n.name); }
+  Words operator()(const cells::Photo&) const { return {}; }
+  Words operator()(const cells::Description&) const { return {}; }
+  Words operator()(const cells::Skill&) const { return {}; }
+  Words operator()(const cells::Average&) const { return {}; }
+};
+
+struct BytesOf {
+  using Bits = std::vector<OwnedBits>;
+  static Bits Whole(std::initializer_list<int> attrs) {
+    Bits bits;
+    for (int a : attrs) bits.push_back({a - 1, 0xFF});
+    return bits;
+  }
+  Bits operator()(const cells::Place&) const { return {}; }
+  Bits operator()(const cells::TeamName&) const { return {}; }
+  Bits operator()(const cells::Abbreviation&) const { return {}; }
+  Bits operator()(const cells::PlayerName&) const {
+    Bits bits;
+    for (int i = 0; i < kMaxName; ++i) bits.push_back({attr::kCount + i, 0xFF});
+    return bits;
+  }
+  Bits operator()(const cells::Flag& f) const { return {{attr::Flags - 1, f.bit}}; }
+  Bits operator()(const cells::Named& n) const { return {{n.attr - 1, n.mask}}; }
+  Bits operator()(const cells::Photo&) const { return Whole({attr::PhotoNumber}); }
+  Bits operator()(const cells::Description&) const { return {}; }  // the photo's
+  Bits operator()(const cells::Skill& s) const { return Whole({s.attr}); }
+  Bits operator()(const cells::Average& a) const { return Whole({a.low, a.high}); }
+};
+
 }  // namespace
 
-std::string FieldText(Column c, const PlayerRecord& p) {
-  switch (c) {
-    case Column::Name: return NameText(std::string_view(p.name, strnlen(p.name, kMaxName)));
-    case Column::Hand: return p.flags & kLeftHanded ? "Left" : "Right";
-    case Column::AllRounder: return p.flags & kAllRounder ? "yes" : "no";
-    case Column::Role: return p.flags & kBatsman ? "Batsman" : "Bowler";
-    case Column::Keeper: return p.flags & kKeeper ? "yes" : "no";
-    case Column::BowlerType:
-      return NameOrNumber(BowlerName(p.bowler_type & kBowlerType), p.bowler_type & kBowlerType);
-    case Column::Photo: return std::to_string(p.photo_number);
-    case Column::Description: return p.photo_number >= 0 && p.photo_number < 72 ? photo[p.photo_number] : "";
-    case Column::BattingSkill: return SkillText(BatShown(p.bat_skill));
-    case Column::BattingAverage: return AverageText(p.bat_average_low, p.bat_average_high);
-    case Column::BowlingSkill: return SkillText(BowlShown(p.bowl_skill));
-    case Column::BowlingAverage: return AverageText(p.bowl_average_low, p.bowl_average_high);
-    case Column::FieldingPosition: return NameOrNumber(FieldPositionName(p.field_position), p.field_position);
-    case Column::FieldingSkill: return SkillText(FieldShown(p.field_skill));
-    case Column::RunningSkill: return SkillText(RunShown(p.run_skill));
-    case Column::RunningSpeed: return NameOrNumber(SpeedName(p.run_speed), p.run_speed);
-    default: return {};
-  }
+std::string FieldText(Column c, const PlayerRecord& p) { return std::visit(TextOf{p}, RuleOf(c).cell); }
+
+std::string CellText(Column c, const GameTables& g, int n) {
+  const TeamTitle& title = g.teams[TeamSlotOf(n).team];
+  const cells::Rule& rule = RuleOf(c).cell;
+  if (const auto* place = std::get_if<cells::Place>(&rule)) return std::to_string(place->of(n));
+  if (std::holds_alternative<cells::TeamName>(rule)) return TeamNameText(title);
+  if (std::holds_alternative<cells::Abbreviation>(rule)) return AbbrText(title);
+  return FieldText(c, PlayerIn(g, n));
 }
 
 std::string SetField(Column c, std::string_view text, PlayerRecord& p) {
   PlayerRecord q = p;
-  std::string error;
-  switch (c) {
-    case Column::Name: error = SetName(text, q); break;
-    case Column::Hand:
-    case Column::AllRounder:
-    case Column::Role:
-    case Column::Keeper: error = SetFlag(text, *FlagOf(c), q); break;
-    case Column::BowlerType:
-      error = SetNamed(text, BowlerName, kFast, q.bowler_type, kBowlerType);
-      break;
-    case Column::Photo:
-      if (std::optional<int> v = WholeNumber(text, 0, 71))
-        q.photo_number = int16_t(*v);
-      else
-        error = "expected a photo number 0 to 71, not " + Quoted(text);
-      break;
-    case Column::BattingSkill:
-    case Column::BowlingSkill:
-    case Column::FieldingSkill:
-    case Column::RunningSkill: error = SetSkillCell(c, text, q); break;
-    case Column::BattingAverage: error = SetAverage(text, q.bat_average_low, q.bat_average_high); break;
-    case Column::BowlingAverage: error = SetAverage(text, q.bowl_average_low, q.bowl_average_high); break;
-    case Column::FieldingPosition: error = SetNamed(text, FieldPositionName, 12, q.field_position); break;
-    case Column::RunningSpeed: error = SetNamed(text, SpeedName, 4, q.run_speed); break;
-    default: error = "is not a player field"; break;
-  }
+  std::string error = std::visit(SetOf{text, q}, RuleOf(c).cell);
   if (error.empty()) p = q;
   return error;
 }
 
 bool SameValue(Column c, std::string_view text, const PlayerRecord& p) {
-  if (text == FieldText(c, p)) return true;
-  auto same_skill = [&](Skill shown) {
-    std::optional<Typed> t = Decimal(text, 2);
-    return t && t->whole == shown.whole && t->tenth == shown.tenth;
-  };
-  auto same_average = [&](int low, int high) {
-    std::optional<Typed> t = Decimal(text, 5);
-    return t && unsigned(t->whole) * 10 + unsigned(t->tenth) ==
-                    AverageTenths(low & 0xFF, high & 0xFF);
-  };
-  auto same_named = [&](const char* (*name)(int), int hi, int value) {
-    std::optional<int> v = NamedOrByte(text, name, hi);
-    return v && *v == value;
-  };
-  switch (c) {
-    case Column::Hand:
-    case Column::AllRounder:
-    case Column::Role:
-    case Column::Keeper: {
-      Flag f = *FlagOf(c);
-      std::optional<bool> set = FlagSet(text, f);
-      return set && *set == ((p.flags & f.bit) != 0);
-    }
-    case Column::BowlerType: return same_named(BowlerName, kFast, p.bowler_type & kBowlerType);
-    case Column::Photo: return WholeNumber(text, 0, 255) == (p.photo_number & 0xFF);
-    case Column::BattingSkill: return same_skill(BatShown(p.bat_skill));
-    case Column::BowlingSkill: return same_skill(BowlShown(p.bowl_skill));
-    case Column::FieldingSkill: return same_skill(FieldShown(p.field_skill));
-    case Column::RunningSkill: return same_skill(RunShown(p.run_skill));
-    case Column::BattingAverage: return same_average(p.bat_average_low, p.bat_average_high);
-    case Column::BowlingAverage: return same_average(p.bowl_average_low, p.bowl_average_high);
-    case Column::FieldingPosition: return same_named(FieldPositionName, 12, p.field_position & 0xFF);
-    case Column::RunningSpeed: return same_named(SpeedName, 4, p.run_speed & 0xFF);
-    default: return false;  // names and the description: the text itself
-  }
+  return text == FieldText(c, p) || std::visit(SameOf{text, p}, RuleOf(c).cell);
+}
+
+std::vector<std::string> FieldWords(Column c) { return std::visit(WordsOf{}, RuleOf(c).cell); }
+
+std::vector<OwnedBits> OwnedBytes(Column c) { return std::visit(BytesOf{}, RuleOf(c).cell); }
+
+std::optional<int> ShownAlikeAttr(Column c) {
+  if (const auto* skill = std::get_if<cells::Skill>(&RuleOf(c).cell)) return skill->attr;
+  return std::nullopt;
 }
 
 std::string TeamNameText(const TeamTitle& t) {
@@ -294,18 +325,3 @@ std::string SetAbbr(std::string_view text, TeamTitle& t) {
   return {};
 }
 
-std::vector<std::string> FieldWords(Column c) {
-  // The names from 0 up to the first value without one.
-  auto named = [](const char* (*name)(int)) {
-    std::vector<std::string> words;
-    for (int v = 0; name(v); ++v) words.push_back(name(v));
-    return words;
-  };
-  if (std::optional<Flag> f = FlagOf(c)) return {f->on, f->off};
-  switch (c) {
-    case Column::BowlerType: return named(BowlerName);
-    case Column::FieldingPosition: return named(FieldPositionName);
-    case Column::RunningSpeed: return named(SpeedName);
-    default: return {};
-  }
-}

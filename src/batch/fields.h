@@ -7,14 +7,18 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/batch.h"
 #include "batch/cell_text.h"
 #include "batch/columns.h"
 #include "batch/numbers.h"
 #include "text/cp437.h"
 #include "gamedata/records.h"
 
-// A player field (Name .. RunningSpeed) as export writes it.
+// A player field (IsPlayerField) as export writes it.
 std::string FieldText(Column c, const PlayerRecord& p);
+// Any column's cell of player n as export writes it: his place, his team's
+// name and abbreviation, or a field of his.
+std::string CellText(Column c, const GameTables& g, int n);
 // Applies a cell to the field, by the rules of the player editor's keys and
 // dialogs. Empty on success, else what is wrong; p is unchanged then.
 // Description is read-only and is checked by the caller.
@@ -28,6 +32,16 @@ bool SameValue(Column c, std::string_view text, const PlayerRecord& p);
 // The words a column of named values or yes/no takes, as export writes
 // them; empty for the other columns. A spreadsheet offers them as a list.
 std::vector<std::string> FieldWords(Column c);
+
+// The bits of the stored record a column stands for: byte `offset` of the
+// record (attribute n is byte n - 1, the name follows the attributes).
+struct OwnedBits {
+  int offset, mask;
+};
+std::vector<OwnedBits> OwnedBytes(Column c);
+// The attribute behind a value that several stored bytes show alike (a
+// skill); nullopt where the text tells every stored value apart.
+std::optional<int> ShownAlikeAttr(Column c);
 
 // A team's name and abbreviation as export writes them.
 std::string TeamNameText(const TeamTitle& t);

@@ -21,7 +21,7 @@ void Sides(const std::vector<HistoryPart>& parts, GameTables& before, GameTables
     for (size_t i = 0; i < p.before.size(); ++i) {
       size_t at = size_t(p.at) + i;
       size_t t = at / kTeamBlockSize + 1;
-      if (t > 8) break;
+      if (t > size_t(kTeams)) break;
       before.blocks[t][at % kTeamBlockSize] = p.before[i];
       after.blocks[t][at % kTeamBlockSize] = p.after[i];
     }
@@ -44,13 +44,14 @@ std::string HistorySummary(const HistoryRecord& r) {
   GameTables before, after;
   Sides(r.parts, before, after);
   std::set<int> players, teams;
-  for (int n = 1; n <= 128; ++n) {
-    const uint8_t* a = before.blocks[(n - 1) / 16 + 1].data() + ((n - 1) % 16) * kRecordSize;
-    const uint8_t* b = after.blocks[(n - 1) / 16 + 1].data() + ((n - 1) % 16) * kRecordSize;
-    if (std::memcmp(a, b, kRecordSize) != 0) players.insert(n), teams.insert((n - 1) / 16 + 1);
+  for (int n = 1; n <= kPlayers; ++n) {
+    const TeamSlot place = TeamSlotOf(n);
+    const size_t at = size_t(SlotOffset(place.slot));
+    const uint8_t *a = before.blocks[place.team].data() + at, *b = after.blocks[place.team].data() + at;
+    if (std::memcmp(a, b, kRecordSize) != 0) players.insert(n), teams.insert(place.team);
   }
   int titles = 0;
-  for (int t = 1; t <= 8; ++t)
+  for (int t = 1; t <= kTeams; ++t)
     titles += std::memcmp(&before.teams[t], &after.teams[t], sizeof before.teams[t]) != 0;
   // One player or one title: perhaps one field, in diff's words.
   if (players.size() + size_t(titles) == 1) {

@@ -23,6 +23,10 @@ constexpr std::string_view kGroupMarks[] = {" ", "'", "\u00A0", "\u202F", "\u200
 
 }  // namespace
 
+std::string DecimalText(Typed t) { return std::to_string(t.whole) + "." + std::to_string(t.tenth); }
+
+std::string TenthsText(unsigned tenths) { return DecimalText({int(tenths / 10), int(tenths % 10)}); }
+
 std::optional<Typed> Decimal(std::string_view text, size_t max_whole_digits) {
   size_t dot = text.find('.');
   std::string_view whole = text.substr(0, dot);

@@ -16,6 +16,9 @@ struct Typed {
 // 8.8, as spreadsheets pad numbers); any other second decimal would need
 // rounding and is not taken.
 std::optional<Typed> Decimal(std::string_view text, size_t max_whole_digits);
+// The number as a cell writes it, "12.5"; tenths as one, 419 is "41.9".
+std::string DecimalText(Typed t);
+std::string TenthsText(unsigned tenths);
 // For a number with more decimals than one that counts ("29.15"): the
 // values with one decimal on either side of it (29.1 and 29.2).
 struct Neighbours {

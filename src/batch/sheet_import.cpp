@@ -135,7 +135,7 @@ void Import::UnnamedColumn(const std::vector<Row>& rows, size_t i) {
   bool numbers = values.size() == filled;
   int first = -1, last = -1;
   for (auto& [line, text] : values) {
-    std::optional<int> v = WholeNumber(*text, 0, 128);
+    std::optional<int> v = WholeNumber(*text, 0, kPlayers);
     if (!v || *v <= last) numbers = false;
     if (!numbers) break;
     if (first < 0) first = *v;
@@ -161,7 +161,7 @@ bool Import::Header(const std::vector<Row>& rows) {
   for (const std::string& name : header.cells) known += ColumnNamed(name).has_value();
   if (known == 0) {
     if (!HeaderBelow(rows))
-      Problem(header.line, "", "the header names no column of the game; the columns are " + KnownColumns());
+      Problem(header.line, "", "the header names no column of the game; the columns are " + ColumnNames(", "));
     return false;
   }
   const size_t problems = result_.problems.size();
@@ -240,25 +240,27 @@ std::optional<int> Import::Identify(const Row& row, const Values& v) {
                     &slot = v[int(Column::Slot)];
   std::optional<int> n, t, s;
   bool bad = false;
-  if (!number.empty() && !(n = WholeNumber(number, 1, 128)))
-    Problem(row.line, "player", "expected 1 to 128, not " + Quoted(number)), bad = true;
-  if (!team.empty() && !(t = WholeNumber(team, 1, 8)))
-    Problem(row.line, "team", "expected 1 to 8, not " + Quoted(team)), bad = true;
-  if (!slot.empty() && !(s = WholeNumber(slot, 1, 16)))
-    Problem(row.line, "slot", "expected 1 to 16, not " + Quoted(slot)), bad = true;
+  auto read = [&](const std::string& cell, int most, const char* column, std::optional<int>& to) {
+    if (cell.empty() || (to = WholeNumber(cell, 1, most))) return;
+    Problem(row.line, column, "expected 1 to " + std::to_string(most) + ", not " + Quoted(cell));
+    bad = true;
+  };
+  read(number, kPlayers, "player", n);
+  read(team, kTeams, "team", t);
+  read(slot, kSlots, "slot", s);
   if (bad) return std::nullopt;
   if (team.empty() != slot.empty()) {
     Problem(row.line, team.empty() ? "team" : "slot", "team and slot go together");
     return std::nullopt;
   }
-  if (t && n && (*t - 1) * 16 + *s != *n) {
+  if (t && n && PlayerNumber(*t, *s) != *n) {
     Problem(row.line, "player",
-            "player " + std::to_string(*n) + " is team " + std::to_string((*n - 1) / 16 + 1) +
-                " slot " + std::to_string((*n - 1) % 16 + 1) + ", not team " + std::to_string(*t) +
+            "player " + std::to_string(*n) + " is team " + std::to_string(TeamSlotOf(*n).team) +
+                " slot " + std::to_string(TeamSlotOf(*n).slot) + ", not team " + std::to_string(*t) +
                 " slot " + std::to_string(*s));
     return std::nullopt;
   }
-  if (t) n = (*t - 1) * 16 + *s;
+  if (t) n = PlayerNumber(*t, *s);
   if (!n) {
     Problem(row.line, "player", "no player: give player, or team and slot");
     return std::nullopt;
@@ -276,21 +278,21 @@ constexpr char kMisread[] =
     "this looks like UTF-8 that was read as Windows-1252 once: re-open the file as UTF-8";
 
 void Import::ApplyRow(const Row& row, const Values& v, int n) {
-  int t = (n - 1) / 16 + 1;
+  int t = TeamSlotOf(n).team;
   RowTitles given{row.line, t, n, v[int(Column::TeamName)], v[int(Column::Abbreviation)]};
   if (!given.name.empty() || !given.abbr.empty()) titles_.push_back(std::move(given));
   const PlayerRecord old = PlayerIn(before_, n);
   PlayerRecord p = old;
-  for (int i = int(Column::Name); i < kColumnCount; ++i) {
-    auto c = Column(i);
-    const std::string& text = v[size_t(i)];
-    if (c == Column::Description || text.empty() || SameValue(c, text, old)) continue;
-    if (c == Column::Name && MisreadUtf8(text)) {
-      Problem(row.line, "name", Quoted(text) + ": " + kMisread);
+  for (const ColumnRule& rule : kColumns) {
+    const Column c = rule.column;
+    const std::string& text = v[size_t(c)];
+    if (!IsPlayerField(c) || IsReadOnlyColumn(c) || text.empty() || SameValue(c, text, old)) continue;
+    if (IsTextColumn(c) && MisreadUtf8(text)) {
+      Problem(row.line, rule.name, Quoted(text) + ": " + kMisread);
       continue;
     }
     std::string error = SetField(c, text, p);
-    if (!error.empty()) Problem(row.line, ColumnName(c), error);
+    if (!error.empty()) Problem(row.line, rule.name, error);
   }
   const std::string& description = v[int(Column::Description)];
   if (!description.empty() && description != FieldText(Column::Description, old) &&
@@ -321,14 +323,14 @@ std::optional<Titles> Import::Majority(int t, std::string RowTitles::*field) con
 // line says so.
 void Import::CheckTitles() {
   std::map<int, std::optional<Titles>> names, abbrs;
-  for (int t = 1; t <= 8; ++t) names[t] = Majority(t, &RowTitles::name), abbrs[t] = Majority(t, &RowTitles::abbr);
+  for (int t = 1; t <= kTeams; ++t) names[t] = Majority(t, &RowTitles::name), abbrs[t] = Majority(t, &RowTitles::abbr);
   for (const RowTitles& r : titles_) {
     const std::optional<Titles>&name = names[r.team], &abbr = abbrs[r.team];
     bool name_differs = !r.name.empty() && r.name != name->text;
     bool abbr_differs = !r.abbr.empty() && r.abbr != abbr->text;
     if (!name_differs && !abbr_differs) continue;
     int from = 0;
-    for (int u = 1; u <= 8 && !from; ++u)
+    for (int u = 1; u <= kTeams && !from; ++u)
       if (u != r.team && (r.name.empty() || r.name == TeamNameText(before_.teams[u])) &&
           (r.abbr.empty() || r.abbr == AbbrText(before_.teams[u])))
         from = u;
@@ -359,7 +361,7 @@ void Import::ApplyTitles() {
   CheckTitles();
   int last_name_line = 0, last_abbr_line = 0;
   std::map<int, size_t> grown;  // line -> characters the name there adds
-  for (int t = 1; t <= 8; ++t) {
+  for (int t = 1; t <= kTeams; ++t) {
     if (std::optional<Titles> given = Majority(t, &RowTitles::name);
         given && given->text != TeamNameText(before_.teams[t])) {
       std::string error = MisreadUtf8(given->text) ? Quoted(given->text) + ": " + kMisread
@@ -407,9 +409,9 @@ void Import::ApplyTitles() {
 
 void Import::Count() {
   const GameTables& a = result_.after;
-  for (int t = 1; t <= 8; ++t) {
+  for (int t = 1; t <= kTeams; ++t) {
     int changed = 0;
-    for (int s = 0; s < 16; ++s)
+    for (int s = 0; s < kSlots; ++s)
       changed += !std::equal(a.blocks[t].begin() + s * kRecordSize,
                              a.blocks[t].begin() + (s + 1) * kRecordSize,
                              before_.blocks[t].begin() + s * kRecordSize);

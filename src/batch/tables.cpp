@@ -8,26 +8,26 @@
 GameTables ReadGameTables() {
   const AllTeams all = ReadAllTeams();
   GameTables g;
-  for (int t = 1; t <= 8; ++t) g.blocks[t] = all.blocks[t];
+  for (int t = 1; t <= kTeams; ++t) g.blocks[t] = all.blocks[t];
   g.teams = all.titles;
   return g;
 }
 
 PlayerRecord PlayerIn(const GameTables& g, int n) {
-  PlayerRecord p;
-  UnpackRecord(g.blocks[(n - 1) / 16 + 1].data() + ((n - 1) % 16) * kRecordSize, p);
-  return p;
+  const TeamSlot place = TeamSlotOf(n);
+  return PlayerInBlock(place.slot, g.blocks[place.team]);
 }
 
 void SetPlayerIn(GameTables& g, int n, const PlayerRecord& p) {
-  PackRecord(p, g.blocks[(n - 1) / 16 + 1].data() + ((n - 1) % 16) * kRecordSize);
+  const TeamSlot place = TeamSlotOf(n);
+  PackRecord(p, g.blocks[place.team].data() + SlotOffset(place.slot));
 }
 
 int WriteGameTables(const GameTables& before, const GameTables& after) {
   bool titles = std::memcmp(before.teams.data(), after.teams.data(), sizeof before.teams) != 0;
-  bool changed[9] = {};
+  bool changed[kTeams + 1] = {};
   int teams = 0;
-  for (int t = 1; t <= 8; ++t) teams += changed[t] = before.blocks[t] != after.blocks[t];
+  for (int t = 1; t <= kTeams; ++t) teams += changed[t] = before.blocks[t] != after.blocks[t];
   if (teams == 0 && !titles) return 0;
   // All teams and titles in one change: an import is whole or absent.
   PutAllTeams(after.blocks, changed, after.teams);

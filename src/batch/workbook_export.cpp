@@ -22,8 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kPlayers = 128;
-
 // A temporary file's name, removed again with this: libxlsxwriter writes
 // only to a named file.
 class TempName {
@@ -49,50 +47,12 @@ class TempName {
   std::string name_;
 };
 
-bool IsNumber(Column c) {
-  switch (c) {
-    case Column::Player:
-    case Column::Team:
-    case Column::Slot:
-    case Column::Photo:
-    case Column::BattingSkill:
-    case Column::BattingAverage:
-    case Column::BowlingSkill:
-    case Column::BowlingAverage:
-    case Column::FieldingSkill:
-    case Column::RunningSkill: return true;
-    default: return false;
-  }
-}
-
-bool IsLocked(Column c) {
-  return c == Column::Player || c == Column::Team || c == Column::Slot || c == Column::Description;
-}
-
-std::optional<SkillKind> SkillOf(Column c) {
-  switch (c) {
-    case Column::BattingSkill: return SkillKind::Bat;
-    case Column::BowlingSkill: return SkillKind::Bowl;
-    case Column::FieldingSkill: return SkillKind::Field;
-    case Column::RunningSkill: return SkillKind::Run;
-    default: return std::nullopt;
-  }
-}
-
-bool IsAverage(Column c) { return c == Column::BattingAverage || c == Column::BowlingAverage; }
-
 // The cell's text of each column for every player, header first.
 std::vector<std::vector<std::string>> Cells(const GameTables& g) {
   std::vector<std::vector<std::string>> rows(kPlayers + 1);
-  for (int c = 0; c < kColumnCount; ++c) rows[0].push_back(ColumnName(Column(c)));
-  for (int n = 1; n <= kPlayers; ++n) {
-    int t = (n - 1) / 16 + 1;
-    PlayerRecord p = PlayerIn(g, n);
-    std::vector<std::string>& row = rows[size_t(n)];
-    row = {std::to_string(n), std::to_string(t), std::to_string((n - 1) % 16 + 1),
-           TeamNameText(g.teams[t]), AbbrText(g.teams[t])};
-    for (int c = int(Column::Name); c < kColumnCount; ++c) row.push_back(FieldText(Column(c), p));
-  }
+  for (const ColumnRule& rule : kColumns) rows[0].push_back(rule.name);
+  for (int n = 1; n <= kPlayers; ++n)
+    for (const ColumnRule& rule : kColumns) rows[size_t(n)].push_back(CellText(rule.column, g, n));
   return rows;
 }
 
@@ -101,10 +61,6 @@ std::string FirstCell(int col) {
   char name[LXW_MAX_CELL_NAME_LENGTH];
   lxw_rowcol_to_cell(name, 1, lxw_col_t(col));
   return name;
-}
-
-std::string Tenths(unsigned tenths) {
-  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
 }
 
 // The check of one column, and the words that explain it.
@@ -130,54 +86,90 @@ void SkillCheck(SkillKind kind, const std::string& x, Check& k) {
               (top < 9 ? " (no tenth of " + std::to_string(top + 1) + ")." : ".");
 }
 
-// The check of a column, or none for the locked ones.
-bool CheckOf(Column c, int col, Check& k) {
-  lxw_data_validation& dv = k.dv;
-  const std::string x = FirstCell(col);
-  dv.error_type = LXW_VALIDATION_ERROR_TYPE_STOP;
-  dv.ignore_blank = LXW_VALIDATION_ON;
-  if (std::optional<SkillKind> kind = SkillOf(c)) {
-    SkillCheck(*kind, x, k);
-  } else if (IsAverage(c)) {
-    k.formula = "AND(ISNUMBER(" + x + ")," + x + ">=0," + x + "<=" + Tenths(kMaxTenths) +
-                ",ROUND(" + x + ",1)=" + x + ")";
-    k.message = "An average from 0.0 to " + Tenths(kMaxTenths) + ", with one decimal.";
-  } else if (c == Column::Photo) {
+// How a column's cells are formatted: the locked ones as they are, the
+// others as what may be typed.
+enum class Format { Id, LockedText, Whole, Tenths, Text };
+
+// Each kind of cell's format and check (none for the locked ones), by the
+// rules the import applies.
+struct CheckFor {
+  Column c;
+  std::string x;  // the column's first data cell
+  Check& k;
+
+  // At most `most` characters; with `between`, at least one too.
+  void Length(bool between, int most, const std::string& message) const {
+    lxw_data_validation& dv = k.dv;
+    dv.validate = LXW_VALIDATION_TYPE_LENGTH;
+    dv.criteria = between ? LXW_VALIDATION_CRITERIA_BETWEEN : LXW_VALIDATION_CRITERIA_LESS_THAN_OR_EQUAL_TO;
+    dv.minimum_number = 1;
+    dv.maximum_number = most;
+    dv.value_number = most;
+    k.message = message;
+  }
+  Format Words() const {
+    k.words = FieldWords(c);
+    k.dv.validate = LXW_VALIDATION_TYPE_LIST;
+    for (std::string& w : k.words) k.list.push_back(w.data());
+    k.list.push_back(nullptr);
+    k.dv.value_list = k.list.data();
+    k.message = "One of: ";
+    for (const std::string& w : k.words) k.message += (&w == &k.words[0] ? "" : ", ") + w;
+    k.message += ".";
+    return Format::Text;
+  }
+
+  Format operator()(const cells::Place&) const { return Format::Id; }
+  Format operator()(const cells::TeamName&) const {
+    Length(false, kMaxTeamNames,
+           "The eight team names have at most " + std::to_string(kMaxTeamNames) + " characters together.");
+    return Format::Text;
+  }
+  Format operator()(const cells::Abbreviation&) const {
+    Length(true, kAbbrSize, "1 to " + std::to_string(kAbbrSize) + " characters.");
+    return Format::Text;
+  }
+  Format operator()(const cells::PlayerName&) const {
+    Length(false, kMaxName, "At most " + std::to_string(kMaxName) + " characters.");
+    return Format::Text;
+  }
+  Format operator()(const cells::Flag&) const { return Words(); }
+  Format operator()(const cells::Named&) const { return Words(); }
+  Format operator()(const cells::Photo&) const {
+    lxw_data_validation& dv = k.dv;
     dv.validate = LXW_VALIDATION_TYPE_INTEGER;
     dv.criteria = LXW_VALIDATION_CRITERIA_BETWEEN;
     dv.minimum_number = 0;
     dv.maximum_number = double(std::size(photo) - 1);
     k.message = "A photo number from 0 to " + std::to_string(std::size(photo) - 1) + ".";
-  } else if (c == Column::Name || c == Column::TeamName || c == Column::Abbreviation) {
-    const int most = c == Column::Name ? kMaxName : c == Column::TeamName ? kMaxTeamNames : kAbbrSize;
-    dv.validate = LXW_VALIDATION_TYPE_LENGTH;
-    dv.criteria = c == Column::Abbreviation ? LXW_VALIDATION_CRITERIA_BETWEEN
-                                            : LXW_VALIDATION_CRITERIA_LESS_THAN_OR_EQUAL_TO;
-    dv.minimum_number = 1;
-    dv.maximum_number = most;
-    dv.value_number = most;
-    k.message = c == Column::Name           ? "At most " + std::to_string(most) + " characters."
-                : c == Column::TeamName     ? "The eight team names have at most " + std::to_string(most) + " characters together."
-                                            : "1 to " + std::to_string(most) + " characters.";
-  } else if (!(k.words = FieldWords(c)).empty()) {
-    dv.validate = LXW_VALIDATION_TYPE_LIST;
-    for (std::string& w : k.words) k.list.push_back(w.data());
-    k.list.push_back(nullptr);
-    dv.value_list = k.list.data();
-    k.message = "One of: ";
-    for (const std::string& w : k.words) k.message += (&w == &k.words[0] ? "" : ", ") + w;
-    k.message += ".";
-  } else {
-    return false;
+    return Format::Whole;
   }
+  Format operator()(const cells::Description&) const { return Format::LockedText; }
+  Format operator()(const cells::Skill& s) const {
+    SkillCheck(s.kind, x, k);
+    return Format::Tenths;
+  }
+  Format operator()(const cells::Average&) const {
+    k.formula = "AND(ISNUMBER(" + x + ")," + x + ">=0," + x + "<=" + TenthsText(kMaxTenths) +
+                ",ROUND(" + x + ",1)=" + x + ")";
+    k.message = "An average from 0.0 to " + TenthsText(kMaxTenths) + ", with one decimal.";
+    return Format::Tenths;
+  }
+};
+
+// The column's format, and its check into k (none: no message).
+Format CheckOf(Column c, int col, Check& k) {
+  k.dv.error_type = LXW_VALIDATION_ERROR_TYPE_STOP;
+  k.dv.ignore_blank = LXW_VALIDATION_ON;
+  const Format format = std::visit(CheckFor{c, FirstCell(col), k}, RuleOf(c).cell);
   if (!k.formula.empty()) {
-    dv.validate = LXW_VALIDATION_TYPE_CUSTOM_FORMULA;
+    k.dv.validate = LXW_VALIDATION_TYPE_CUSTOM_FORMULA;
     k.formula = "=" + k.formula;
-    dv.value_formula = k.formula.data();
+    k.dv.value_formula = k.formula.data();
   }
-  dv.error_title = const_cast<char*>(ColumnName(c));
-  dv.error_message = k.message.data();
-  return true;
+  k.dv.error_title = const_cast<char*>(ColumnName(c));
+  k.dv.error_message = k.message.data();
+  return format;
 }
 
 bool Write(const GameTables& g, const std::string& path, std::string& why) {
@@ -210,23 +202,27 @@ bool Write(const GameTables& g, const std::string& path, std::string& why) {
     worksheet_set_column(ws, lxw_col_t(col), lxw_col_t(col), double(std::min<size_t>(width, 40) + 2),
                          nullptr);
     worksheet_write_string(ws, 0, lxw_col_t(col), ColumnName(c), header);
-    lxw_format* f = IsLocked(c) ? (IsNumber(c) ? id : locked_text)
-                    : IsNumber(c) ? (c == Column::Photo ? whole : tenths)
-                                  : text;
+    Check& check = checks[size_t(col)];
+    const Format kind = CheckOf(c, col, check);
+    lxw_format* f = kind == Format::Id ? id
+                    : kind == Format::LockedText ? locked_text
+                    : kind == Format::Whole ? whole
+                    : kind == Format::Tenths ? tenths
+                                             : text;
     for (int r = 1; r <= kPlayers; ++r) {
       const std::string& cell = rows[size_t(r)][size_t(col)];
       // The classic locale's stream: the point is a point in any locale.
       std::istringstream in(cell);
       in.imbue(std::locale::classic());
       double v = 0;
-      if (IsNumber(c) && in >> std::noskipws >> v && in.peek() == std::char_traits<char>::eof())
+      if (IsNumberColumn(c) && in >> std::noskipws >> v && in.peek() == std::char_traits<char>::eof())
         worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(col), v, f);
       else
         worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(col), cell.c_str(), f);
     }
-    if (CheckOf(c, col, checks[size_t(col)]) &&
+    if (!check.message.empty() &&
         worksheet_data_validation_range(ws, 1, lxw_col_t(col), kPlayers, lxw_col_t(col),
-                                        &checks[size_t(col)].dv) != LXW_NO_ERROR) {
+                                        &check.dv) != LXW_NO_ERROR) {
       workbook_close(wb);
       why = std::string("cannot make the check of the column ") + ColumnName(c);
       return false;

@@ -82,13 +82,13 @@ void SetAbbrBytes(TeamTitle& t, std::string_view bytes) {
 
 size_t TeamNamesLength(const TeamTitles& teams) {
   size_t total = 0;
-  for (int t = 1; t <= 8; ++t) total += strnlen(teams[t].name, sizeof teams[t].name);
+  for (int t = 1; t <= kTeams; ++t) total += strnlen(teams[t].name, sizeof teams[t].name);
   return total;
 }
 
 int TeamNameRoom(const TeamTitles& teams, int t) {
   int used = 0;
-  for (int o = 1; o <= 8; ++o)
+  for (int o = 1; o <= kTeams; ++o)
     if (o != t) used += int(strnlen(teams[o].name, sizeof teams[o].name));
   return used < kMaxTeamNames ? kMaxTeamNames - used : 0;
 }
@@ -103,7 +103,7 @@ std::string_view AbbrOf(const TeamTitle& t) {
 
 int TeamWithSameTitles(const TeamTitles& teams, int t) {
   std::string_view name(teams[t].name, strnlen(teams[t].name, sizeof teams[t].name));
-  for (int o = 1; o <= 8; ++o) {
+  for (int o = 1; o <= kTeams; ++o) {
     if (o == t) continue;
     std::string_view other(teams[o].name, strnlen(teams[o].name, sizeof teams[o].name));
     if (other == name && AbbrOf(teams[o]) == AbbrOf(teams[t])) return o;

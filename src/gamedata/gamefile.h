@@ -37,7 +37,7 @@ int64_t LocateTable(const uint8_t* data, size_t size);
 // table itself. Nothing else of the game file is ever written.
 constexpr int64_t kTitlesOffset = -kNameBlockBack;
 constexpr int64_t kTitlesBytes = kNameBlockBack - kTitlesEndBack;
-constexpr int64_t kTableBytes = 128 * kRecordSize;
+constexpr int64_t kTableBytes = kPlayers * kRecordSize;
 // Those two spans for a table at `base`.
 std::vector<Span> OwnedSpans(int64_t base);
 

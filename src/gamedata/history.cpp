@@ -535,8 +535,8 @@ std::vector<HistoryRecord> UndoTo(uint64_t seq, HistoryRefusal& refusal) { retur
 
 std::string WhereInGame(int64_t at) {
   if (at < 0) return "the team names and abbreviations";
-  int n = int(at / kRecordSize) + 1;
-  return "team " + std::to_string((n - 1) / 16 + 1) + " slot " + std::to_string((n - 1) % 16 + 1);
+  const TeamSlot place = TeamSlotOf(int(at / kRecordSize) + 1);
+  return "team " + std::to_string(place.team) + " slot " + std::to_string(place.slot);
 }
 
 std::string HistoryTime(int64_t time) {

@@ -45,6 +45,18 @@ enum Number : int {
 constexpr int kCount = 22;
 }  // namespace attr
 
+// The game's squads: eight teams of sixteen players, numbered 1..128 team
+// by team (team 1 holds players 1..16).
+constexpr int kTeams = 8;
+constexpr int kSlots = 16;  // players in a team
+constexpr int kPlayers = kTeams * kSlots;
+// A player's place: team 1..8 and slot 1..16.
+struct TeamSlot {
+  int team, slot;
+};
+constexpr TeamSlot TeamSlotOf(int n) { return {(n - 1) / kSlots + 1, (n - 1) % kSlots + 1}; }
+constexpr int PlayerNumber(int team, int slot) { return (team - 1) * kSlots + slot; }
+
 // One team's titles: the name and the 3-character abbreviation (4 stored bytes).
 struct TeamTitle {
   char name[75];
@@ -52,10 +64,12 @@ struct TeamTitle {
 };
 
 // The eight teams' titles, entries 1..8 (0 unused).
-using TeamTitles = std::array<TeamTitle, 9>;
+using TeamTitles = std::array<TeamTitle, kTeams + 1>;
 
 constexpr int kRecordSize = 42;        // stored player record
-constexpr int kTeamBlockSize = 16 * kRecordSize;
+constexpr int kTeamBlockSize = kSlots * kRecordSize;
+// Where the record of slot 1..16 begins in its team's block.
+constexpr int SlotOffset(int slot) { return (slot - 1) * kRecordSize; }
 constexpr int kNameBlockSize = 78;     // the eight team names with their NULs
 constexpr int kMaxTeamNames = 70;      // characters of the eight names together
 // Where the titles lie in the game file, counted back from the player
@@ -63,7 +77,7 @@ constexpr int kMaxTeamNames = 70;      // characters of the eight names together
 // this far before the table.
 constexpr int kNameBlockBack = 406;
 constexpr int kAbbrBlockBack = kNameBlockBack - kNameBlockSize;  // 328
-constexpr int kTitlesEndBack = kAbbrBlockBack - 8 * 4;           // 296
+constexpr int kTitlesEndBack = kAbbrBlockBack - kTeams * 4;      // 296
 
 // Attribute n (1..22) of a player, by number.
 int16_t& Attr(PlayerRecord& p, int n);

@@ -23,12 +23,12 @@
 namespace {
 
 constexpr int64_t kNameBlock = kTitlesOffset;  // from the player table
-constexpr int kAbbrTableSize = 8 * 4;
+constexpr int kAbbrTableSize = kTeams * 4;
 // The name block and the abbreviation table lie one after the other, so
 // both are written as one range.
 static_assert(kTitlesSize == kNameBlockSize + kAbbrTableSize);
 static_assert(kTitlesBytes == kTitlesSize);
-constexpr int kTableSize = 128 * kRecordSize;
+constexpr int kTableSize = kPlayers * kRecordSize;
 static_assert(kTableBytes == kTableSize);
 
 struct OpenFile {
@@ -98,7 +98,7 @@ const OwnedSnapshot& Look(const plat::RawFile& f, int64_t base, size_t need) {
 void UnpackTitles(const OwnedSnapshot& o, TeamTitles& teams) {
   const uint8_t* block = o.titles.data();
   size_t at = 0;
-  for (int t = 1; t <= 8; ++t) {
+  for (int t = 1; t <= kTeams; ++t) {
     size_t len = 0;
     while (at + len < size_t(kNameBlockSize) && block[at + len] != 0) ++len;
     size_t keep = std::min(len, sizeof teams[t].name - 1);
@@ -107,7 +107,7 @@ void UnpackTitles(const OwnedSnapshot& o, TeamTitles& teams) {
     at = std::min(at + len + 1, size_t(kNameBlockSize));
   }
   const uint8_t* abbrs = block + kNameBlockSize;
-  for (int t = 1; t <= 8; ++t) {
+  for (int t = 1; t <= kTeams; ++t) {
     std::memset(teams[t].abbr, 0, sizeof teams[t].abbr);
     std::memcpy(teams[t].abbr, abbrs + (t - 1) * 4, 4);
   }
@@ -119,14 +119,14 @@ void UnpackTitles(const OwnedSnapshot& o, TeamTitles& teams) {
 // after a full block are left out. Then the abbreviations.
 void PackTitles(const TeamTitles& teams, uint8_t* titles) {
   size_t o = 0;
-  for (int t = 1; t <= 8 && o < size_t(kNameBlockSize); ++t) {
+  for (int t = 1; t <= kTeams && o < size_t(kNameBlockSize); ++t) {
     size_t len = strnlen(teams[t].name, sizeof teams[t].name);
     len = std::min(len, size_t(kNameBlockSize) - o - 1);
     std::memcpy(titles + o, teams[t].name, len);
     titles[o + len] = 0;
     o += len + 1;
   }
-  for (int t = 1; t <= 8; ++t) std::memcpy(titles + kNameBlockSize + (t - 1) * 4, teams[t].abbr, 4);
+  for (int t = 1; t <= kTeams; ++t) std::memcpy(titles + kNameBlockSize + (t - 1) * 4, teams[t].abbr, 4);
 }
 
 TitlesWindow WindowOf(const OwnedSnapshot& o) {
@@ -336,7 +336,7 @@ TeamAndTitles ReadTeamAndTitles(int t) {
 AllTeams ReadAllTeams() {
   const OwnedSnapshot& o = ReadOwnedFor(kTableSize);
   AllTeams all;
-  for (int t = 1; t <= 8; ++t) all.blocks[t] = TeamFrom(o, t);
+  for (int t = 1; t <= kTeams; ++t) all.blocks[t] = TeamFrom(o, t);
   UnpackTitles(o, all.titles);
   return all;
 }
@@ -357,7 +357,7 @@ void PutWholeTeam(int t, const TeamBlock& block, const TeamTitles& titles) {
 
 void PutAllTeams(const TeamBlock* blocks, const bool* changed, const TeamTitles& titles) {
   std::vector<TablePart> parts;
-  for (int t = 1; t <= 8; ++t)
+  for (int t = 1; t <= kTeams; ++t)
     if (changed[t]) parts.push_back({TeamOffset(t), blocks[t].data(), blocks[t].size()});
   Change(&titles, parts, DiskPhase::Write);
 }
@@ -389,12 +389,12 @@ TeamTitles TitlesFromBytes(const uint8_t* titles) {
 
 PlayerRecord PlayerInBlock(int n, const TeamBlock& block) {
   PlayerRecord p;
-  UnpackRecord(block.data() + ((n - 1) % 16) * kRecordSize, p);
+  UnpackRecord(block.data() + SlotOffset(TeamSlotOf(n).slot), p);
   return p;
 }
 
 void SwapPlayersInBlock(int p1, int p2, TeamBlock& block) {
   if (p1 == p2) return;
-  auto a = block.begin() + (p1 - 1) * kRecordSize;
-  std::swap_ranges(a, a + kRecordSize, block.begin() + (p2 - 1) * kRecordSize);
+  auto a = block.begin() + SlotOffset(p1);
+  std::swap_ranges(a, a + kRecordSize, block.begin() + SlotOffset(p2));
 }

@@ -58,7 +58,7 @@ TeamAndTitles ReadTeamAndTitles(int t);
 // Every team's block (index 1..8; 0 unused) and the titles, from one read:
 // a state the file was in, all of it at once.
 struct AllTeams {
-  TeamBlock blocks[9]{};
+  TeamBlock blocks[kTeams + 1]{};
   TeamTitles titles{};
 };
 AllTeams ReadAllTeams();

@@ -6,6 +6,12 @@
 #include <functional>
 #include <initializer_list>
 
+// The spinner after the prompt of those screens: its frames, the next one
+// every kSpinStep polls.
+constexpr char kSpinner[] = "|\\-/";
+constexpr int kSpinnerFrames = sizeof kSpinner - 1;
+constexpr long kSpinStep = 1500;
+
 // Sleeps through the polls between two effects until `waiting` says an
 // event is there. `polls` is the count so far; at each multiple of a step
 // (or at `wrap`) `effects` runs with the count, which then starts again

@@ -69,7 +69,7 @@ int LoadTeam(Session& s) {
     RecordAs as("File/Open " + file + " team " + std::to_string(s.team));
     WriteLoadedTeam(s.team, *tf, s.titles);
   }
-  for (int p = 1; p <= 16; ++p) con::putch('.');
+  for (int p = 1; p <= kSlots; ++p) con::putch('.');
   NoteBelow(25, con::kLightGrey, "Loaded from " + FullPath(path));
   if (int other = TeamWithSameTitles(s.titles, s.team))
     NoteBelow(24, con::kLightRed, "Team " + std::to_string(other) +

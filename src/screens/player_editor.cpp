@@ -16,8 +16,6 @@
 
 namespace {
 
-
-const char cursor[5] = "|\\-/";
 constexpr int kAboxWidth = 18;
 // The note of an undo or redo, after the prompt and its spinner (column 43).
 constexpr int kNoteX = 45;
@@ -25,7 +23,7 @@ constexpr int kNoteX = 45;
 constexpr const char* kAuthorName = "R. Ashdown";
 
 // Poll counts of the idle effects of the key wait.
-constexpr long kAuthorStep = 1000, kSpinStep = 1500, kClockStep = 2000;
+constexpr long kAuthorStep = 1000, kClockStep = 2000;
 constexpr long kPollWrap = 32000;
 
 // Where the idle effects leave the cursor, out of the way of the fields.
@@ -50,8 +48,6 @@ void Centred(int y, const std::string& text) {
   con::gotoxy(63, y);
   con::cprintf("%*s%s%*s", before, "", text.c_str(), after, "");
 }
-
-int TeamOf(int n) { return (n - 1) / 16 + 1; }
 
 int Room(const Session& s) { return TeamNameRoom(s.titles, s.team); }
 
@@ -192,7 +188,7 @@ void DrawBadge(const Session& s) {
       "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB ");
   Put(54, 9, con::kGreen, " \xBA ");
   con::textcolor(con::kYellow);
-  con::cprintf("Team #%02d, Player #%02d", s.team, (s.player - 1) % 16 + 1);
+  con::cprintf("Team #%02d, Player #%02d", s.team, TeamSlotOf(s.player).slot);
   Say(con::kGreen, " \xBA ");
   Put(54, 10, con::kGreen, " \xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
       "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC ");
@@ -258,7 +254,7 @@ void DrawPrompt(const Session& s) {
   con::cputs("  Enter selection  (F1 - Help Screen)  : ");
   con::textcolor(con::kYellow);
   con::textbackground(con::kBlack);
-  con::putch(cursor[0]);
+  con::putch(kSpinner[0]);
   con::textcolor(con::kLightGrey);
   con::textbackground(con::kBlack);
 }
@@ -279,8 +275,8 @@ void IdleEffects(long polls, int& author_line, int& spin_frame) {
     con::gotoxy(42, 25);
     con::textcolor(con::kYellow);
     con::textbackground(con::kBlack);
-    con::putch(cursor[spin_frame]);
-    spin_frame = spin_frame >= 3 ? 0 : spin_frame + 1;
+    con::putch(kSpinner[spin_frame]);
+    spin_frame = spin_frame >= kSpinnerFrames - 1 ? 0 : spin_frame + 1;
     con::textcolor(con::kBlack);
     Park();
   }
@@ -353,27 +349,27 @@ char Translate(int code) {
 // The navigation keys. Returns false for any other key; sets flag when a
 // step stops at its limit.
 bool StepKey(Session& s, char ch, int& flag) {
-  int t = TeamOf(s.player);
+  int t = TeamSlotOf(s.player).team;
   switch (ch) {
     case '.':
-      if (s.player < t * 16) ++s.player; else flag = 1;
+      if (s.player < PlayerNumber(t, kSlots)) ++s.player; else flag = 1;
       return true;
     case ',':
-      if (s.player > (t - 1) * 16 + 1) --s.player; else flag = 1;
+      if (s.player > PlayerNumber(t, 1)) --s.player; else flag = 1;
       return true;
-    case '>': s.player = s.player >= 128 ? 1 : s.player + 1; return true;
-    case '<': s.player = s.player <= 1 ? 128 : s.player - 1; return true;
+    case '>': s.player = s.player >= kPlayers ? 1 : s.player + 1; return true;
+    case '<': s.player = s.player <= 1 ? kPlayers : s.player - 1; return true;
     case ']':
-      if (t < 8) s.team = t + 1; else flag = 1;
+      if (t < kTeams) s.team = t + 1; else flag = 1;
       break;
     case '[':
       if (t > 1) s.team = t - 1; else flag = 1;
       break;
-    case '}': s.team = t >= 8 ? 1 : t + 1; break;
-    case '{': s.team = t <= 1 ? 8 : t - 1; break;
+    case '}': s.team = t >= kTeams ? 1 : t + 1; break;
+    case '{': s.team = t <= 1 ? kTeams : t - 1; break;
     default: return false;
   }
-  if (flag == 0) s.player = (s.team - 1) * 16 + 1;
+  if (flag == 0) s.player = PlayerNumber(s.team, 1);
   return true;
 }
 
@@ -479,7 +475,7 @@ void PlayerEditor(Session& s) {
     if (flag == 0) {
       FindTableShowingBanner();  // where the run's first read is this one
       ReadPlayerInto(s, s.player);
-      s.team = TeamOf(s.player);
+      s.team = TeamSlotOf(s.player).team;
       DrawScreen(s);
     }
     if (!note.empty() || note_shown) ShowNote(kNoteX, 25, 80 - kNoteX, note);

@@ -134,7 +134,7 @@ void RandomiseTeam(Session& s) {
   // short leaves the old team or the new one, never a mixture.
   FindTableShowingBanner();
   TeamBlock data = ReadTeamInto(s, s.team);
-  for (int p = 1; p <= 16; ++p) {
+  for (int p = 1; p <= kSlots; ++p) {
     PlayerRecord pl = PlayerInBlock(p, data);
     con::gotoxy(5, 9);
     con::textcolor(con::kBlack);
@@ -144,7 +144,7 @@ void RandomiseTeam(Session& s) {
       con::cprintf("%-20s", pl.name);
     }
     DrawPlayer(pl, p, level, strictness);
-    PackRecord(pl, data.data() + (p - 1) * kRecordSize);
+    PackRecord(pl, data.data() + SlotOffset(p));
     s.record = pl;  // the record ends holding the last player drawn
   }
   if (s.read_only) return;

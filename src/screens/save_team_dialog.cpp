@@ -52,7 +52,7 @@ int SaveTeam(Session& s) {
   }
   // The screens' record ends as a save has always left it: holding the
   // team's last player, with the titles as the game file has them.
-  ReadPlayerInto(s, s.team * 16);
+  ReadPlayerInto(s, PlayerNumber(s.team, kSlots));
   NoteBelow(25, con::kLightGrey, "Saved as " + FullPath(TeamFilePath(stem.substr(0, 8))));
   MessageAndKey(17, 1, "Success. Press a key");
   return 0;

@@ -9,9 +9,7 @@
 
 namespace {
 
-const char cursor[5] = "|\\-/";
-
-constexpr long kTitleStep = 1000, kSpinStep = 1500, kPollWrap = 30000;
+constexpr long kTitleStep = 1000, kPollWrap = 30000;
 
 // After the prompt and its spinner (column 43).
 constexpr int kMouseHintX = 46;
@@ -131,7 +129,7 @@ void IdleEffects(long polls, int& step, int& direction, const char* title) {
     con::gotoxy(43, 24);
     con::textcolor(con::kYellow);
     con::textbackground(con::kBlack);
-    con::putch(cursor[(polls / kSpinStep) % 4]);
+    con::putch(kSpinner[(polls / kSpinStep) % kSpinnerFrames]);
     con::textcolor(con::kBlack);
     con::gotoxy(79, 25);
   }

@@ -30,18 +30,18 @@ void BarArrow(Browser& b, int ch) {
     }
     if (b.highlighted < b.first_shown) --b.first_shown;
   } else if (ch == con::key::Down) {
-    if (b.highlighted < 16) {
+    if (b.highlighted < kSlots) {
       ++b.highlighted;
       Swap(b, b.highlighted - 1);
     }
     if (b.highlighted > b.first_shown + kWindowRows - 1) ++b.first_shown;
   } else if (ch == con::key::Left) {
     WriteMoves(b);
-    b.s.team = b.s.team == 1 ? 8 : b.s.team - 1;
+    b.s.team = b.s.team == 1 ? kTeams : b.s.team - 1;
     b.full = true;
   } else if (ch == con::key::Right) {
     WriteMoves(b);
-    b.s.team = b.s.team == 8 ? 1 : b.s.team + 1;
+    b.s.team = b.s.team == kTeams ? 1 : b.s.team + 1;
     b.full = true;
   }
 }
@@ -170,7 +170,7 @@ BrowserExit TeamBrowser(Session& s) {
     const int ch = Pass(b);
     if (ch == kReturn || ch == kEscape) {
       WriteMoves(b);
-      s.player = (s.team - 1) * 16 + b.highlighted;
+      s.player = PlayerNumber(s.team, b.highlighted);
       return ch == kReturn ? kEditPlayer : kQuit;
     }
   }

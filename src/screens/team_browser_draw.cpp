@@ -68,7 +68,7 @@ int RowColour(const Browser& b, int p) {
 // Every player is unpacked and counted; only those in the window are drawn.
 SkillSums DrawPlayers(const Browser& b) {
   SkillSums s;
-  for (int p = 1; p <= 16; ++p) {
+  for (int p = 1; p <= kSlots; ++p) {
     PlayerRecord pl = PlayerInBlock(p, b.data);
     pl.name[20] = 0;
     if (p >= b.first_shown && p < b.first_shown + kWindowRows) {

@@ -11,7 +11,7 @@
 namespace {
 
 // One skill's team means (rating values), indexed by team 1..8.
-using Means = int16_t[9];
+using Means = int16_t[kTeams + 1];
 
 struct SkillList {
   const char* title;
@@ -26,13 +26,13 @@ void GatherMeans(Session& s, Means bat, Means bwl, Means fld, Means run) {
   con::textcolor(7);
   con::cputs("Gathering statistics [\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1]\r");
   con::cputs("Gathering statistics [");
-  for (int tm = 1; tm <= 8; ++tm) {
+  for (int tm = 1; tm <= kTeams; ++tm) {
     con::textcolor(9);
     con::putch(0xB2);
     SkillSums sums;
-    for (int p = 1; p <= 16; ++p) {
+    for (int p = 1; p <= kSlots; ++p) {
       FindTableShowingBanner();
-      ReadPlayerInto(s, (tm - 1) * 16 + p);
+      ReadPlayerInto(s, PlayerNumber(tm, p));
       Add(sums, s.record);
     }
     bat[tm] = int16_t(Mean(sums, sums.bat));
@@ -46,18 +46,18 @@ void GatherMeans(Session& s, Means bat, Means bwl, Means fld, Means run) {
 // its mean raised by 1, so the next rank of an equal value finds the next
 // team: ties come out in team order.
 void ShowRanking(const SkillList& list, const TeamTitles& titles) {
-  int16_t pos[9];
-  for (int tm = 1; tm <= 8; ++tm) pos[tm] = list.mean[tm];
-  for (int sweep = 0; sweep < 7; ++sweep)
-    for (int i = 1; i < 8; ++i)
+  int16_t pos[kTeams + 1];
+  for (int tm = 1; tm <= kTeams; ++tm) pos[tm] = list.mean[tm];
+  for (int sweep = 0; sweep < kTeams - 1; ++sweep)
+    for (int i = 1; i < kTeams; ++i)
       if (pos[i] < pos[i + 1]) std::swap(pos[i], pos[i + 1]);
   con::gotoxy(list.x, list.y);
   con::textcolor(15);
   con::cputs(list.title);
   con::textcolor(list.colour);
-  for (int r = 1; r <= 8; ++r) {
+  for (int r = 1; r <= kTeams; ++r) {
     int tm = 1;
-    while (tm < 8 && list.mean[tm] != pos[r]) ++tm;
+    while (tm < kTeams && list.mean[tm] != pos[r]) ++tm;
     con::gotoxy(list.x, list.y + r);
     con::Glyphs names;
     con::cprintf("%-30s %2.1f", titles[tm].name, list.mean[tm] / 10.0);

@@ -20,9 +20,10 @@ std::string Format(const char* fmt, auto... args) {
   return std::string(buf, n < 0 ? 0 : std::min<size_t>(n, sizeof buf - 1));
 }
 
-std::string SkillText(Skill s) { return Format("%2d.%d ", s.whole, s.tenth); }
+// A skill and an average as the summary line's columns show them.
+std::string SummarySkill(Skill s) { return Format("%2d.%d ", s.whole, s.tenth); }
 
-std::string AverageText(int low, int high) {
+std::string SummaryAverage(int low, int high) {
   return Format("%3.1f ", AverageTenths(low, high) / 10.0);
 }
 
@@ -42,12 +43,12 @@ std::string SummaryLine(const PlayerRecord& p) {
   std::string name = NameOf(p);
   if (name.size() < 25) name.resize(25, ' ');
   std::string s = name + " " + FlagsText(p);
-  s += SkillText(BatShown(p.bat_skill));
-  s += SkillText(BowlShown(p.bowl_skill));
-  s += SkillText(FieldShown(p.field_skill));
-  s += SkillText(RunShown(p.run_skill));
-  s += AverageText(p.bat_average_low, p.bat_average_high);
-  s += AverageText(p.bowl_average_low, p.bowl_average_high);
+  s += SummarySkill(BatShown(p.bat_skill));
+  s += SummarySkill(BowlShown(p.bowl_skill));
+  s += SummarySkill(FieldShown(p.field_skill));
+  s += SummarySkill(RunShown(p.run_skill));
+  s += SummaryAverage(p.bat_average_low, p.bat_average_high);
+  s += SummaryAverage(p.bowl_average_low, p.bowl_average_high);
   if (const char* pos = FieldPositionShort(p.field_position)) s += pos;
   s += ' ';
   if (const char* speed = SpeedName(p.run_speed)) s += speed;

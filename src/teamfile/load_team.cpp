@@ -34,7 +34,7 @@ bool TakeTeamTitles(int t, const TeamFileData& tf, TeamTitles& titles) {
 
 void WriteLoadedTeam(int t, const TeamFileData& tf, const TeamTitles& titles) {
   TeamBlock block;
-  for (int p = 0; p < 16; ++p) PackRecord(tf.players[p], block.data() + p * kRecordSize);
+  for (int p = 0; p < kSlots; ++p) PackRecord(tf.players[p], block.data() + p * kRecordSize);
   PutWholeTeam(t, block, titles);
 }
 

@@ -137,11 +137,11 @@ bool WordsFit(std::string_view summary) {
 bool RawLinesByLayout(std::string_view text, size_t header_end,
                       const std::vector<std::string_view>& lines, std::vector<std::string>& raw) {
   if (std::count(text.begin(), text.begin() + header_end, '\n') != kHeaderLines) return false;
-  if (lines.size() < kRawDataLine + 1 + 16) return false;
+  if (lines.size() < kRawDataLine + 1 + kSlots) return false;
   if (!IsRawDataLine(lines[kRawDataLine - 1]) || !IsBlank(lines[kRawDataLine])) return false;
   const char* summary_end = lines[kRawDataLine - 1].data();
   if (!WordsFit(text.substr(header_end, size_t(summary_end - text.data()) - header_end))) return false;
-  raw.assign(lines.begin() + kRawDataLine + 1, lines.begin() + kRawDataLine + 1 + 16);
+  raw.assign(lines.begin() + kRawDataLine + 1, lines.begin() + kRawDataLine + 1 + kSlots);
   return true;
 }
 
@@ -154,7 +154,7 @@ bool RawLinesByWord(TextReader& in, std::vector<std::string>& raw) {
   } while (w != "RAW_Data:");
   std::string rest, line;
   if (!in.Line(rest) || !IsBlank(rest) || !in.Line(line) || !IsBlank(line)) return false;
-  raw.assign(16, {});
+  raw.assign(kSlots, {});
   for (std::string& l : raw)
     if (!in.Line(l)) return false;
   return true;
@@ -188,7 +188,7 @@ std::optional<TeamFileData> ParseTeamFile(std::string_view text) {
   if (!ReadHeader(in, tf)) return std::nullopt;
   std::vector<std::string> raw;
   if (!RawLinesByLayout(text, in.at(), lines, raw) && !RawLinesByWord(in, raw)) return std::nullopt;
-  for (size_t p = 0; p < 16; ++p)
+  for (size_t p = 0; p < kSlots; ++p)
     if (!ParseRawLine(raw[p], tf.players[p])) return std::nullopt;
   return tf;
 }

@@ -21,7 +21,7 @@ constexpr size_t kMaxTeamFileLine = 255;
 // the raw section, each name cut to the game's 20 characters.
 struct TeamFileData {
   std::string name, abbr;
-  PlayerRecord players[16];
+  PlayerRecord players[kSlots];
 };
 
 // The text of a team file read by the loading rules; nothing when it is

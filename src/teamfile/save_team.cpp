@@ -18,7 +18,7 @@ std::string Bounded(const char* s, size_t size) { return std::string(s, strnlen(
 struct SavedTeam {
   std::string text;
   std::string name, abbr;
-  PlayerRecord players[16];
+  PlayerRecord players[kSlots];
 };
 
 void Line(std::string& out, const std::string& s) {
@@ -43,11 +43,11 @@ SavedTeam ComposeTeamFile(int t) {
   Line(s.text, "-=-=-=-=-=-=-=-=-=-=-=-=-=-");
   Line(s.text, "");
   Line(s.text, "");
-  for (int p = 1; p <= 16; ++p) Line(s.text, SummaryLine(ReadPlayer((t - 1) * 16 + p)));
+  for (int p = 1; p <= kSlots; ++p) Line(s.text, SummaryLine(ReadPlayer(PlayerNumber(t, p))));
   for (const char* l : {"", "", "Do NOT change the following data..", "", "", "RAW_Data:", ""})
     Line(s.text, l);
-  for (int p = 1; p <= 16; ++p) {
-    s.players[p - 1] = ReadPlayer((t - 1) * 16 + p);
+  for (int p = 1; p <= kSlots; ++p) {
+    s.players[p - 1] = ReadPlayer(PlayerNumber(t, p));
     Line(s.text, RawLine(s.players[p - 1]));
   }
   return s;
@@ -70,7 +70,7 @@ std::string_view TrailingBlanksOff(std::string_view s) {
 bool ReadsBack(const SavedTeam& s) {
   std::optional<TeamFileData> tf = ParseTeamFile(s.text);
   if (!tf || tf->name != LeadingBlanksOff(s.name) || tf->abbr != LeadingBlanksOff(s.abbr)) return false;
-  for (int p = 0; p < 16; ++p) {
+  for (int p = 0; p < kSlots; ++p) {
     const PlayerRecord &got = tf->players[p], &want = s.players[p];
     for (int a = 1; a <= attr::kCount; ++a)
       if (Attr(got, a) != Attr(want, a)) return false;

@@ -29,10 +29,8 @@ TEST(Export, HeaderThenOneRowPerPlayerWithCrLf) {
   std::string csv = ExportCsv(g);
   std::vector<std::string> lines = Lines(csv);
   ASSERT_EQ(lines.size(), 129u);
-  EXPECT_EQ(lines[0],
-            "player,team,slot,team_name,abbreviation,name,hand,all_rounder,role,keeper,"
-            "bowler_type,photo,description,batting_skill,batting_average,bowling_skill,"
-            "bowling_average,fielding_position,fielding_skill,running_skill,running_speed");
+  EXPECT_EQ(lines[0], ColumnNames(","));
+  EXPECT_EQ(lines[0].substr(0, 17), "player,team,slot,");
   PlayerRecord p = PlayerIn(g, 17);
   EXPECT_EQ(lines[17].substr(0, 7), "17,2,1,");
   EXPECT_NE(lines[17].find(",\"" + FieldText(Column::Name, p) + "\","), std::string::npos);
@@ -61,54 +59,51 @@ TEST(RoundTrip, ExportThenImportChangesNothing) {
   }
 }
 
+// A candidate value for each kind of editable cell.
+struct Candidate {
+  std::mt19937& rng;
+  Column c;
+  int Pick(int n) const { return int(rng() % unsigned(n)); }
+  std::string Word() const {
+    std::vector<std::string> words = FieldWords(c);
+    return words[size_t(Pick(int(words.size())))];
+  }
+  std::string operator()(const cells::PlayerName&) const {
+    std::string s;
+    for (int i = 0, n = 1 + Pick(20); i < n; ++i) s += char(1 + Pick(255));
+    return NameText(s);
+  }
+  std::string operator()(const cells::Flag&) const { return Word(); }
+  std::string operator()(const cells::Named&) const { return Word(); }
+  std::string operator()(const cells::Photo&) const { return std::to_string(Pick(72)); }
+  std::string operator()(const cells::Skill&) const {
+    return std::to_string(1 + Pick(14)) + "." + std::to_string(Pick(10));
+  }
+  std::string operator()(const cells::Average&) const { return TenthsText(unsigned(Pick(65536))); }
+  // Not editable: never asked for.
+  std::string operator()(const cells::Place&) const { return {}; }
+  std::string operator()(const cells::TeamName&) const { return {}; }
+  std::string operator()(const cells::Abbreviation&) const { return {}; }
+  std::string operator()(const cells::Description&) const { return {}; }
+};
+
 // A new value for a column that shows again exactly as it is written.
 std::string NewValue(Column c, std::mt19937& rng) {
-  auto pick = [&](int n) { return int(rng() % unsigned(n)); };
-  auto skill = [&](int top_tenth, int step) {
-    return std::to_string(1 + pick(14)) + "." + std::to_string(pick(top_tenth / step + 1) * step);
-  };
-  switch (c) {
-    case Column::Name: {
-      std::string s;
-      for (int i = 0, n = 1 + pick(20); i < n; ++i) s += char(1 + pick(255));
-      return NameText(s);
-    }
-    case Column::Hand: return pick(2) ? "Left" : "Right";
-    case Column::AllRounder:
-    case Column::Keeper: return pick(2) ? "yes" : "no";
-    case Column::Role: return pick(2) ? "Batsman" : "Bowler";
-    case Column::BowlerType: return std::vector<std::string>{"Spin", "Medium", "Fast"}[size_t(pick(3))];
-    case Column::Photo: return std::to_string(pick(72));
-    case Column::BattingSkill:
-    case Column::BowlingSkill: return skill(9, 1);
-    case Column::FieldingSkill: return skill(5, 5);
-    case Column::RunningSkill: return skill(8, 1);
-    case Column::BattingAverage:
-    case Column::BowlingAverage: {
-      int t = pick(65536);
-      return std::to_string(t / 10) + "." + std::to_string(t % 10);
-    }
-    case Column::FieldingPosition: return FieldPositionName(pick(13));
-    default: return SpeedName(pick(5));
+  for (;;) {
+    std::string value = std::visit(Candidate{rng, c}, RuleOf(c).cell);
+    PlayerRecord p{};
+    if (SetField(c, value, p).empty() && FieldText(c, p) == value) return value;
   }
 }
 
-// The stored bytes that belong to a column.
+// The stored bytes a change of the column may touch: its own, and for the
+// running skill the speed that follows it.
 std::vector<int> OwnBytes(Column c) {
-  switch (c) {
-    case Column::Name: { std::vector<int> v; for (int i = 22; i < 42; ++i) v.push_back(i); return v; }
-    case Column::Hand: case Column::AllRounder: case Column::Role: case Column::Keeper: return {21};
-    case Column::BowlerType: return {20};
-    case Column::Photo: return {18};
-    case Column::BattingSkill: return {2};
-    case Column::BowlingSkill: return {6};
-    case Column::FieldingSkill: return {10};
-    case Column::RunningSkill: return {14, 16};  // the speed follows the skill
-    case Column::BattingAverage: return {4, 5};
-    case Column::BowlingAverage: return {8, 9};
-    case Column::FieldingPosition: return {12};
-    default: return {16};
-  }
+  std::vector<int> offsets;
+  for (OwnedBits bits : OwnedBytes(c)) offsets.push_back(bits.offset);
+  if (c == Column::RunningSkill)
+    for (OwnedBits bits : OwnedBytes(Column::RunningSpeed)) offsets.push_back(bits.offset);
+  return offsets;
 }
 
 // Export, change one cell, import: exactly that field's bytes change, and
@@ -119,8 +114,8 @@ TEST(RoundTrip, OneChangedCellChangesExactlyThatField) {
     GameTables g = RandomTables(seed);
     int n = 1 + int(rng() % 128);
     std::vector<Column> editable;
-    for (int i = int(Column::Name); i < kColumnCount; ++i)
-      if (Column(i) != Column::Description) editable.push_back(Column(i));
+    for (const ColumnRule& rule : kColumns)
+      if (IsPlayerField(rule.column) && !IsReadOnlyColumn(rule.column)) editable.push_back(rule.column);
     Column c = editable[rng() % editable.size()];
     PlayerRecord old = PlayerIn(g, n);
     std::string value = NewValue(c, rng);
@@ -130,16 +125,17 @@ TEST(RoundTrip, OneChangedCellChangesExactlyThatField) {
     ImportResult r = Apply(csv, g);
     ASSERT_EQ(r.problems, std::vector<std::string>{}) << ColumnName(c) << " " << value;
     EXPECT_EQ(FieldText(c, PlayerIn(r.after, n)), value);
-    const uint8_t* a = g.blocks[(n - 1) / 16 + 1].data() + ((n - 1) % 16) * kRecordSize;
-    const uint8_t* b = r.after.blocks[(n - 1) / 16 + 1].data() + ((n - 1) % 16) * kRecordSize;
+    const auto [team, slot] = TeamSlotOf(n);
+    const uint8_t* a = g.blocks[team].data() + SlotOffset(slot);
+    const uint8_t* b = r.after.blocks[team].data() + SlotOffset(slot);
     std::vector<int> own = OwnBytes(c);
     for (int i = 0; i < kRecordSize; ++i) {
       if (std::find(own.begin(), own.end(), i) == own.end()) {
         EXPECT_EQ(a[i], b[i]) << ColumnName(c) << ": offset " << i;
       }
     }
-    for (int t = 1; t <= 8; ++t) {
-      if (t != (n - 1) / 16 + 1) {
+    for (int t = 1; t <= kTeams; ++t) {
+      if (t != team) {
         EXPECT_TRUE(g.blocks[t] == r.after.blocks[t]) << "team " << t;
       }
     }
@@ -264,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
                {"in.csv:1: \"nmae\": unknown column; did you mean name?",
                 "in.csv:1: player: the column is there twice"}},
         BadCsv{"NoColumnOfTheGame", "Spieler,Name des Spielers\n1,x\n",
-               {"in.csv:1: the header names no column of the game; the columns are " + KnownColumns()}},
+               {"in.csv:1: the header names no column of the game; the columns are " + ColumnNames(", ")}},
         BadCsv{"NoWayToTellThePlayers", "team,name\n1,x\n",
                {"in.csv:1: player: no column tells the players: give player, or team and slot"}},
         BadCsv{"DuplicatePlayerByNumberAndPlace", "player,team,slot\n17,,\n,2,1\n",

@@ -13,7 +13,7 @@
 
 namespace {
 
-const DiffStyle kPlayers{true, true, false};
+const DiffStyle kPlayerWords{true, true, false};
 const DiffStyle kVerbose{true, true, true};
 
 std::string NameOf(const GameTables& g, int n) { return FieldText(Column::Name, PlayerIn(g, n)); }
@@ -33,7 +33,7 @@ TEST(Diff, AMoveIsOneLinePerMovedPlayer) {
     want.push_back("team 1: " + NameOf(before, slot) + " slot " + std::to_string(slot) + " -> " +
                    std::to_string(slot + 1));
   std::sort(want.begin() + 1, want.end());
-  std::vector<std::string> got = DiffTables(before, after, kPlayers);
+  std::vector<std::string> got = DiffTables(before, after, kPlayerWords);
   ASSERT_EQ(got.size(), 5u);
   std::sort(got.begin() + 1, got.end());
   EXPECT_EQ(got, want);
@@ -50,7 +50,7 @@ TEST(Diff, SlotsAreLabelledByWhatTheyHoldNowAndGameBytesOnlyWhenVerbose) {
   Attr(p, 20) = int16_t((Attr(p, 20) + 1) & 0xFF);  // a byte no column shows
   SetPlayerIn(after, 3, p);
 
-  std::vector<std::string> got = DiffTables(before, after, kPlayers);
+  std::vector<std::string> got = DiffTables(before, after, kPlayerWords);
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0], "team 1 slot 3 \"Q. Crabb\": name \"" + old_name + "\" -> \"Q. Crabb\"");
   got = DiffTables(before, after, kVerbose);

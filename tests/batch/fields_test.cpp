@@ -242,7 +242,49 @@ TEST(Fields, ColumnsByName) {
   EXPECT_EQ(ColumnNear("bat_skill"), std::nullopt);  // four letters off
   EXPECT_EQ(ColumnNear("notes"), std::nullopt);
   EXPECT_EQ(ColumnNear("age"), std::nullopt);
-  EXPECT_EQ(KnownColumns().substr(0, 19), "player, team, slot,");
+  EXPECT_EQ(ColumnNames(", ").substr(0, 19), "player, team, slot,");
+}
+
+// The columns in the order users' sheets and scripts have them: a new
+// column goes on the end, and none moves.
+TEST(Columns, OrderOfTheSheetsWritten) {
+  EXPECT_EQ(ColumnNames(","),
+            "player,team,slot,team_name,abbreviation,name,hand,all_rounder,role,keeper,"
+            "bowler_type,photo,description,batting_skill,batting_average,bowling_skill,"
+            "bowling_average,fielding_position,fielding_skill,running_skill,running_speed");
+}
+
+// The table's sorts of column, which export, import and the workbook go by.
+TEST(Columns, TextNumbersAndReadOnlyOnes) {
+  auto those = [](bool (*is)(Column)) {
+    std::string names;
+    for (const ColumnRule& rule : kColumns)
+      if (is(rule.column)) names += std::string(names.empty() ? "" : ",") + rule.name;
+    return names;
+  };
+  EXPECT_EQ(those(IsTextColumn), "team_name,abbreviation,name,description");
+  EXPECT_EQ(those(IsReadOnlyColumn), "player,team,slot,description");
+  EXPECT_EQ(those(IsNumberColumn),
+            "player,team,slot,photo,batting_skill,batting_average,bowling_skill,"
+            "bowling_average,fielding_skill,running_skill");
+  EXPECT_EQ(those(IsPlayerField).substr(0, 10), "name,hand,");
+}
+
+// No bit of the stored record stands for two columns, and the bits that
+// the columns leave are the game's own ones: the bits above the flags and
+// the bowler type, and the numbered bytes.
+TEST(Columns, EachBitOfTheRecordBelongsToOneColumnAtMost) {
+  int owned[kRecordSize] = {};
+  for (const ColumnRule& rule : kColumns)
+    for (OwnedBits bits : OwnedBytes(rule.column)) {
+      ASSERT_TRUE(bits.offset >= 0 && bits.offset < kRecordSize) << rule.name;
+      EXPECT_EQ(owned[bits.offset] & bits.mask, 0) << rule.name << " at " << bits.offset;
+      owned[bits.offset] |= bits.mask;
+    }
+  EXPECT_EQ(owned[attr::Flags - 1], kKeeper | kAllRounder | kBatsman | kLeftHanded);
+  EXPECT_EQ(owned[attr::BowlerType - 1], kBowlerType);
+  for (int n : {1, 2, 4, 8, 12, 14, 16, 18, 20}) EXPECT_EQ(owned[n - 1], 0) << "byte" << n;
+  for (int i = attr::kCount; i < kRecordSize; ++i) EXPECT_EQ(owned[i], 0xFF) << "name byte " << i;
 }
 
 }  // namespace

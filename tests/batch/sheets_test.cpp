@@ -30,7 +30,7 @@ std::string SheetForm(const std::string& shown, int form) {
 template <typename F>
 GameTables EveryPlayer(const GameTables& g, F set) {
   GameTables out = g;
-  for (int n = 1; n <= 128; ++n) {
+  for (int n = 1; n <= kPlayers; ++n) {
     PlayerRecord p = PlayerIn(out, n);
     set(n, p);
     SetPlayerIn(out, n, p);
@@ -43,7 +43,7 @@ ImportResult ImportForms(const GameTables& g, const std::vector<Column>& columns
   std::string csv = "player";
   for (Column c : columns) csv += std::string(",") + ColumnName(c);
   csv += "\r\n";
-  for (int n = 1; n <= 128; ++n) {
+  for (int n = 1; n <= kPlayers; ++n) {
     csv += std::to_string(n);
     for (Column c : columns) csv += "," + SheetForm(FieldText(c, PlayerIn(g, n)), form);
     csv += "\r\n";
@@ -104,7 +104,7 @@ TEST(SheetValues, WordsInAnyCaseAndTruthValuesChangeNothing) {
   std::string csv = "player";
   for (Column c : words) csv += std::string(",") + ColumnName(c);
   csv += "\n";
-  for (int n = 1; n <= 128; ++n) {
+  for (int n = 1; n <= kPlayers; ++n) {
     csv += std::to_string(n);
     for (Column c : words) {
       std::string text = FieldText(c, PlayerIn(g, n));
@@ -313,12 +313,6 @@ std::string Quote(const std::string& s) {
   return q + "\"";
 }
 
-bool IsNumberColumn(Column c) {
-  return c == Column::Player || c == Column::Team || c == Column::Slot || c == Column::Photo ||
-         c == Column::BattingSkill || c == Column::BattingAverage || c == Column::BowlingSkill ||
-         c == Column::BowlingAverage || c == Column::FieldingSkill || c == Column::RunningSkill;
-}
-
 std::string Cell(const std::string& text, bool quoted) { return quoted ? Quote(text) : text; }
 
 // The whole game as the tool would save its export.
@@ -339,19 +333,12 @@ std::string SavedBy(const Tool& tool, const GameTables& g) {
   }
   if (tool.notes) header.push_back("notes");
   row(header);
-  for (int n = 1; n <= 128; ++n) {
-    const int t = (n - 1) / 16 + 1;
-    const PlayerRecord p = PlayerIn(g, n);
+  for (int n = 1; n <= kPlayers; ++n) {
     std::vector<std::string> cells;
     if (tool.index >= 0) cells.push_back(Cell(std::to_string(tool.index + n - 1), tool.quote_all));
     for (int i = 0; i < kColumnCount; ++i) {
       auto c = Column(i);
-      std::string v = c == Column::Player ? std::to_string(n)
-                      : c == Column::Team ? std::to_string(t)
-                      : c == Column::Slot ? std::to_string((n - 1) % 16 + 1)
-                      : c == Column::TeamName ? TeamNameText(g.teams[t])
-                      : c == Column::Abbreviation ? AbbrText(g.teams[t])
-                                                  : FieldText(c, p);
+      std::string v = CellText(c, g, n);
       if (IsTextColumn(c)) v = SheetText(v);
       bool number = IsNumberColumn(c) && v.find_first_not_of("0123456789.") == std::string::npos;
       if (number && v.find('.') == std::string::npos && (tool.floats || tool.decimals2))
@@ -445,7 +432,7 @@ TEST_P(RefusedSaves, SayWhatToDo) {
 
 std::string TeamRows(int team, const std::string& name, const std::string& abbr, int moved_slot = 0) {
   std::string out;
-  for (int s = 1; s <= 16; ++s) {
+  for (int s = 1; s <= kSlots; ++s) {
     bool moved = s == moved_slot;
     out += std::to_string(team) + "," + std::to_string(s) + "," + (moved ? "Ash" : name) + "," +
            (moved ? "ASH" : abbr) + "\n";

@@ -37,9 +37,9 @@ inline GameTables RandomTables(uint32_t seed) {
   std::mt19937 rng(seed);
   auto byte = [&](int lo = 0) { return char(lo + int(rng() % unsigned(256 - lo))); };
   GameTables g;
-  for (int t = 1; t <= 8; ++t) {
+  for (int t = 1; t <= kTeams; ++t) {
     for (uint8_t& b : g.blocks[t]) b = uint8_t(byte());
-    for (int s = 0; s < 16; ++s) {
+    for (int s = 0; s < kSlots; ++s) {
       uint8_t* rec = g.blocks[t].data() + s * kRecordSize;
       int len = int(rng() % 21);
       for (int i = 0; i < 20; ++i) rec[22 + i] = i < len ? uint8_t(byte(1)) : uint8_t(i == len ? 0 : byte());
@@ -53,7 +53,7 @@ inline GameTables RandomTables(uint32_t seed) {
 }
 
 inline bool SameTables(const GameTables& a, const GameTables& b) {
-  for (int t = 1; t <= 8; ++t) {
+  for (int t = 1; t <= kTeams; ++t) {
     if (a.blocks[t] != b.blocks[t]) return false;
     if (std::strncmp(a.teams[t].name, b.teams[t].name, sizeof a.teams[t].name) != 0 ||
         std::memcmp(a.teams[t].abbr, b.teams[t].abbr, 4) != 0)

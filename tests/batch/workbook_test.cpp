@@ -103,8 +103,7 @@ TEST(WorkbookExport, NumbersAsNumbersNamesAsTextIdsLockedChecksFromTheRules) {
   };
   for (int i = 0; i < kColumnCount; ++i) {
     const Column c = Column(i);
-    const bool locked = c == Column::Player || c == Column::Team || c == Column::Slot ||
-                        c == Column::Description;
+    const bool locked = IsReadOnlyColumn(c);
     EXPECT_EQ(unlocked(c), !locked) << ColumnName(c);
     // Every editable column is checked, the locked ones are not.
     std::string range = std::string(1, Letter(c)) + "2:" + Letter(c) + "129\"";

@@ -24,7 +24,7 @@ TEST(GameGen, DefaultGameHasTheEditionLayout) {
   EXPECT_EQ(std::memcmp(d.data() + kEditionOffset - 10, "Very fast", 10), 0);
   const char* names = reinterpret_cast<const char*>(d.data()) + kEditionOffset - 406;
   size_t used = 0;
-  for (int t = 0; t < 8; ++t) used += std::strlen(names + used) + 1;
+  for (int t = 0; t < kTeams; ++t) used += std::strlen(names + used) + 1;
   EXPECT_LE(used, size_t(kNameBlockSize));
   EXPECT_EQ(std::memcmp(d.data() + kEditionOffset - 328, "WDN\0AMB\0", 8), 0);
   EXPECT_EQ(MakeGame(), d) << "deterministic";
@@ -34,10 +34,10 @@ TEST(GameGen, PlayersAreVariedAndPlausible) {
   GameSpec spec;
   std::vector<uint8_t> d = MakeGame(spec);
   bool twenty = false, high_game_bits = false, type_bits = false, high_bytes = false;
-  for (int t = 1; t <= 8; ++t) {
+  for (int t = 1; t <= kTeams; ++t) {
     int keepers = 0, batsmen = 0, bowlers = 0, allrounders = 0, lefties = 0;
-    for (int pos = 1; pos <= 16; ++pos) {
-      PlayerRecord p = At(d, spec.table, (t - 1) * 16 + pos);
+    for (int pos = 1; pos <= kSlots; ++pos) {
+      PlayerRecord p = At(d, spec.table, PlayerNumber(t, pos));
       size_t len = std::strlen(p.name);
       EXPECT_GT(len, 2u);
       twenty |= len == 20;

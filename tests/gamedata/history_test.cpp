@@ -341,7 +341,7 @@ TEST(History, RandomChangesUndosAndRedosFollowTheModel) {
       } else {
         int t = 1 + int(rng() % 8);
         TeamBlock b = ReadTeam(t);
-        SwapPlayersInBlock(1 + int(rng() % 16), 1 + int(rng() % 16), b);
+        SwapPlayersInBlock(1 + int(rng() % kSlots), 1 + int(rng() % kSlots), b);
         PutTeam(t, b);
       }
       if (g.bytes() != done.back()) {

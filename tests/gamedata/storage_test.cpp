@@ -70,7 +70,7 @@ TEST(Storage, ReadTeamAndTitlesReadsAllTitlesAndItsBlock) {
   const char* names[9] = {"", "Wombat Downs", "Amberland", "Fenmark", "Quoll Bay",
                           "Tarnvale", "Lowmoor", "Saltreach", "Korrin"};
   const char* abbrs[9] = {"", "WDN", "AMB", "FEN", "QBY", "TRN", "LOW", "SAL", "KOR"};
-  for (int t = 1; t <= 8; ++t) {
+  for (int t = 1; t <= kTeams; ++t) {
     EXPECT_STREQ(r.titles[t].name, names[t]);
     EXPECT_STREQ(r.titles[t].abbr, abbrs[t]);
   }
@@ -102,7 +102,7 @@ TEST(Storage, PutPlayerWritesTheRecordAndAllTitles) {
   EXPECT_EQ(now[kTable + 16 * 42 + 21], 0xF3);
   EXPECT_EQ(Range(now, kTable + 16 * 42 + 22, 20), Range(Packed({"Ferdinand Wolstenham"}), 0, 20));
   EXPECT_EQ(Range(now, kAbbrs + 4, 4), Packed({"AMX"}));
-  for (int n = 1; n <= 128; ++n) {
+  for (int n = 1; n <= kPlayers; ++n) {
     if (n == 17) continue;
     EXPECT_EQ(Range(now, kTable + (n - 1) * 42, 42), Range(g.original(), kTable + (n - 1) * 42, 42))
         << "player " << n;
@@ -157,7 +157,7 @@ TEST(Storage, OverlongNamesNeverSpill) {
   r = ReadPlayerAndTitles(1);
   EXPECT_EQ(std::string(r.titles[1].name), std::string(74, 'A'));
   EXPECT_STREQ(r.titles[2].name, "Am");
-  for (int t = 3; t <= 8; ++t) EXPECT_STREQ(r.titles[t].name, "") << "team " << t;
+  for (int t = 3; t <= kTeams; ++t) EXPECT_STREQ(r.titles[t].name, "") << "team " << t;
 }
 
 // A block without NULs: the first name ends with the block, cut to the
@@ -170,7 +170,7 @@ TEST(Storage, NameBlockWithoutTerminators) {
   ASSERT_TRUE(f && std::fwrite(d.data(), 1, d.size(), f) == d.size() && std::fclose(f) == 0);
   PlayerAndTitles r = ReadPlayerAndTitles(1);
   EXPECT_EQ(std::string(r.titles[1].name), std::string(74, 'C'));
-  for (int t = 2; t <= 8; ++t) EXPECT_STREQ(r.titles[t].name, "") << "team " << t;
+  for (int t = 2; t <= kTeams; ++t) EXPECT_STREQ(r.titles[t].name, "") << "team " << t;
 }
 
 TEST(Storage, PutTeamWritesOnlyItsBlock) {
@@ -232,7 +232,7 @@ TEST(TitlesHideTable, AnchorInTheTitlesOrRunningIntoTheirNeighbours) {
   };
   for (const Case& c : cases) {
     TeamTitles teams;
-    for (int t = 1; t <= 8; ++t) Put(teams[t], std::string(1, char('A' + t - 1)));
+    for (int t = 1; t <= kTeams; ++t) Put(teams[t], std::string(1, char('A' + t - 1)));
     TitlesWindow w;
     w.fill('.');
     c.set(teams.data(), w);
@@ -466,7 +466,7 @@ TEST(StorageFailures, ShortReadIsAReadFailure) {
   GameDir g(kSmall);
   ASSERT_EQ(PlayerTableOffset(), kTable);
   fs::resize_file(g.game(), kTable + 100);
-  EXPECT_EQ(Failure([] { ReadPlayerAndTitles(128); }), DiskPhase::Read);
+  EXPECT_EQ(Failure([] { ReadPlayerAndTitles(kPlayers); }), DiskPhase::Read);
   EXPECT_EQ(Failure([] { ReadTeamAndTitles(8); }), DiskPhase::Read);
   EXPECT_EQ(Failure([] { ReadPlayerAndTitles(1); }), std::nullopt);
 }

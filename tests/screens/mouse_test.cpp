@@ -32,7 +32,7 @@ struct End {
 End RunOn(int n, const Script& script, const std::function<void(Session&)>& screen) {
   EditorBench b;
   b.session.player = n;
-  b.session.team = (n - 1) / 16 + 1;
+  b.session.team = TeamSlotOf(n).team;
   SetRandomState(1);
   script(b.script);
   try {

@@ -254,10 +254,10 @@ TEST(EditorKeys, StepsBetweenPlayersAndTeams) {
   for (const StepCase& c : cases) {
     b.Run(c.from, c.keys + "q");
     EXPECT_EQ(b.session.player, c.to) << "from " << c.from << " by " << int(c.keys.back());
-    EXPECT_EQ(b.session.team, (c.to - 1) / 16 + 1);
+    EXPECT_EQ(b.session.team, TeamSlotOf(c.to).team);
     char badge[32];
-    std::snprintf(badge, sizeof badge, "Team #%02d, Player #%02d", (c.to - 1) / 16 + 1,
-                  (c.to - 1) % 16 + 1);
+    std::snprintf(badge, sizeof badge, "Team #%02d, Player #%02d", TeamSlotOf(c.to).team,
+                  TeamSlotOf(c.to).slot);
     EXPECT_EQ(b.screen.text(9, 57, 76), badge);
   }
 }

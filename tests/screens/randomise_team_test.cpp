@@ -29,9 +29,9 @@ using Team16 = std::array<Drawn, 16>;
 // The game file with team t's sixteen players drawn as given.
 std::vector<uint8_t> ExpectedFile(const EditorBench& b, int t, const Team16& drawn) {
   std::vector<uint8_t> want = b.dir.bytes();
-  for (int pos = 1; pos <= 16; ++pos) {
+  for (int pos = 1; pos <= kSlots; ++pos) {
     const Drawn& d = drawn[size_t(pos - 1)];
-    uint8_t* rec = want.data() + b.RecordAt((t - 1) * 16 + pos);
+    uint8_t* rec = want.data() + b.RecordAt(PlayerNumber(t, pos));
     const std::pair<int, int> bytes[] = {
         {attr::BatSkill, d.bat},          {attr::BatAverageLow, d.bat_low},
         {attr::BatAverageHigh, d.bat_high}, {attr::BowlSkill, d.bowl},
@@ -151,7 +151,7 @@ TEST(Randomiser, DrawsTheWholeTeamInTheWrittenOrder) {
   for (const DrawCase& c : kDrawCases) {
     SCOPED_TRACE(c.player);
     EditorBench b;
-    std::vector<uint8_t> want = ExpectedFile(b, (c.player - 1) / 16 + 1, c.drawn);
+    std::vector<uint8_t> want = ExpectedFile(b, TeamSlotOf(c.player).team, c.drawn);
     SetRandomState(c.state);
     b.Run(c.player, " " + std::to_string(c.level) + "\r" + std::to_string(c.strictness) + "\rq");
     ExpectSameBytes(b.dir.bytes(), want);
@@ -178,9 +178,9 @@ TEST(Randomiser, WritesTheWholeTeamInOneChange) {
 TEST(Randomiser, StrictnessZeroGivesTheLevelByRole) {
   EditorBench b;
   b.Run(20, " 10\r0\rq");
-  for (int pos = 1; pos <= 16; ++pos) {
+  for (int pos = 1; pos <= kSlots; ++pos) {
     SCOPED_TRACE(pos);
-    PlayerRecord p = b.Record(16 + pos);
+    PlayerRecord p = b.Record(PlayerNumber(2, pos));
     // Positions 12-16 lose 3 from batting; the average is 3.5 a step.
     const int bat = pos <= 11 ? 10 : 7;
     EXPECT_EQ(AverageTenths(p.bat_average_low, p.bat_average_high), pos <= 11 ? 350u : 245u);

@@ -89,7 +89,7 @@ class TeamBrowser : public ::testing::Test {
  protected:
   void SetUp() override {
     std::vector<uint8_t> bytes = dir_.bytes();
-    for (int p = 0; p < 16; ++p) PackRecord(Make(kTeam[p]), &bytes[size_t(dir_.table() + p * kRecordSize)]);
+    for (int p = 0; p < kSlots; ++p) PackRecord(Make(kTeam[p]), &bytes[size_t(dir_.table() + p * kRecordSize)]);
     std::FILE* f = std::fopen(dir_.game().c_str(), "wb");
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
@@ -249,7 +249,7 @@ TEST_F(TeamBrowser, UpAtTheTopChangesNothingAlsoWhileMoving) {
 
 TEST_F(TeamBrowser, DownAtTheBottomChangesNothingAlsoWhileMoving) {
   Keys({' '});
-  for (int i = 0; i < 16; ++i) Keys({Down});
+  for (int i = 0; i < kSlots; ++i) Keys({Down});
   ASSERT_EQ(Run(), -1);
   EXPECT_EQ(Name(23), "Adam Ash");
   EXPECT_EQ(Name(22), "Oli Orr");
@@ -257,7 +257,7 @@ TEST_F(TeamBrowser, DownAtTheBottomChangesNothingAlsoWhileMoving) {
   EXPECT_EQ(Text(24, 1, 78), kMovingHint);
 
   Keys({' '});
-  for (int i = 0; i < 16; ++i) Keys({Down});
+  for (int i = 0; i < kSlots; ++i) Keys({Down});
   Keys({27});
   EXPECT_EQ(Run(), 27);
   EXPECT_EQ(session_.player, 16);

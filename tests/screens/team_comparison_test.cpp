@@ -30,7 +30,7 @@ class TeamComparisonTest : public ::testing::Test {
     std::fclose(f);
   }
   void SetTeam(int t, int offset, int value) {
-    for (int p = 1; p <= 16; ++p) SetByte((t - 1) * 16 + p, offset, value);
+    for (int p = 1; p <= kSlots; ++p) SetByte(PlayerNumber(t, p), offset, value);
   }
 
   GameDir gd_;
@@ -40,7 +40,7 @@ class TeamComparisonTest : public ::testing::Test {
 
 TEST_F(TeamComparisonTest, TeamsRankedWithTiesInTeamOrder) {
   const int bowl[9] = {0, 50, 80, 60, 80, 30, 70, 20, 60};
-  for (int t = 1; t <= 8; ++t) {
+  for (int t = 1; t <= kTeams; ++t) {
     SetTeam(t, 2, BatStored(9, 4));                 // all teams 9.4
     SetTeam(t, 6, BowlStored(bowl[t] / 10, 0));
     SetTeam(t, 10, FieldStored(2 + t, t % 2 ? 5 : 0));

@@ -213,7 +213,7 @@ TEST(CrashStates, EveryStateAPowerCutLeavesIsWholeAfterTheNextStart) {
        [] {
          AllTeams all = ReadAllTeams();
          bool changed[9] = {};
-         for (int t = 1; t <= 8; ++t) {
+         for (int t = 1; t <= kTeams; ++t) {
            SwapPlayersInBlock(1, 16, all.blocks[t]);
            changed[t] = true;
          }

@@ -212,14 +212,14 @@ TEST(GameFileFaults, TruncatedBelowThePlayerTable) {
   GameDir g(SmallSpec());
   ScriptConsole console;
   TeamBlock block = ReadTeam(8);
-  PlayerAndTitles p = ReadPlayerAndTitles(128);
+  PlayerAndTitles p = ReadPlayerAndTitles(kPlayers);
   const uintmax_t cut = kTable + 1000;
   fs::resize_file(g.game(), cut);
   std::vector<uint8_t> cut_bytes = g.bytes();
-  EXPECT_EQ(Failure([] { ReadPlayerAndTitles(128); }), DiskPhase::Read);
+  EXPECT_EQ(Failure([] { ReadPlayerAndTitles(kPlayers); }), DiskPhase::Read);
   EXPECT_EQ(Failure([] { ReadTeamAndTitles(8); }), DiskPhase::Read);
   EXPECT_EQ(Failure([&] { PutTeam(8, block); }), DiskPhase::Read);
-  EXPECT_EQ(Failure([&] { PutPlayer(128, p.player, p.titles); }), DiskPhase::Write);
+  EXPECT_EQ(Failure([&] { PutPlayer(kPlayers, p.player, p.titles); }), DiskPhase::Write);
   EXPECT_EQ(fs::file_size(g.game()), cut);
   EXPECT_TRUE(g.bytes() == cut_bytes) << "the cut game file was written";
 }

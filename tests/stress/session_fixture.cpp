@@ -34,7 +34,7 @@ int WatchedScript::read_key() {
       ADD_FAILURE() << "a load succeeded without its dialog seen asking for a name";
     } else {
       const size_t table = size_t(game_.table());
-      for (int t = 1; t <= 8; ++t) {
+      for (int t = 1; t <= kTeams; ++t) {
         const size_t at = table + size_t(t - 1) * kTeamBlockSize;
         if (std::memcmp(now.data() + at, before_load_.data() + at, kTeamBlockSize) != 0) loaded_.insert(t);
       }
@@ -71,11 +71,11 @@ std::string ChangesOutsideOwned(const std::vector<uint8_t>& before,
 std::string CheckTitles(const std::vector<uint8_t>& game, int32_t base) {
   size_t o = size_t(base - 406);
   const size_t end = o + kNameBlockSize;
-  for (int t = 1; t <= 8; ++t, ++o) {
+  for (int t = 1; t <= kTeams; ++t, ++o) {
     while (o < end && game[o] != 0) ++o;
     if (o == end) return "team name " + std::to_string(t) + " has no NUL inside the block";
   }
-  for (int t = 1; t <= 8; ++t)
+  for (int t = 1; t <= kTeams; ++t)
     if (game[size_t(base - 328 + (t - 1) * 4 + 3)] != 0)
       return "abbreviation " + std::to_string(t) + " has no NUL";
   return {};
@@ -88,8 +88,8 @@ using GameBytes = std::array<uint8_t, 11>;
 std::vector<GameBytes> TeamGameBytes(const std::vector<uint8_t>& game, int32_t base, int t) {
   static const int kOffsets[9] = {0, 1, 3, 7, 11, 13, 15, 17, 19};  // byte1, 2, 4 ... 20
   std::vector<GameBytes> out;
-  for (int p = 0; p < 16; ++p) {
-    const uint8_t* rec = game.data() + base + ((t - 1) * 16 + p) * kRecordSize;
+  for (int p = 1; p <= kSlots; ++p) {
+    const uint8_t* rec = game.data() + base + (PlayerNumber(t, p) - 1) * kRecordSize;
     GameBytes g{};
     for (int i = 0; i < 9; ++i) g[size_t(i)] = rec[kOffsets[i]];
     g[9] = rec[20] & 0xFC;
@@ -106,9 +106,9 @@ std::string CheckGameBytes(const std::vector<uint8_t>& before,
                            const std::vector<uint8_t>& after, int32_t base,
                            const std::set<int>& loaded) {
   std::set<GameBytes> any;
-  for (int t = 1; t <= 8; ++t)
+  for (int t = 1; t <= kTeams; ++t)
     for (const GameBytes& g : TeamGameBytes(before, base, t)) any.insert(g);
-  for (int t = 1; t <= 8; ++t) {
+  for (int t = 1; t <= kTeams; ++t) {
     std::vector<GameBytes> now = TeamGameBytes(after, base, t);
     if (!loaded.count(t)) {
       if (TeamGameBytes(before, base, t) != now)

@@ -33,8 +33,8 @@ std::vector<uint8_t> LoadedName(const std::vector<uint8_t>& game, size_t at) {
 // What slot `to` holds after loading a file saved from slot `from`.
 std::vector<uint8_t> Expected(const TeamFileTest& t, std::vector<uint8_t> game, int from, int to) {
   const size_t table = t.Table();
-  for (int p = 0; p < 16; ++p) {
-    size_t src = table + ((from - 1) * 16 + p) * 42, dst = table + ((to - 1) * 16 + p) * 42;
+  for (int p = 1; p <= kSlots; ++p) {
+    size_t src = table + (PlayerNumber(from, p) - 1) * 42, dst = table + (PlayerNumber(to, p) - 1) * 42;
     std::vector<uint8_t> name = LoadedName(game, src + 22);
     std::copy(game.begin() + src, game.begin() + src + 22, game.begin() + dst);
     std::copy(name.begin(), name.end(), game.begin() + dst + 22);

@@ -64,8 +64,8 @@ TEST_F(Saving, FileHoldsTheFortyNineLinesExactly) {
       "", "", "Do NOT change the following data..", "", "", "RAW_Data:", ""};
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 26, lines.begin() + 33), middle);
   EXPECT_EQ(lines[33], "Golden Player" + std::string(28, ' ') + "QAEAQQEAAAwAEBfAAAkADADACAAABJ");
-  for (int p = 1; p <= 16; ++p) {
-    const PlayerRecord player = ReadPlayer(16 + p);
+  for (int p = 1; p <= kSlots; ++p) {
+    const PlayerRecord player = ReadPlayer(PlayerNumber(2, p));
     EXPECT_EQ(lines[9 + p], SummaryLine(player)) << p;
     EXPECT_EQ(lines[32 + p], RawLine(player)) << p;
   }
@@ -260,7 +260,7 @@ TEST_F(Saving, NothingInTheGameChangesAndTheRecordHoldsTheLastOfTheTeam) {
   const auto before = Game();
   ASSERT_EQ(Save(7, "SEVEN"), 0);
   EXPECT_EQ(Game(), before);
-  const PlayerRecord last = ReadPlayer(7 * 16);
+  const PlayerRecord last = ReadPlayer(PlayerNumber(7, kSlots));
   EXPECT_EQ(std::memcmp(&last, &session_.record, sizeof last), 0);
 }
 

@@ -22,7 +22,7 @@ namespace {
 
 void Prepare(ScriptConsole& sc, Session& s, int slot, const std::string& typed) {
   s.team = slot;
-  ReadPlayerInto(s, (slot - 1) * 16 + 1);
+  ReadPlayerInto(s, PlayerNumber(slot, 1));
   sc.script().keys(typed);
   sc.script().key(13);
   sc.script().key(' ');
@@ -66,7 +66,7 @@ void TeamFileTest::PatchAttrs(int n, const std::vector<int>& bytes22) const {
 std::vector<std::string> TeamFileTest::Names(const std::vector<uint8_t>& game) const {
   std::vector<std::string> names;
   size_t o = Table() - 406;
-  for (int t = 0; t < 8; ++t) {
+  for (int t = 0; t < kTeams; ++t) {
     std::string s;
     while (o < size_t(Table() - 328) && game[o] != 0) s += char(game[o++]);
     names.push_back(s);
