@@ -79,7 +79,11 @@ Session Script(const std::string& program) {
   r.screens.push_back(CursorAt(t).substr(CursorAt(t).rfind(' ')));  // where a hidden cursor stands does not matter
   t.key(VTERM_KEY_DOWN);
   t.key(VTERM_KEY_DOWN);
-  if (!check(t.wait_for([&] { return t.bg(2, 19) != t.bg(2, 17); }), "selection bar moved")) return r;
+  // The bar moved, and the window and the hint line drawn down to the last
+  // row, since a frame may arrive in pieces.
+  if (!check(t.wait_for([&] { return t.bg(2, 19) != t.bg(2, 17) && t.bg(2, 23) == 6 && Has(t, 24, "to Quit"); }),
+             "selection bar moved"))
+    return r;
   r.screens.push_back(Shown(t, 1, 24));
 
   t.key(VTERM_KEY_ENTER);
