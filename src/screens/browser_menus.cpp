@@ -135,7 +135,8 @@ void DrawMenuBar(int open) {
     con::textbackground(7);
     con::cprintf(" ");
   }
-  con::cprintf("%*s", con::kCols + 2 - con::wherex(), "");
+  // Blanks to column 80 and no further: one more would wrap onto row 2.
+  con::cprintf("%*s", con::kCols + 1 - con::wherex(), "");
 }
 
 void DrawMenu(const Menu& m, int selected) {

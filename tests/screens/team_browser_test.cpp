@@ -416,6 +416,14 @@ TEST_F(TeamBrowser, HelpMenuCells) {
   EXPECT_TRUE(ScreenIs("team_browser_help_menu"));
 }
 
+// The menu bar ends at column 80: moving in an open menu redraws only the
+// bar, and the title below keeps its first letter.
+TEST_F(TeamBrowser, MenuBarStaysOnItsRow) {
+  Keys({'!', Down, Down});
+  ASSERT_EQ(Run(), -1);
+  EXPECT_EQ(screen_.cell(1, 2), (con::Cell{'S', 15, 0})) << screen_.dump();
+}
+
 // Default xterm sets the eighth bit for Alt: Alt+F, Alt+Shift+F and Alt+H
 // arrive as the code page 437 bytes of "æ", "Æ" and "è".
 TEST_F(TeamBrowser, EightBitAltLettersOpenTheMenus) {
