@@ -221,7 +221,8 @@ TEST_F(Cli, DryRunThenImportThenDiff) {
     std::string& cell = CellOf(cells, header, column);
     std::vector<std::string> old = Split(exported[size_t(n)]);
     std::string name = CellOf(old, header, "name");
-    std::string team = std::to_string((n - 1) / 16 + 1), slot = std::to_string((n - 1) % 16 + 1);
+    const TeamSlot at = TeamSlotOf(n);
+    std::string team = std::to_string(at.team), slot = std::to_string(at.slot);
     std::string q = column == "name" ? "\"" : "";
     expected.push_back("team " + team + " slot " + slot + " \"" + name + "\": " + column + " " +
                        q + cell + q + " -> " + q + value + q);

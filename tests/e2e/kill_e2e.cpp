@@ -23,6 +23,7 @@
 #include "e2e/harness.h"
 #include "gamedata/history.h"
 #include "gamedata/locator.h"
+#include "gamedata/records.h"
 #include "support/gamedir.h"
 #include "support/seams.h"
 
@@ -176,8 +177,8 @@ TEST(KillE2e, AnImportOfAllTeamsIsWholeOrAbsent) {
   WholeAfterEveryKill({"import", "all.csv"}, [](const std::string& dir) {
     std::ofstream csv(dir + "/all.csv", std::ios::binary);
     csv << "player,batting_average,team_name\r\n";
-    for (int n = 1; n <= 128; ++n)
-      csv << n << ",12.3," << (n <= 16 ? "Kew" : "") << "\r\n";
+    for (int n = 1; n <= kPlayers; ++n)
+      csv << n << ",12.3," << (n <= kSlots ? "Kew" : "") << "\r\n";
   });
 }
 
@@ -201,7 +202,7 @@ TEST(KillE2e, ALoadedTeamIsWholeOrAbsent) {
 void WriteAllSheet(const std::string& path, const char* average, const char* name) {
   std::ofstream csv(path, std::ios::binary);
   csv << "player,batting_average,team_name\r\n";
-  for (int n = 1; n <= 128; ++n) csv << n << "," << average << "," << (n <= 16 ? name : "") << "\r\n";
+  for (int n = 1; n <= kPlayers; ++n) csv << n << "," << average << "," << (n <= kSlots ? name : "") << "\r\n";
 }
 
 // Where the player table lies in the game file: just after the anchor.
