@@ -156,10 +156,7 @@ TEST(FirstHourE2e, TheDiskReportAddsTheCauseAndWhatToDo) {
   }
   const std::vector<uint8_t> before = ReadFileBytes(game);
   std::unique_ptr<Pty> t = AsUser(d.path);
-  ASSERT_NO_FATAL_FAILURE(OpenBrowser(*t));
-  ASSERT_TRUE(t->wait_text("Statistics for Wombat Downs", 2)) << t->screen();
-  t->key(VTERM_KEY_ENTER);
-  ASSERT_TRUE(t->wait_text("Team #01, Player #01", 9)) << t->screen();
+  ASSERT_NO_FATAL_FAILURE(OpenPlayerEditor(*t));
   ASSERT_EQ(chmod(game.c_str(), 0444), 0);
   t->chr('a');
   EXPECT_EQ(t->wait_exit(), 1);

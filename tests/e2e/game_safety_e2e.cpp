@@ -68,10 +68,7 @@ TEST(GameSafetyE2e, ACopyBackWhileOpenIsNotOverwritten) {
   ScopedDir d(MakeGameDir("copyback"));
   const std::string game = d.path + "/ovalstr.exe", copy = d.path + "/ovalstr.bak";
   Pty t(d.path);
-  ASSERT_NO_FATAL_FAILURE(OpenBrowser(t));
-  ASSERT_TRUE(t.wait_text("Statistics for Wombat Downs", 2)) << t.screen();
-  t.key(VTERM_KEY_ENTER);
-  ASSERT_TRUE(t.wait_text("Team #01, Player #01", 9)) << t.screen();
+  ASSERT_NO_FATAL_FAILURE(OpenPlayerEditor(t));
   const std::string handed = t.row(5);
   t.chr('a');
   ASSERT_TRUE(t.wait_for([&] { return t.row(5) != handed; })) << t.screen();

@@ -25,11 +25,7 @@ TEST(PlayerEditorE2e, SkillDialogToggleHelpAndBackToTheBrowser) {
   const int old_flags = original[kTable + 21];
   Pty t(d.path);
 
-  ASSERT_NO_FATAL_FAILURE(OpenBrowser(t));
-  ASSERT_TRUE(t.wait_text("Statistics for Wombat Downs", 2)) << t.screen();
-
-  t.key(VTERM_KEY_ENTER);
-  ASSERT_TRUE(t.wait_text("Team #01, Player #01", 9)) << t.screen();
+  ASSERT_NO_FATAL_FAILURE(OpenPlayerEditor(t));
   // The frame may come in more than one read.
   EXPECT_TRUE(t.wait_text("     Ovalstar     ", 17)) << t.screen();
   EXPECT_EQ(t.row(17).substr(62, 18), "     Ovalstar     ");
@@ -79,10 +75,7 @@ TEST(PlayerEditorE2e, UndoAndRedoKeysWithTheirNote) {
   const int old_flags = original[kTable + 21];
   {
     Pty t(d.path);
-    ASSERT_NO_FATAL_FAILURE(OpenBrowser(t));
-    ASSERT_TRUE(t.wait_text("Statistics for Wombat Downs", 2)) << t.screen();
-    t.key(VTERM_KEY_ENTER);
-    ASSERT_TRUE(t.wait_text("Team #01, Player #01", 9)) << t.screen();
+    ASSERT_NO_FATAL_FAILURE(OpenPlayerEditor(t));
     t.chr('a');
     ASSERT_TRUE(t.wait_text(old_flags & 8 ? "[A] Right handed" : "[A] Left handed", 5)) << t.screen();
     t.chr('u');

@@ -67,6 +67,15 @@ inline bool Browsing(const Pty& t, const std::string& team) {
          t.row(3).rfind("Players Selected: 16", 0) == 0 && !Shows(t, "Quit");
 }
 
+// From the title through the browser on team 1 into the player editor on
+// its first player.
+inline void OpenPlayerEditor(Pty& t) {
+  ASSERT_NO_FATAL_FAILURE(OpenBrowser(t));
+  ASSERT_TRUE(t.wait_text("Statistics for Wombat Downs", 2)) << t.screen();
+  t.key(VTERM_KEY_ENTER);
+  ASSERT_TRUE(t.wait_text("Team #01, Player #01", 9)) << t.screen();
+}
+
 // '!' opens the File menu on every terminal (some keep Alt+F for themselves).
 inline void OpenFileMenu(Pty& t) {
   t.send("!");
