@@ -97,9 +97,21 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
 #endif
-  if (link(from.c_str(), to.c_str()) != 0) return false;
-  unlink(from.c_str());
-  return true;
+  if (link(from.c_str(), to.c_str()) == 0) {
+    unlink(from.c_str());
+    return true;
+  }
+  // FAT, exFAT and some shares have neither: the name is looked at, then
+  // taken by a plain rename. Those who take it hold the game's change lock,
+  // so nothing of ours can come between.
+  if (errno != EPERM && errno != ENOTSUP && errno != ENOSYS) return false;
+  struct stat st;
+  if (lstat(to.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  if (errno != ENOENT) return false;
+  return rename(from.c_str(), to.c_str()) == 0;
 }
 
 }  // namespace

@@ -421,6 +421,27 @@ TEST(JournalE2e, ReadersSeeOnlyStatesThatExisted) {
 // One read that fails, at any read of the run (the import's, the safety
 // copy's checks), is told as a read that failed: never as a change of the
 // game while it was copied, nor as a copy of another game.
+// A file system that can neither rename without replacing nor link (FAT,
+// exFAT, some shares): the journal still takes its name, the change is
+// made, and nothing of the journal is left.
+TEST(JournalE2e, AFolderWithoutLinksStillTakesChanges) {
+  SKIP_WITHOUT_STRACE();
+  ScopedDir d(MakeGameDir("nolinks"));
+  const std::string game = d.path + "/ovalstr.exe", err = d.path + "/.err";
+  WriteAllSheet(d.path + "/a.csv", "11.1", "Kew");
+  const std::vector<uint8_t> before = ReadFileBytes(game);
+  Result r = OvsWait(OvsStart(d.path, {"import", "a.csv"},
+                              {"-e", "inject=renameat2:error=EINVAL", "-e", "inject=link:error=EPERM"}, err),
+                     err);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(ReadFileBytes(game), before);
+  for (const auto& entry : fs::directory_iterator(d.path))
+    EXPECT_EQ(entry.path().filename().string().find(".jnl"), std::string::npos) << entry.path();
+  Result e = Ovs(d.path, {"export", "-"});
+  EXPECT_EQ(e.status, 0) << e.err;
+  EXPECT_EQ(e.err, "");
+}
+
 TEST(JournalE2e, AReadErrorIsToldAsOne) {
   SKIP_WITHOUT_STRACE();
   ScopedDir d(MakeGameDir("eio"));
