@@ -54,7 +54,8 @@ std::vector<std::string> TooSmallLines(int cols, int rows, Host host) {
     what = "Make the window " + (more_rows == 1 ? std::string("one row") : std::to_string(more_rows) + " rows") +
            " taller.";
   else if (more_rows <= 0)
-    what = "Make the window " + std::to_string(more_cols) + " columns wider.";
+    what = "Make the window " + (more_cols == 1 ? std::string("one column") : std::to_string(more_cols) + " columns") +
+           " wider.";
   else
     what = "Make the window at least 80 columns wide and 25 rows tall.";
   texts.push_back(what);

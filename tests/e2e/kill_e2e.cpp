@@ -356,8 +356,10 @@ TEST(JournalE2e, OtherProgramsInTheWindowOfTheSyncs) {
   ASSERT_EQ(Ovs(d.path, {"import", "a.csv"}).status, 0);  // the safety copy stands
   const long player100 = TableOf(ReadFileBytes(game)) + 99 * 42 + 22;
 
-  // The journal's own fsync is the run's first.
-  pid_t pid = OvsStart(d.path, {"import", "b.csv"}, {"-e", "inject=fsync:delay_exit=400000:when=1"}, err);
+  // The journal's folder's fsync is the run's second, after the journal's
+  // own, which it has before its name: the journal stands under its name
+  // while that one is slow.
+  pid_t pid = OvsStart(d.path, {"import", "b.csv"}, {"-e", "inject=fsync:delay_exit=400000:when=2"}, err);
   ASSERT_TRUE(WaitWhileRunning(pid, [&] { return fs::exists(journal); }));
   PatchByte(game, player100, '#');
   const std::vector<uint8_t> patched = ReadFileBytes(game);
