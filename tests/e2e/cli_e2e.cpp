@@ -774,15 +774,24 @@ TEST_F(Cli, OutOfMemoryIsAFailureNotAnAbort) {
   std::string rows = "player\n";
   while (rows.size() + 2 <= 1024 * 1024) rows += "1\n";
   WriteText(dir_ + "/rows.csv", rows);
+  constexpr rlim_t kMost = rlim_t(64) << 20;
   auto scarce = [] {
-    rlimit most{rlim_t(64) << 20, rlim_t(64) << 20};
+    rlimit most{kMost, kMost};
     setrlimit(RLIMIT_AS, &most);
   };
-  Outcome exp = Ovsedit(dir_, {"export"}, "", scarce, nullptr, program);
+  // The sanitized test's own child could meet an allocation of its runtime
+  // between the limit and the exec, and fail there: the plain editor is
+  // given its limit by prlimit instead.
+  auto run = [&](std::vector<std::string> args) {
+    if (!given) return Ovsedit(dir_, std::move(args), "", scarce, nullptr, program);
+    args.insert(args.begin(), {"--as=" + std::to_string(kMost), "--", program});
+    return Ovsedit(dir_, std::move(args), "", {}, nullptr, "/usr/bin/prlimit");
+  };
+  Outcome exp = run({"export"});
   EXPECT_EQ(exp.status, 0) << exp.err;
   EXPECT_EQ(Lines(exp.out).size(), 129u);
   for (const char* dry : {"--dry-run", "--verbose"}) {
-    Outcome r = Ovsedit(dir_, {"import", "rows.csv", dry}, "", scarce, nullptr, program);
+    Outcome r = run({"import", "rows.csv", dry});
     EXPECT_EQ(r.status, 1) << dry;
     EXPECT_EQ(r.err, "ovsedit: out of memory\n") << dry;
     EXPECT_EQ(r.out, "") << dry;
