@@ -23,6 +23,10 @@ CALLBACKS = [
     "std::__2::function<*>::operator()*",
     "*std::__2::__invoke*",
     "std::__2::__variant_detail::*",
+    # emscripten's own wrappers of the imports that call back in: invoke_*
+    # with 64-bit values (legalised), and the table's calls.
+    "legalfunc$invoke_*",
+    "dynCall_*",
     # The C runtime's way into main.
     "main",
     "__main_argc_argv",
