@@ -352,7 +352,9 @@ def tests(d, origin, native, ndir, wdir, dl):
     with open(ndir + "/n.csv", "rb") as f:
         native_csv = f.read()
     check(csv == native_csv, "the CSV exported is the command line's")
-    changed = (csv or b"").replace(b'"N. Upcott"', b'"N. Upcroft"', 1).replace(b",13.0,41.9,", b",12.5,41.9,", 1)
+    # The new name's accent decomposed (o and U+0308), which the page composes with the
+    # browser's own call and the command line with utf8proc: the same letter.
+    changed = (csv or b"").replace(b'"N. Upcott"', b'"N. Upcro\xcc\x88ft"', 1).replace(b",13.0,41.9,", b",12.5,41.9,", 1)
     with open(wdir + "/changed.csv", "wb") as f:
         f.write(changed)
     with open(ndir + "/changed.csv", "wb") as f:
@@ -360,7 +362,7 @@ def tests(d, origin, native, ndir, wdir, dl):
     dry = reported(d, lambda: d.find_element(By.ID, "import-csv").send_keys(wdir + "/changed.csv"))
     want = subprocess.run([native + "/ovsedit", "import", "changed.csv", "--dry-run"], cwd=ndir,
                           capture_output=True, text=True)
-    check(dry == (want.stdout + want.stderr).strip() and "Upcroft" in dry, "the dry run lists what the command line lists",
+    check(dry == (want.stdout + want.stderr).strip() and "Upcr\u00f6ft" in dry, "the dry run lists what the command line lists",
           "page:\n%s\nlinux:\n%s" % (dry, want.stdout + want.stderr))
     check(d.find_element(By.ID, "apply-import").is_displayed(), "a button applies the import")
     reported(d, d.find_element(By.ID, "apply-import").click)

@@ -23,8 +23,9 @@ page_files="index.html page.js page.css sw.js ovsedit.js ovsedit.wasm ovs437.wof
 export NODE_PATH=/usr/share/nodejs
 
 # CLI11 and xxHash are headers only: links to Debian's copies of them.
-# libcsv and utf8proc: Debian's source packages compiled with emcc; the
-# workbook's libraries and zlib likewise, with emcmake (tools/workbook-libs.sh).
+# libcsv: Debian's source package compiled with emcc; the workbook's
+# libraries and zlib likewise, with emcmake (tools/workbook-libs.sh). No
+# utf8proc: the browser composes Unicode itself (src/platform/web.cpp).
 . tools/debian-source.sh
 . tools/workbook-libs.sh
 # web_lib PACKAGE NAME SOURCE HEADER [FLAGS]: DIR/deps/lib/libNAME.a from
@@ -45,7 +46,6 @@ web_deps() {
   ln -sfn /usr/include/CLI "$deps/include/CLI"
   ln -sfn /usr/include/xxhash.h "$deps/include/xxhash.h"
   web_lib libcsv csv libcsv.c csv.h
-  web_lib utf8proc utf8proc utf8proc.c utf8proc.h -DUTF8PROC_STATIC
   build_zlib "$(pwd)/$tree/apt" "$(pwd)/$deps" emcc emar
   # CMake's size checks misread emscripten's output (9 bytes for size_t).
   JOBS="$jobs" WORKBOOK_LIBZIP_SIZES="-DHAVE_SIZEOF_OFF_T=TRUE -DSIZEOF_OFF_T=8 -DHAVE_SIZEOF_SIZE_T=TRUE -DSIZEOF_SIZE_T=4" \

@@ -2,11 +2,7 @@
 // formulas, and a cell quoted for a message.
 #include "batch/cell_text.h"
 
-#include <utf8proc.h>
-
-#include <cstdlib>
-#include <memory>
-
+#include "platform/platform.h"
 #include "text/cp437.h"
 
 namespace {
@@ -40,12 +36,8 @@ int Cp1252Of(long cp) {
 }  // namespace
 
 std::string Composed(std::string_view text) {
-  utf8proc_uint8_t* out = nullptr;
-  utf8proc_ssize_t n =
-      utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()), utf8proc_ssize_t(text.size()),
-                   &out, utf8proc_option_t(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
-  std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> owned(out, &std::free);
-  return n < 0 ? std::string(text) : std::string(reinterpret_cast<const char*>(out), size_t(n));
+  std::optional<std::string> composed = plat::ComposedUtf8(text);
+  return composed ? *composed : std::string(text);
 }
 
 bool MisreadUtf8(std::string_view text) {

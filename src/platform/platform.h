@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plat {
@@ -218,6 +219,10 @@ std::string DirOf(const std::string& path);
 // The search for the needle's first occurrence; null when absent.
 const void* FindBytes(const void* hay, size_t n, const void* needle, size_t m);
 // Broken-down local time.
+// The UTF-8 text in Unicode's composed form (NFC), or nothing where it is
+// not UTF-8. utf8proc composes it (utf8proc_nfc.cpp); the browser has it
+// already (web.cpp), so the page carries none of utf8proc's tables.
+std::optional<std::string> ComposedUtf8(std::string_view text);
 std::tm LocalTime(std::time_t t);
 long ProcessId();
 // Standard input, output and error pass bytes unchanged: Windows' text

@@ -23,6 +23,22 @@ EM_JS(void, ovs_files_changed, (), {
   if (Module.onFilesChanged) Module.onFilesChanged();
 });
 
+// The browser's own composition (NFC) of UTF-8 text: its length in bytes,
+// kept for ovs_take_composed, or -1 where the text is not UTF-8.
+EM_JS(int, ovs_compose, (const char* text, size_t n), {
+  try {
+    var composed = new TextDecoder("utf-8", {fatal: true}).decode(HEAPU8.subarray(text, text + n));
+    Module.ovsComposed = new TextEncoder().encode(composed.normalize("NFC"));
+  } catch (e) {
+    return -1;
+  }
+  return Module.ovsComposed.length;
+});
+EM_JS(void, ovs_take_composed, (char* out), {
+  HEAPU8.set(Module.ovsComposed, out);
+  Module.ovsComposed = null;
+});
+
 namespace plat {
 
 namespace {
@@ -129,5 +145,13 @@ void FilesChanged() { ovs_files_changed(); }
 bool UseMemoryFiles(bool) { return false; }
 
 void PlugStandardStreams() {}
+
+std::optional<std::string> ComposedUtf8(std::string_view text) {
+  int n = ovs_compose(text.data(), text.size());
+  if (n < 0) return std::nullopt;
+  std::string out(size_t(n), '\0');
+  ovs_take_composed(out.data());
+  return out;
+}
 
 }  // namespace plat
