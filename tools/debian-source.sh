@@ -6,6 +6,10 @@
 #   fetch_debian_source DIR PACKAGE FILE   leaves the sources of PACKAGE in
 #                                          DIR/src/PACKAGE (FILE: one of them,
 #                                          present once they are there)
+#   single_source_lib APT DEPS "CC FLAGS" AR PACKAGE NAME SOURCE HEADER [FLAGS]
+#                                          DEPS/lib/libNAME.a from the package's
+#                                          one SOURCE file, and its HEADER in
+#                                          DEPS/include
 
 # The versions the builds were made with; another one is noted.
 declare -A debian_source_version=([libcsv]=libcsv_3.0.3+dfsg-6 [utf8proc]=utf8proc_2.8.0-1
@@ -32,4 +36,17 @@ fetch_debian_source() {
   local want="${debian_source_version[$pkg]-}"
   [ -z "$want" ] || [ -f "$apt/src/$want.dsc" ] ||
     echo "Note: built $(cd "$apt/src" && ls "${pkg}"_*.dsc), not $want.dsc" >&2
+}
+
+single_source_lib() {
+  local apt="$1" deps="$2" cc="$3" ar="$4" pkg="$5" name="$6" src="$7" header="$8"
+  shift 8
+  [ -f "$deps/lib/lib$name.a" ] && [ -f "$deps/include/$header" ] && return 0
+  fetch_debian_source "$apt" "$pkg" "$src"
+  # Debian's source as it is, so its warnings are not this project's.
+  # shellcheck disable=SC2086  # the compiler comes with its flags
+  $cc "$@" -c "$apt/src/$pkg/$src" -o "$apt/src/$name.o"
+  rm -f "$deps/lib/lib$name.a"
+  "$ar" rcs "$deps/lib/lib$name.a" "$apt/src/$name.o"
+  cp "$apt/src/$pkg/$header" "$deps/include/$header"
 }

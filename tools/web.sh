@@ -28,24 +28,12 @@ export NODE_PATH=/usr/share/nodejs
 # utf8proc: the browser composes Unicode itself (src/platform/web.cpp).
 . tools/debian-source.sh
 . tools/workbook-libs.sh
-# web_lib PACKAGE NAME SOURCE HEADER [FLAGS]: DIR/deps/lib/libNAME.a from
-# the source package's SOURCE file, and its HEADER beside the others.
-web_lib() {
-  local pkg="$1" name="$2" src="$3" header="$4" deps="$tree/deps" apt="$(pwd)/$tree/apt"
-  shift 4
-  [ -f "$deps/lib/lib$name.a" ] && [ -f "$deps/include/$header" ] && return 0
-  fetch_debian_source "$apt" "$pkg" "$src"
-  emcc -Os "$@" -c "$apt/src/$pkg/$src" -o "$apt/src/$name.o"
-  rm -f "$deps/lib/lib$name.a"
-  emar rcs "$deps/lib/lib$name.a" "$apt/src/$name.o"
-  cp "$apt/src/$pkg/$header" "$deps/include/$header"
-}
 web_deps() {
   local deps="$tree/deps"
   mkdir -p "$deps/include" "$deps/lib"
   ln -sfn /usr/include/CLI "$deps/include/CLI"
   ln -sfn /usr/include/xxhash.h "$deps/include/xxhash.h"
-  web_lib libcsv csv libcsv.c csv.h
+  single_source_lib "$(pwd)/$tree/apt" "$deps" "emcc -Os" emar libcsv csv libcsv.c csv.h
   build_zlib "$(pwd)/$tree/apt" "$(pwd)/$deps" emcc emar
   # CMake's size checks misread emscripten's output (9 bytes for size_t).
   JOBS="$jobs" WORKBOOK_LIBZIP_SIZES="-DHAVE_SIZEOF_OFF_T=TRUE -DSIZEOF_OFF_T=8 -DHAVE_SIZEOF_SIZE_T=TRUE -DSIZEOF_SIZE_T=4" \

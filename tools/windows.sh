@@ -27,26 +27,14 @@ check_imports() {
 # workbook's libraries with CMake (tools/workbook-libs.sh).
 . tools/debian-source.sh
 . tools/workbook-libs.sh
-# cross_lib PACKAGE NAME SOURCE HEADER [FLAGS]: DIR/deps/lib/libNAME.a from
-# the source package's SOURCE file, and its HEADER beside the others.
-cross_lib() {
-  local pkg="$1" name="$2" src="$3" header="$4" deps="$dir/deps" apt="$(pwd)/$dir/apt"
-  shift 4
-  [ -f "$deps/lib/lib$name.a" ] && [ -f "$deps/include/$header" ] && return 0
-  fetch_debian_source "$apt" "$pkg" "$src"
-  # Debian's source as it is, so its warnings are not this project's.
-  x86_64-w64-mingw32-gcc-posix -O2 "$@" -c "$apt/src/$pkg/$src" -o "$apt/src/$name.o"
-  rm -f "$deps/lib/lib$name.a"
-  x86_64-w64-mingw32-ar rcs "$deps/lib/lib$name.a" "$apt/src/$name.o"
-  cp "$apt/src/$pkg/$header" "$deps/include/$header"
-}
 cross_deps() {
   local deps="$dir/deps"
   mkdir -p "$deps/include" "$deps/lib"
   ln -sfn /usr/include/CLI "$deps/include/CLI"
   ln -sfn /usr/include/xxhash.h "$deps/include/xxhash.h"
-  cross_lib libcsv csv libcsv.c csv.h
-  cross_lib utf8proc utf8proc utf8proc.c utf8proc.h -DUTF8PROC_STATIC
+  local cc="x86_64-w64-mingw32-gcc-posix -O2" ar=x86_64-w64-mingw32-ar
+  single_source_lib "$(pwd)/$dir/apt" "$deps" "$cc" "$ar" libcsv csv libcsv.c csv.h
+  single_source_lib "$(pwd)/$dir/apt" "$deps" "$cc" "$ar" utf8proc utf8proc utf8proc.c utf8proc.h -DUTF8PROC_STATIC
   # The workbook's libraries likewise, on Debian's zlib for mingw.
   JOBS="$jobs" WORKBOOK_ZLIB=/usr/x86_64-w64-mingw32/lib/libz.a \
     WORKBOOK_ZLIB_INCLUDE=/usr/x86_64-w64-mingw32/include \
