@@ -420,9 +420,6 @@ TEST(JournalE2e, ReadersSeeOnlyStatesThatExisted) {
   EXPECT_EQ(mixed, 0);
 }
 
-// One read that fails, at any read of the run (the import's, the safety
-// copy's checks), is told as a read that failed: never as a change of the
-// game while it was copied, nor as a copy of another game.
 // A file system that can neither rename without replacing nor link (FAT,
 // exFAT, some shares): the journal still takes its name, the change is
 // made, and nothing of the journal is left.
@@ -444,6 +441,9 @@ TEST(JournalE2e, AFolderWithoutLinksStillTakesChanges) {
   EXPECT_EQ(e.err, "");
 }
 
+// One read that fails, at any read of the run (the import's, the safety
+// copy's checks), is told as a read that failed: never as a change of the
+// game while it was copied, nor as a copy of another game.
 TEST(JournalE2e, AReadErrorIsToldAsOne) {
   SKIP_WITHOUT_STRACE();
   ScopedDir d(MakeGameDir("eio"));
